@@ -1,0 +1,41 @@
+#pragma once
+
+// The main panel and the identifiers of its controls. The numbers are the
+// keys the form gives its controls; the knobs do not follow channel order.
+
+enum { PANEL = 1 }; // the main panel's identifier in the form file
+
+enum {
+    PANEL_QUIT = 2,
+    PANEL_LINK = 3,
+    PANEL_COMPORT = 4,
+    PANEL_LINKLED = 5,
+    PANEL_TIMER5 = 7,
+    PANEL_ANGLE0 = 8,
+    PANEL_ANGLE2 = 9,
+    PANEL_ANGLE4 = 10,
+    PANEL_ANGLE1 = 11,
+    PANEL_ANGLE3 = 12,
+    PANEL_ANGLE5 = 13,
+    PANEL_TIMER3 = 15,
+    PANEL_TIMER1 = 16,
+    PANEL_TIMER4 = 17,
+    PANEL_TIMER2 = 18,
+    PANEL_PORTSET = 19,
+    PANEL_ALLM = 20,
+    PANEL_CODEBOX = 21,
+    PANEL_TIMER0 = 22,
+    PANEL_CREAT = 23,
+    PANEL_STEPLIST = 24,
+    PANEL_RUTREN = 26,
+    PANEL_SAVE = 27,
+    PANEL_STEP = 28,
+    PANEL_RETSTEP = 29,
+    PANEL_GO = 30,
+    PANEL_PERIOD = 31,
+    PANEL_GOLED = 32,
+    PANEL_RUNTIMER = 33,
+};
+
+// The step list holds the 20 steps of a program, items 0 to 19.
+enum { STEP_COUNT = 20 };

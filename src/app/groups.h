@@ -1,0 +1,12 @@
+#pragma once
+
+// The three groups of controls that are dimmed and made usable together,
+// each in the order in which they are switched.
+
+// Link group, usable only while connected: the knobs first, then the rest.
+extern const int kLinkKnobs[6];
+extern const int kLinkOthers[7];
+// Port group, usable only while disconnected.
+extern const int kPortGroup[2];
+// Run group, dimmed during an automatic run.
+extern const int kRunGroup[13];

@@ -1,0 +1,24 @@
+#include "callbacks.h"
+#include "controls.h"
+#include "shell.h"
+
+#include "rte/ui.h"
+
+#include <cstdio>
+
+int main(int, char* argv[]) {
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
+        return -1;
+    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    panelHandle = LoadPanel(0, "Kestrap.uir", PANEL);
+    if (panelHandle < 0) {
+        // Without this line a broken installation would end silently.
+        std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
+        return -1;
+    }
+    DisplayPanel(panelHandle);
+    init();
+    RunUserInterface();
+    DiscardPanel(panelHandle);
+    return 0;
+}

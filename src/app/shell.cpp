@@ -1,0 +1,26 @@
+#include "shell.h"
+
+#include "controls.h"
+#include "groups.h"
+#include "link/frame.h"
+#include "rte/mouse.h"
+#include "rte/rs232.h"
+#include "rte/ui.h"
+
+int panelHandle = 0;
+
+void init() {
+    for (int knob : kLinkKnobs)
+        EnableExtendedMouseEvents(panelHandle, knob, 0.1);
+    SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
+    SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
+}
+
+int QUITCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
+    CloseCom(ComPort);
+    QuitUserInterface(0);
+    return 0;
+}

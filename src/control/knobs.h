@@ -1,0 +1,18 @@
+#pragma once
+
+// The six angle knobs and their repeat timers.
+
+extern int PreAngle; // the angle of the last frame any repeat timer sent
+
+int Tune0CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Tune1CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Tune2CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Tune3CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Tune4CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Tune5CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer0CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer1CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer2CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer3CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer4CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Timer5CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,0 +1,19 @@
+#include "frame.h"
+
+#include "rte/rs232.h"
+
+int ComPort = 0;
+int SendBuffer[10] = {};
+
+void BuildFrame(int channel, int angle) {
+    SendBuffer[0] = 0x23;
+    SendBuffer[1] = 0x30 + channel;
+    SendBuffer[2] = HundredsDigit(angle);
+    SendBuffer[3] = TensDigit(angle);
+    SendBuffer[4] = UnitsDigit(angle);
+}
+
+void WriteFrame() {
+    for (int i = 0; i < 5; ++i)
+        ComWrtByte(ComPort, SendBuffer[i]);
+}

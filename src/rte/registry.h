@@ -1,0 +1,40 @@
+#pragma once
+
+// Internal to the engine: the loaded panels and their controls.
+
+#include "ui.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+
+namespace rte {
+
+enum class Kind { Button, Knob, Numeric, DoubleNumeric, Ring, Indicator, TextBox, List, Timer, Other };
+
+struct Control {
+    int id = 0;
+    Kind kind = Kind::Other;
+    QPointer<QWidget> widget;
+    CtrlCallbackPtr callback = nullptr;
+    void* callbackData = nullptr;
+    // Extended mouse events.
+    bool extended = false;
+    int samplingMs = 100;
+    bool leftDown = false;
+    bool rightDown = false;
+    bool movePending = false;
+};
+
+struct Panel {
+    int handle = 0;
+    QPointer<QWidget> root;
+    std::map<int, Control> controls;
+};
+
+Panel* findPanel(int handle);
+Control* findControl(int panel, int control);
+// Calls the control's callback (if it has one) through the dispatcher.
+void deliver(int panel, int control, int event, int data1 = 0, int data2 = 0);
+
+} // namespace rte

@@ -1,0 +1,322 @@
+#include "rs232.h"
+
+#include "dispatch.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTimer>
+#include <map>
+
+namespace {
+
+struct Device {
+    int number = 0;
+    QString path;
+    QString description;
+    bool named = false; // given by a caller, so listed even when discovery misses it
+};
+
+struct OpenPort {
+    QPointer<QSerialPort> serial;
+    ComCallbackPtr callback = nullptr;
+    void* callbackData = nullptr;
+    ComLostCallbackPtr lost = nullptr;
+    bool failing = false;
+};
+
+struct Failure {
+    int kind = COM_FAILURE_NONE;
+    QByteArray text;
+};
+
+std::map<int, Device> devices;
+std::map<int, OpenPort> ports;
+std::map<int, Failure> failures;
+int nextNumber = 1;
+
+#ifdef _WIN32
+int windowsComNumber(const QString& path) {
+    static const QRegularExpression re(QStringLiteral("^(?:\\\\\\\\\\.\\\\)?COM(\\d+)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(path);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+#endif
+
+int numberFor(const QString& path, const QString& description, bool named) {
+    for (auto& [n, d] : devices) {
+        if (d.path == path) {
+            if (!description.isEmpty())
+                d.description = description;
+            d.named = d.named || named;
+            return n;
+        }
+    }
+    int n = 0;
+#ifdef _WIN32
+    n = windowsComNumber(path);
+    if (n == 0)
+        n = std::max(nextNumber, 1000);
+#endif
+    if (n == 0)
+        n = nextNumber;
+    nextNumber = std::max(nextNumber, n + 1);
+    devices[n] = Device{n, path, description, named};
+    return n;
+}
+
+QString devicePath(int port) {
+    auto it = devices.find(port);
+    if (it != devices.end())
+        return it->second.path;
+#ifdef _WIN32
+    if (port > 0)
+        return QStringLiteral("COM%1").arg(port);
+#endif
+    return {};
+}
+
+OpenPort* openPort(int port) {
+    auto it = ports.find(port);
+    if (it == ports.end() || !it->second.serial || it->second.failing)
+        return nullptr;
+    return &it->second;
+}
+
+void setFailure(int port, int kind, const QString& text) { failures[port] = {kind, text.toUtf8()}; }
+
+void closePort(int port) {
+    auto it = ports.find(port);
+    if (it == ports.end())
+        return;
+    if (QSerialPort* sp = it->second.serial) {
+        QObject::disconnect(sp, nullptr, nullptr, nullptr);
+        sp->close();
+        sp->deleteLater();
+    }
+    ports.erase(it);
+}
+
+// A port that fails for good is closed at once, so that a dead device does
+// not keep reporting errors, and its owner hears of it exactly once.
+void portFailed(int port, QSerialPort* sp) {
+    auto it = ports.find(port);
+    if (it == ports.end() || it->second.serial != sp || it->second.failing)
+        return;
+    it->second.failing = true;
+    const QString reason = sp->errorString();
+    setFailure(port, COM_FAILURE_NO_DEVICE, reason);
+    QObject::disconnect(sp, nullptr, nullptr, nullptr);
+    QTimer::singleShot(0, [port, sp, reason] {
+        auto now = ports.find(port);
+        if (now == ports.end() || now->second.serial != sp)
+            return;
+        const ComLostCallbackPtr lost = now->second.lost;
+        closePort(port);
+        if (lost) {
+            const QByteArray text = reason.toUtf8();
+            rte::dispatch([lost, port, text] { lost(port, text.constData()); });
+        }
+    });
+}
+
+int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path) {
+    const QFileInfo info(path);
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return COM_FAILURE_NO_DEVICE;
+    case QSerialPort::PermissionError:
+        if (!info.exists())
+            return COM_FAILURE_NO_DEVICE;
+#ifndef _WIN32
+        if (!info.isReadable() || !info.isWritable())
+            return COM_FAILURE_PERMISSION;
+#endif
+        return COM_FAILURE_BUSY;
+    case QSerialPort::OpenError:
+        return COM_FAILURE_BUSY;
+    case QSerialPort::UnsupportedOperationError:
+        return COM_FAILURE_NOT_SERIAL;
+    default:
+        if (!info.exists())
+            return COM_FAILURE_NO_DEVICE;
+        if (info.isDir() || info.isFile())
+            return COM_FAILURE_NOT_SERIAL;
+        return COM_FAILURE_OTHER;
+    }
+}
+
+} // namespace
+
+int ComPortNumberForDevice(const char* device, const char* description) {
+    if (!device || !*device)
+        return RTE_ERR_BAD_ARGUMENT;
+    return numberFor(QString::fromLocal8Bit(device),
+                     QString::fromUtf8(description ? description : ""), true);
+}
+
+std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
+
+std::vector<ComPortInfo> ListComPorts() {
+    std::map<int, bool> present;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        QString description = info.description();
+        if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
+            description = description.isEmpty() ? info.manufacturer()
+                                                : description + QStringLiteral(" (") +
+                                                      info.manufacturer() + u')';
+        present[numberFor(info.systemLocation(), description, false)] = true;
+    }
+    std::vector<ComPortInfo> out;
+    for (const auto& [n, d] : devices)
+        if (present.count(n) || d.named)
+            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+    return out;
+}
+
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int, int) {
+    if (deviceName && *deviceName) {
+        const QString path = QString::fromLocal8Bit(deviceName);
+        if (devicePath(port) != path) {
+            devices.erase(port);
+            devices[port] = Device{port, path, QString(), true};
+            nextNumber = std::max(nextNumber, port + 1);
+        }
+    }
+    const QString path = devicePath(port);
+    if (path.isEmpty()) {
+        setFailure(port, COM_FAILURE_NO_DEVICE, QStringLiteral("no device has the number %1").arg(port));
+        return RTE_ERR_BAD_PORT;
+    }
+    closePort(port);
+
+    auto* sp = new QSerialPort;
+    sp->setPortName(path);
+    if (!sp->open(QIODevice::ReadWrite)) {
+        setFailure(port, classifyOpenFailure(sp->error(), path), sp->errorString());
+        delete sp;
+        return RTE_ERR_PORT_OPEN_FAILED;
+    }
+    const QSerialPort::Parity p = parity == PARITY_ODD    ? QSerialPort::OddParity
+                                  : parity == PARITY_EVEN ? QSerialPort::EvenParity
+                                                          : QSerialPort::NoParity;
+    const bool set = baudRate > 0 && baudRate <= 0x7fffffff &&
+                     sp->setBaudRate(static_cast<qint32>(baudRate)) && dataBits >= 5 &&
+                     dataBits <= 8 && sp->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                     sp->setParity(p) &&
+                     (stopBits == 1 || stopBits == 2) &&
+                     sp->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+                     sp->setFlowControl(QSerialPort::NoFlowControl);
+    if (!set) {
+        setFailure(port, COM_FAILURE_SETTINGS,
+                   sp->error() == QSerialPort::NoError ? QStringLiteral("unsupported line settings")
+                                                       : sp->errorString());
+        sp->close();
+        delete sp;
+        return RTE_ERR_PORT_OPEN_FAILED;
+    }
+    sp->clearError();
+    failures.erase(port);
+    ports[port].serial = sp;
+
+    QObject::connect(sp, &QSerialPort::readyRead, sp, [port] {
+        OpenPort* op = openPort(port);
+        if (op && op->callback) {
+            const ComCallbackPtr cb = op->callback;
+            void* data = op->callbackData;
+            rte::dispatch([cb, port, data] { cb(port, LWRS_RXCHAR, data); });
+        }
+    });
+    QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port, sp](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+            e == QSerialPort::WriteError)
+            portFailed(port, sp);
+    });
+    return RTE_OK;
+}
+
+int InstallComCallback(int port, int eventMask, int, int, ComCallbackPtr callback,
+                       void* callbackData) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    if (eventMask == 0) {
+        op->callback = nullptr;
+        op->callbackData = nullptr;
+        return RTE_OK;
+    }
+    if (eventMask != LWRS_RXCHAR || !callback)
+        return RTE_ERR_BAD_ARGUMENT;
+    op->callback = callback;
+    op->callbackData = callbackData;
+    return RTE_OK;
+}
+
+int InstallComLostCallback(int port, ComLostCallbackPtr callback) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    op->lost = callback;
+    return RTE_OK;
+}
+
+int ComWrtByte(int port, int byte) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    const char c = static_cast<char>(byte & 0xFF);
+    QSerialPort* sp = op->serial;
+    if (sp->write(&c, 1) != 1)
+        return RTE_ERR_PORT_IO;
+    // Hand the byte to the system now rather than at the next turn of the
+    // event loop: it is then in the port's output queue when we return.
+    sp->flush();
+    return 1;
+}
+
+int GetInQLen(int port) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    return static_cast<int>(std::min<qint64>(op->serial->bytesAvailable(), 0x7fffffff));
+}
+
+int ComRd(int port, char* buffer, int count) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    if (!buffer || count < 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const qint64 n = op->serial->read(buffer, count);
+    return n < 0 ? RTE_ERR_PORT_IO : static_cast<int>(n);
+}
+
+int FlushInQ(int port) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    op->serial->clear(QSerialPort::Input);
+    return RTE_OK;
+}
+
+int CloseCom(int port) {
+    auto it = ports.find(port);
+    if (it == ports.end())
+        return RTE_ERR_BAD_PORT;
+    closePort(port);
+    return RTE_OK;
+}
+
+int GetComFailure(int port) {
+    auto it = failures.find(port);
+    return it == failures.end() ? COM_FAILURE_NONE : it->second.kind;
+}
+
+const char* GetComErrorText(int port) {
+    auto it = failures.find(port);
+    return it == failures.end() ? "" : it->second.text.constData();
+}

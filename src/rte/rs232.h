@@ -1,0 +1,76 @@
+#pragma once
+
+// Serial ports by number. On Windows port n is COMn; elsewhere every device
+// path that was ever listed or named gets a number, stable for the run.
+
+#include "status.h"
+
+#include <string>
+#include <vector>
+
+enum { PARITY_NONE = 0, PARITY_ODD = 1, PARITY_EVEN = 2 };
+
+// Called with the port number when bytes have arrived on an open port
+// (event mask 1). Runs on the user-interface thread, never inside another
+// callback.
+using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackData);
+enum { LWRS_RXCHAR = 1 };
+
+// Opens the port for reading and writing with the given line settings
+// (no flow control). deviceName, when not empty, names the device to use
+// for this number. Opening a port that is open closes it first. Returns 0, or
+// RTE_ERR_BAD_PORT (no device with that number) or RTE_ERR_PORT_OPEN_FAILED;
+// GetComErrorText then says why.
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize);
+
+// eventMask LWRS_RXCHAR installs callback for received bytes; 0 removes it.
+// notifyCount and eventCharacter are accepted and unused.
+int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
+                       ComCallbackPtr callback, void* callbackData);
+
+// Queues one byte (the low 8 bits of byte) for output; bytes leave in call
+// order as soon as the event loop runs. Returns 1, or RTE_ERR_BAD_PORT.
+int ComWrtByte(int port, int byte);
+
+int GetInQLen(int port);                       // bytes waiting, or a negative status
+int ComRd(int port, char* buffer, int count);  // reads up to count bytes; returns how many
+int FlushInQ(int port);                        // discards every byte waiting
+int CloseCom(int port);                        // 0, or RTE_ERR_BAD_PORT when it was not open
+
+// Why the last opening of the port failed, and the system's own words for
+// it (UTF-8, empty when there was no failure).
+enum ComFailure {
+    COM_FAILURE_NONE = 0,
+    COM_FAILURE_NO_DEVICE = 1,  // no such device (never there, or unplugged)
+    COM_FAILURE_PERMISSION = 2, // the user may not open the device
+    COM_FAILURE_BUSY = 3,       // another program holds the device
+    COM_FAILURE_NOT_SERIAL = 4, // the path is not a serial device
+    COM_FAILURE_SETTINGS = 5,   // the device refused the line settings
+    COM_FAILURE_OTHER = 6,
+};
+int GetComFailure(int port);
+const char* GetComErrorText(int port);
+
+// Called once, on the user-interface thread, when an open port fails for
+// good (device unplugged, far side gone). By then the port is already closed
+// and nothing more arrives from it. Pass null to remove.
+using ComLostCallbackPtr = void (*)(int portNumber, const char* reason);
+int InstallComLostCallback(int port, ComLostCallbackPtr callback);
+
+struct ComPortInfo {
+    int number;
+    std::string device;      // e.g. /dev/ttyUSB0 or COM3
+    std::string description; // e.g. the adapter's name; may be empty
+};
+
+// The serial ports found on the machine now, plus every device given a
+// number by ComPortNumberForDevice, in number order.
+std::vector<ComPortInfo> ListComPorts();
+
+// The number of a device path, giving it a new number when it has none.
+// Returns a negative status for an empty path.
+int ComPortNumberForDevice(const char* device, const char* description = "");
+
+// The device path behind a number, empty when there is none.
+std::string ComPortDevice(int port);

@@ -1,0 +1,25 @@
+#pragma once
+
+// Hooks into the engine for tests and for the program's own windows: the
+// widgets behind handles, a stand-in for the operator at message popups, and
+// a way to deliver a timer tick at a moment of the caller's choosing.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace rte {
+
+QWidget* panelWidget(int panel);
+QWidget* controlWidget(int panel, int control);
+
+// While set, MessagePopup calls the handler instead of showing a box.
+using PopupHandler = std::function<void(const QString& title, const QString& message)>;
+void setPopupHandler(PopupHandler handler);
+
+// Delivers one tick to a timer control's callback, exactly as the timer
+// would, if and only if the timer is enabled. Returns 1 when a tick was
+// delivered, 0 when the timer is disabled, or a negative status.
+int fireTimer(int panel, int control);
+
+} // namespace rte

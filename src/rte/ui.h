@@ -1,0 +1,143 @@
+#pragma once
+
+// The user-interface part of the run-time engine: panels loaded from a form
+// file, controls addressed by (panel handle, control identifier), control
+// callbacks, timer controls, the text box, the check-mark list, message
+// popups and the event loop. Every operation returns a status (status.h);
+// one that names a panel, control or item that does not exist changes nothing.
+// All of them must be called on the thread that called InitCVIRTEEx.
+
+#include "status.h"
+
+// Events delivered to control callbacks (the event argument).
+enum {
+    EVENT_COMMIT = 1,        // a command button was pressed (mouse, Space or its shortcut)
+    EVENT_VAL_CHANGED = 2,   // the operator changed a control's value
+    EVENT_LEFT_CLICK = 3,    // left mouse button pressed on the control
+    EVENT_RIGHT_CLICK = 5,   // right mouse button pressed on the control
+    EVENT_KEYPRESS = 7,      // a key pressed while the control has the focus; data 1 = key code
+    EVENT_GOT_FOCUS = 11,
+    EVENT_LOST_FOCUS = 12,
+    EVENT_TIMER_TICK = 15,   // a timer control's interval elapsed
+    // Extended mouse events, only after EnableExtendedMouseEvents (mouse.h).
+    EVENT_POINTER_MOVED = 14000,          // data 1 = y, data 2 = x, relative to the panel
+    EVENT_RIGHT_BUTTON_RELEASED = 14001,
+    EVENT_LEFT_BUTTON_RELEASED = 14002,
+};
+
+// Key codes of EVENT_KEYPRESS: a printable key gives its character code,
+// other keys one of the codes below; the modifier bits are added to either.
+enum {
+    KEY_ESC = 0x0100,
+    KEY_TAB = 0x0400,
+    KEY_ENTER = 0x0500, // Return and the keypad's Enter
+    KEY_BACKSPACE = 0x0600,
+    KEY_DELETE = 0x0700,
+    KEY_UP = 0x0800,
+    KEY_DOWN = 0x0900,
+    KEY_LEFT = 0x0A00,
+    KEY_RIGHT = 0x0B00,
+    KEY_PAGE_UP = 0x0C00,
+    KEY_PAGE_DOWN = 0x0D00,
+    KEY_HOME = 0x0E00,
+    KEY_END = 0x0F00,
+    KEY_F1 = 0x1000, // F1 to F12 are KEY_F1 + n * 0x100
+    KEY_OTHER = 0x2000,
+    KEY_MOD_SHIFT = 0x10000,
+    KEY_MOD_CTRL = 0x20000,
+    KEY_MOD_ALT = 0x40000,
+};
+
+// Control attributes.
+enum {
+    ATTR_DIMMED = 500,       // int: 1 greys the control out and it takes no input; 0 usable
+    ATTR_LABEL_TEXT = 641,   // string: a button's label; "__X" marks X as its shortcut
+    ATTR_INTERVAL = 1270,    // double: a timer control's interval in seconds
+    ATTR_ENABLED = 1271,     // int: 1 a timer control ticks, 0 it does not
+};
+
+// Panel and system attributes that the platform accepts and that have no
+// effect here: the toolkit already behaves as they ask.
+enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
+
+// A control callback: panel handle, control identifier, event, the control's
+// callback data, event data 1 and 2. Its result is not used.
+using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
+                                int eventData1, int eventData2);
+
+struct CallbackEntry {
+    const char* name;
+    CtrlCallbackPtr function;
+};
+
+// Makes callbacks known by the names that a form's controls carry. Must be
+// called before LoadPanel; a later call replaces the table.
+void RegisterCallbacks(const CallbackEntry* table, int count);
+
+// Starts the toolkit. argv is the program's null-terminated argument vector;
+// only argv[0] is used, so no argument changes the program's behaviour.
+// Returns 1 when the engine is ready and 0 when it cannot start (for example
+// when there is no display to open); nothing is shown in either case.
+int InitCVIRTEEx(void* instance, char** argv, void* reserved);
+
+// Loads the top-level panel whose resource identifier is panelId from a form
+// file. A relative file name is looked up in the executable's folder. Returns
+// a handle (> 0) or RTE_ERR_LOAD_FAILED when the file is missing, unreadable
+// or malformed, holds no such panel, gives two controls one identifier, or
+// names a callback that is not registered; LoadErrorText() then says why.
+int LoadPanel(int parent, const char* fileName, int panelId);
+const char* LoadErrorText();
+
+int DisplayPanel(int panel); // shows the panel
+int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
+
+// Dispatches events to the callbacks, one at a time on the calling thread,
+// each to its end, until QuitUserInterface; returns the code given to it.
+int RunUserInterface();
+// Makes RunUserInterface return once the current callback has returned.
+int QuitUserInterface(int code);
+
+int SetPanelAttribute(int panel, int attribute, int value);
+int SetSystemAttribute(int attribute, int value);
+
+// Values. Knobs, numerics, rings (a list of labelled values) and indicators
+// hold ints; the period numeric holds a double, read as an int it is rounded.
+// Setting a value calls no callback; a value beyond a control's range is
+// brought into it, as the control itself would.
+int GetCtrlVal(int panel, int control, int* value);
+int GetCtrlVal(int panel, int control, double* value);
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value); // UTF-8
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+// Copies a string attribute, terminated, into buffer (bufferSize bytes, UTF-8).
+int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
+
+// Text box. Its text is bytes: one character shown per byte, so any byte of a
+// step text shows and comes back unchanged. A line ends at a line feed, a
+// carriage return or both together.
+int ResetTextBox(int panel, int control, const char* text); // whole text replaced
+int GetNumTextBoxLines(int panel, int control, int* lines);  // 0 when empty
+int GetTextBoxLineLength(int panel, int control, int line, int* length);
+// Copies the line and a terminating zero into buffer. A line that does not fit
+// in bufferSize bytes is not copied (the buffer is left unchanged) and
+// RTE_ERR_BUFFER_TOO_SMALL is returned. A character the operator typed that
+// is not a single byte comes back as '?'.
+int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSize);
+
+// Check-mark list. With the form's exclusive setting, checking an item (by
+// the operator or by CheckListItem) removes the marks of the others.
+int IsListItemChecked(int panel, int control, int index, int* checked);
+int CheckListItem(int panel, int control, int index, int checked);
+int SetCtrlIndex(int panel, int control, int index); // the item becomes current
+int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
+int GetNumListItems(int panel, int control, int* count);
+
+// A modal message box with the title, the message (UTF-8) and an OK button;
+// returns when the operator closes it. Callbacks that fall due meanwhile wait
+// (timer ticks are skipped) so no callback runs inside another.
+int MessagePopup(const char* title, const char* message);

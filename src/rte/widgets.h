@@ -1,0 +1,66 @@
+#pragma once
+
+// The control classes of our own that a panel form may use, besides Qt's
+// QPushButton, QSpinBox, QDoubleSpinBox, QComboBox, QPlainTextEdit and
+// QListWidget. The form loader creates them by class name.
+
+#include <QCheckBox>
+#include <QDial>
+#include <QTimer>
+#include <QWidget>
+
+// A knob: a dial that shows its value as a number beside it. It is turned by
+// dragging; the mouse wheel does not turn it.
+class Knob : public QDial {
+    Q_OBJECT
+public:
+    explicit Knob(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// A two-state indicator (an LED) whose value only the program sets. It is a
+// check box to assistive technology, so its state can be read there.
+class Led : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
+public:
+    explicit Led(QWidget* parent = nullptr);
+    QColor onColor() const { return onColor_; }
+    void setOnColor(const QColor& c);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint&) const override { return false; }
+
+private:
+    QColor onColor_{0x2e, 0xcc, 0x40};
+};
+
+// A timer control: never shown; while enabled it ticks every interval.
+class TimerControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double interval READ interval WRITE setInterval)
+    Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
+public:
+    explicit TimerControl(QWidget* parent = nullptr);
+    double interval() const { return interval_; }
+    // Seconds; an interval below a millisecond ticks every millisecond.
+    void setInterval(double seconds);
+    bool timerEnabled() const { return timer_.isActive(); }
+    // Enabling a running timer leaves its phase alone.
+    void setTimerEnabled(bool on);
+    void setVisible(bool) override { QWidget::setVisible(false); }
+
+signals:
+    void ticked();
+
+private:
+    QTimer timer_;
+    double interval_ = 1.0;
+};

@@ -1,0 +1,59 @@
+#include "fixture.h"
+
+#include "app/callbacks.h"
+#include "app/controls.h"
+#include "app/shell.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace fixture {
+
+int startPanel() {
+    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
+    if (panelHandle < 0)
+        qFatal("cannot load the panel: %s", LoadErrorText());
+    DisplayPanel(panelHandle);
+    init();
+    return panelHandle;
+}
+
+void stopPanel() {
+    DiscardPanel(panelHandle);
+    panelHandle = 0;
+}
+
+QWidget* widget(int control) { return rte::controlWidget(panelHandle, control); }
+
+bool Board::create() {
+    if (!pty.open())
+        return false;
+    port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
+    return port > 0;
+}
+
+QByteArray Board::read(int count, int timeoutMs) {
+    const std::string s = pty.readExactly(static_cast<std::size_t>(count), timeoutMs);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QByteArray Board::readAll(int timeoutMs) {
+    const std::string s = pty.read(timeoutMs);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+Popups::Popups() {
+    rte::setPopupHandler([this](const QString& t, const QString& m) { seen.append({t, m}); });
+}
+
+Popups::~Popups() { rte::setPopupHandler(nullptr); }
+
+WorkDir::WorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+
+WorkDir::~WorkDir() { QDir::setCurrent(previous_); }
+
+} // namespace fixture

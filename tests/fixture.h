@@ -1,0 +1,61 @@
+#pragma once
+
+// Shared test fixtures: the real panel loaded from the real form, a
+// pseudo-terminal standing in for the board, a temporary working folder and
+// a stand-in operator for message popups.
+
+#include "rte/pty.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class QWidget;
+
+namespace fixture {
+
+// Loads the main panel as start-up does (callbacks registered, panel shown,
+// init called) and sets panelHandle. Returns the handle.
+int startPanel();
+// Discards the panel and forgets the handle.
+void stopPanel();
+
+QWidget* widget(int control);
+
+// A pseudo-terminal whose slave side is opened as a serial port by number.
+struct Board {
+    PseudoTerminal pty;
+    int port = 0;
+    // Creates the pair and gives its device a port number (not opened).
+    bool create();
+    // What the panel wrote, exactly count bytes or what came within the time.
+    QByteArray read(int count, int timeoutMs = 2000);
+    // Everything that arrives until the line is quiet.
+    QByteArray readAll(int timeoutMs = 200);
+};
+
+// Captures every message popup as (title, message) while alive.
+class Popups {
+public:
+    Popups();
+    ~Popups();
+    QList<QPair<QString, QString>> seen;
+};
+
+// Makes a fresh temporary folder the working directory while alive.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+} // namespace fixture

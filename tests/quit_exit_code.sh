@@ -1,0 +1,25 @@
+#!/bin/sh
+# Starts the real program under a real X server, presses Quit from the
+# keyboard (Alt+Q, the button's shortcut), and expects exit code 0.
+set -u
+exe="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cat > "$work/inner.sh" <<INNER
+#!/bin/sh
+"$exe" --ignored-argument &
+pid=\$!
+win=\$(timeout 20 xdotool search --sync --onlyvisible --name "Kestrap" | head -n 1)
+if [ -z "\$win" ]; then echo "no window appeared"; kill \$pid; exit 2; fi
+xdotool windowfocus --sync "\$win"
+sleep 0.3
+xdotool key --clearmodifiers alt+q
+wait \$pid
+code=\$?
+echo "exit code \$code"
+exit \$code
+INNER
+chmod +x "$work/inner.sh"
+unset QT_QPA_PLATFORM
+exec timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"

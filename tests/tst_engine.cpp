@@ -1,0 +1,488 @@
+// The run-time engine's contracts: loading forms, addressing controls,
+// events, values, the text box, the list, timers, files and serial ports.
+
+#include "app/callbacks.h"
+#include "app/controls.h"
+#include "fixture.h"
+#include "rte/fileio.h"
+#include "rte/mouse.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDial>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Call {
+    int control, event, data1;
+};
+std::vector<Call> calls;
+
+int record(int, int control, int event, void*, int data1, int) {
+    calls.push_back({control, event, data1});
+    return 0;
+}
+
+// The real form with every callback name bound to the recorder.
+std::vector<CallbackEntry> recorderTable() {
+    std::vector<CallbackEntry> t;
+    for (int i = 0; i < kCallbackCount; ++i)
+        t.push_back({kCallbackTable[i].name, record});
+    return t;
+}
+
+int countOf(int control, int event) {
+    int n = 0;
+    for (const Call& c : calls)
+        n += c.control == control && c.event == event;
+    return n;
+}
+
+QByteArray formText() {
+    QFile f(KESTRAP_FORM);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class EngineTest : public QObject {
+    Q_OBJECT
+    int panel = 0;
+    fixture::WorkDir work;
+
+private slots:
+    void init() {
+        const auto table = recorderTable();
+        RegisterCallbacks(table.data(), static_cast<int>(table.size()));
+        panel = LoadPanel(0, KESTRAP_FORM, PANEL);
+        QVERIFY2(panel > 0, LoadErrorText());
+        DisplayPanel(panel);
+        calls.clear();
+    }
+    void cleanup() { DiscardPanel(panel); }
+
+    void loadFailures_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        const QByteArray form = formText();
+        QTest::newRow("missing") << QByteArray() << "cannot be read";
+        QTest::newRow("truncated") << form.left(form.size() / 2) << "malformed";
+        QTest::newRow("not a form") << QByteArray("<html/>") << "not a form";
+        QByteArray unknownCallback = form;
+        unknownCallback.replace("<string>AllMCBK</string>", "<string>NoSuchCBK</string>");
+        QTest::newRow("unknown callback") << unknownCallback << "unknown callback NoSuchCBK";
+        QByteArray duplicate = form;
+        duplicate.replace("<number>28</number>", "<number>27</number>");
+        QTest::newRow("duplicate id") << duplicate << "share the identifier 27";
+        QByteArray unknownClass = form;
+        unknownClass.replace("class=\"Led\"", "class=\"Lamp\"");
+        QTest::newRow("unknown class") << unknownClass << "unknown control class Lamp";
+        QByteArray otherPanel = form;
+        otherPanel.replace("<property name=\"panelId\" stdset=\"0\">\n   <number>1</number>",
+                           "<property name=\"panelId\" stdset=\"0\">\n   <number>7</number>");
+        QTest::newRow("no such panel") << otherPanel << "no panel with identifier 1";
+    }
+    void loadFailures() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = work.file("form.uir");
+        QFile::remove(path);
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const int windowsBefore = QApplication::topLevelWidgets().size();
+        QCOMPARE(LoadPanel(0, path.toLocal8Bit().constData(), PANEL), int(RTE_ERR_LOAD_FAILED));
+        const QString why = QString::fromUtf8(LoadErrorText());
+        QVERIFY2(why.contains(reason) && why.contains(path), qPrintable(why));
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    }
+
+    // Naming what does not exist fails with a status and changes nothing.
+    void badAddresses() {
+        int v = 42;
+        QCOMPARE(GetCtrlVal(panel + 100, PANEL_ANGLE0, &v), int(RTE_ERR_BAD_PANEL));
+        QCOMPARE(GetCtrlVal(panel, 99, &v), int(RTE_ERR_BAD_CONTROL));
+        QCOMPARE(SetCtrlVal(panel, 99, 5), int(RTE_ERR_BAD_CONTROL));
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_ANGLE0, 9999, 1), int(RTE_ERR_BAD_ATTRIBUTE));
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_ANGLE0, ATTR_ENABLED, 1), int(RTE_ERR_BAD_ATTRIBUTE));
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_TIMER0, ATTR_LABEL_TEXT, "x"), int(RTE_ERR_BAD_ATTRIBUTE));
+        QCOMPARE(GetCtrlVal(panel, PANEL_CODEBOX, &v), int(RTE_ERR_BAD_VALUE_TYPE));
+        QCOMPARE(v, 42);
+        QCOMPARE(CheckListItem(panel, PANEL_STEPLIST, 20, 1), int(RTE_ERR_BAD_INDEX));
+        QCOMPARE(IsListItemChecked(panel, PANEL_STEPLIST, -1, &v), int(RTE_ERR_BAD_INDEX));
+        QCOMPARE(SetCtrlIndex(panel, PANEL_STEPLIST, 20), int(RTE_ERR_BAD_INDEX));
+        QCOMPARE(GetTextBoxLineLength(panel, PANEL_CODEBOX, 0, &v), int(RTE_ERR_BAD_INDEX));
+        QCOMPARE(ComWrtByte(77, '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(CloseCom(77), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(GetInQLen(77), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(ReadLine(12345, nullptr, 0), int(RTE_ERR_BAD_HANDLE));
+        QCOMPARE(GetCtrlVal(panel, PANEL_ANGLE0, &v), 0);
+        QCOMPARE(v, 90);
+    }
+
+    void programSetsCallNoCallback() {
+        QCOMPARE(SetCtrlVal(panel, PANEL_ANGLE3, 120), 0);
+        SetCtrlAttribute(panel, PANEL_ANGLE3, ATTR_DIMMED, 0);
+        SetCtrlVal(panel, PANEL_ANGLE3, 30);
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
+        ResetTextBox(panel, PANEL_CODEBOX, "#R01");
+        CheckListItem(panel, PANEL_STEPLIST, 4, 1);
+        SetCtrlIndex(panel, PANEL_STEPLIST, 4);
+        SetCtrlVal(panel, PANEL_LINKLED, 1);
+        QApplication::processEvents();
+        QVERIFY(calls.empty());
+        int v = 0;
+        GetCtrlVal(panel, PANEL_ANGLE3, &v);
+        QCOMPARE(v, 30);
+    }
+
+    void buttonCommitsOnlyWhenUsable() {
+        auto* go = rte::controlWidget(panel, PANEL_GO);
+        QTest::mouseClick(go, Qt::LeftButton);
+        QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 0); // dimmed in the start look
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
+        QTest::mouseClick(go, Qt::LeftButton);
+        QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 1);
+        QCOMPARE(countOf(PANEL_GO, EVENT_LEFT_CLICK), 1);
+    }
+
+    void knobEvents() {
+        auto* knob = static_cast<QDial*>(rte::controlWidget(panel, PANEL_ANGLE2));
+        SetCtrlAttribute(panel, PANEL_ANGLE2, ATTR_DIMMED, 0);
+        knob->setFocus();
+        // Before extended mouse events, a release reports nothing.
+        QTest::mousePress(knob, Qt::LeftButton, {}, knob->rect().center());
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, knob->rect().center());
+        QTest::qWait(10);
+        QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 1);
+        QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
+
+        QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE2, 0.1), 0);
+        calls.clear();
+        // Press at the left of the dial, release at its right: the release
+        // arrives after the dial has taken its final value.
+        const QPoint c = knob->rect().center();
+        const int r = knob->height() / 3;
+        int valueAtRelease = -1;
+        QTest::mousePress(knob, Qt::LeftButton, {}, c + QPoint(-r, r / 2));
+        QTest::mouseMove(knob, c + QPoint(0, -r));
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, c + QPoint(r, r / 2));
+        QTRY_COMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 1);
+        GetCtrlVal(panel, PANEL_ANGLE2, &valueAtRelease);
+        QVERIFY2(valueAtRelease > 150, qPrintable(QString::number(valueAtRelease)));
+        QTRY_VERIFY(countOf(PANEL_ANGLE2, EVENT_POINTER_MOVED) >= 1);
+
+        // A right press and release: its own two events, nothing else.
+        calls.clear();
+        QTest::mousePress(knob, Qt::RightButton, {}, c);
+        QTest::mouseRelease(knob, Qt::RightButton, {}, c);
+        QTRY_COMPARE(countOf(PANEL_ANGLE2, EVENT_RIGHT_BUTTON_RELEASED), 1);
+        QCOMPARE(countOf(PANEL_ANGLE2, EVENT_RIGHT_CLICK), 1);
+        QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 0);
+        QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
+    }
+
+    void keyCodes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << 0x500;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0x500;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << (0x500 | KEY_MOD_SHIFT);
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << (0x500 | KEY_MOD_CTRL);
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << int(KEY_UP);
+        QTest::newRow("a") << int(Qt::Key_A) << 0 << int('a');
+    }
+    void keyCodes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, code);
+        SetCtrlAttribute(panel, PANEL_ANGLE4, ATTR_DIMMED, 0);
+        QWidget* knob = rte::controlWidget(panel, PANEL_ANGLE4);
+        QTest::keyClick(knob, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(countOf(PANEL_ANGLE4, EVENT_KEYPRESS), 1);
+        for (const Call& c : calls)
+            if (c.event == EVENT_KEYPRESS)
+                QCOMPARE(c.data1, code);
+    }
+
+    void knobIgnoresWheel() {
+        SetCtrlAttribute(panel, PANEL_ANGLE0, ATTR_DIMMED, 0);
+        QWidget* knob = rte::controlWidget(panel, PANEL_ANGLE0);
+        QWheelEvent wheel(knob->rect().center(), knob->mapToGlobal(knob->rect().center()), {},
+                          {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &wheel);
+        int v = 0;
+        GetCtrlVal(panel, PANEL_ANGLE0, &v);
+        QCOMPARE(v, 90);
+    }
+
+    void labels_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("GO") << "__GO" << "&GO";
+        QTest::newRow("STOP") << "S__TOP" << "S&TOP";
+        QTest::newRow("Chinese") << "断开" << "断开";
+        QTest::newRow("ampersand") << "A&B" << "A&&B";
+    }
+    void labels() {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        const QByteArray utf8 = label.toUtf8();
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, utf8.constData()), 0);
+        QCOMPARE(static_cast<QPushButton*>(rte::controlWidget(panel, PANEL_GO))->text(), shown);
+        char back[32];
+        QCOMPARE(GetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, back, sizeof back), 0);
+        QCOMPARE(QString::fromUtf8(back), label);
+    }
+
+    void goShortcut() {
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
+        QWidget* root = rte::panelWidget(panel);
+        QApplication::setActiveWindow(root);
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QTest::keyClick(root, Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(countOf(PANEL_GO, EVENT_COMMIT), 1);
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
+        QTest::keyClick(root, Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(countOf(PANEL_GO, EVENT_COMMIT), 2);
+    }
+
+    // One character per byte: every byte shows and comes back unchanged.
+    void textBoxBytes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QByteArray>("line0");
+        QTest::newRow("motion") << QByteArray("#0090#1090#2090#3090#4090#5090") << 1
+                                << QByteArray("#0090#1090#2090#3090#4090#5090");
+        QTest::newRow("high bytes") << QByteArray("#\x80\xA0\xFF P") << 1 << QByteArray("#\x80\xA0\xFF P");
+        QTest::newRow("two lines") << QByteArray("#R01\nabc") << 2 << QByteArray("#R01");
+        QTest::newRow("CR LF") << QByteArray("abc\r\ndef") << 2 << QByteArray("abc");
+        QTest::newRow("lone CR") << QByteArray("abc\r") << 2 << QByteArray("abc");
+        QTest::newRow("empty line first") << QByteArray("\n#0") << 2 << QByteArray("");
+        QTest::newRow("empty") << QByteArray("") << 0 << QByteArray();
+    }
+    void textBoxBytes() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, lines);
+        QFETCH(QByteArray, line0);
+        QCOMPARE(ResetTextBox(panel, PANEL_CODEBOX, text.constData()), 0);
+        int n = -1;
+        QCOMPARE(GetNumTextBoxLines(panel, PANEL_CODEBOX, &n), 0);
+        QCOMPARE(n, lines);
+        if (lines == 0)
+            return;
+        char buf[100];
+        int len = -1;
+        QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), 0);
+        QCOMPARE(GetTextBoxLineLength(panel, PANEL_CODEBOX, 0, &len), 0);
+        QCOMPARE(QByteArray(buf), line0);
+        QCOMPARE(len, line0.size());
+    }
+
+    void textBoxLineTooLong() {
+        ResetTextBox(panel, PANEL_CODEBOX, QByteArray(100, 'x').constData());
+        char buf[100];
+        std::memset(buf, 'k', sizeof buf);
+        QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), int(RTE_ERR_BUFFER_TOO_SMALL));
+        QCOMPARE(buf[0], 'k');
+        ResetTextBox(panel, PANEL_CODEBOX, QByteArray(99, 'x').constData());
+        QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), 0);
+        QCOMPARE(int(std::strlen(buf)), 99);
+    }
+
+    void listChecksOneAtATime() {
+        auto* list = static_cast<QListWidget*>(rte::controlWidget(panel, PANEL_STEPLIST));
+        int checked = 0;
+        QCOMPARE(CheckListItem(panel, PANEL_STEPLIST, 6, 1), 0);
+        IsListItemChecked(panel, PANEL_STEPLIST, 6, &checked);
+        QCOMPARE(checked, 1);
+        IsListItemChecked(panel, PANEL_STEPLIST, 0, &checked);
+        QCOMPARE(checked, 0);
+        // The operator checking another item moves the mark too.
+        list->item(9)->setCheckState(Qt::Checked);
+        IsListItemChecked(panel, PANEL_STEPLIST, 6, &checked);
+        QCOMPARE(checked, 0);
+        // And may remove the last mark, leaving none.
+        list->item(9)->setCheckState(Qt::Unchecked);
+        for (int i = 0; i < 20; ++i) {
+            IsListItemChecked(panel, PANEL_STEPLIST, i, &checked);
+            QCOMPARE(checked, 0);
+        }
+        QCOMPARE(SetCtrlIndex(panel, PANEL_STEPLIST, 12), 0);
+        int index = -1;
+        GetCtrlIndex(panel, PANEL_STEPLIST, &index);
+        QCOMPARE(index, 12);
+    }
+
+    void timerTicksOnlyWhileEnabled() {
+        QCOMPARE(rte::fireTimer(panel, PANEL_TIMER1), 0);
+        QCOMPARE(countOf(PANEL_TIMER1, EVENT_TIMER_TICK), 0);
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, 0.01), 0);
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 1), 0);
+        QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= 3);
+        SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 0);
+        const int ticks = countOf(PANEL_TIMER1, EVENT_TIMER_TICK);
+        QTest::qWait(50);
+        QCOMPARE(countOf(PANEL_TIMER1, EVENT_TIMER_TICK), ticks);
+        double interval = 0;
+        GetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, &interval);
+        QCOMPARE(interval, 0.01);
+    }
+
+    // A tick that falls due while a popup is open inside a callback is
+    // skipped, so no callback ever runs inside another; ticks resume after.
+    void noCallbackInsideAPopup() {
+        static int depth, maxDepth, ticks, thePanel, ticksDuringPopup;
+        depth = maxDepth = ticks = 0;
+        ticksDuringPopup = -1;
+        struct Cb {
+            static int go(int, int, int event, void*, int, int) {
+                if (event != EVENT_COMMIT)
+                    return 0;
+                ++depth;
+                SetCtrlAttribute(thePanel, PANEL_TIMER2, ATTR_INTERVAL, 0.005);
+                SetCtrlAttribute(thePanel, PANEL_TIMER2, ATTR_ENABLED, 1);
+                QTimer::singleShot(100, [] { QApplication::activeModalWidget()->close(); });
+                MessagePopup("t", "m");
+                ticksDuringPopup = ticks;
+                --depth;
+                return 0;
+            }
+            static int tick(int, int, int event, void*, int, int) {
+                if (event == EVENT_TIMER_TICK) {
+                    maxDepth = std::max(maxDepth, depth + 1);
+                    ++ticks;
+                }
+                return 0;
+            }
+        };
+        DiscardPanel(panel);
+        auto table = recorderTable();
+        for (auto& e : table) {
+            if (QByteArray(e.name) == "GOCBK")
+                e.function = Cb::go;
+            if (QByteArray(e.name) == "Timer2CBK")
+                e.function = Cb::tick;
+        }
+        RegisterCallbacks(table.data(), static_cast<int>(table.size()));
+        panel = thePanel = LoadPanel(0, KESTRAP_FORM, PANEL);
+        DisplayPanel(panel);
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
+        QTest::mouseClick(rte::controlWidget(panel, PANEL_GO), Qt::LeftButton);
+        QCOMPARE(ticksDuringPopup, 0);
+        QTRY_VERIFY(ticks >= 2);
+        QCOMPARE(maxDepth, 1);
+    }
+
+    void fileWriteIsAtomic() {
+        QVERIFY(MakeDir("CODE") == 0);
+        const QByteArray path = QByteArray("CODE") + kPathSeparator + "03.pavre";
+        int h = OpenFile(path.constData(), VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
+        QVERIFY(h > 0);
+        QCOMPARE(WriteFile(h, "#0090#1090#2090#3090#4090#5090", 30), 30);
+        QCOMPARE(CloseFile(h), 0);
+        h = OpenFile(path.constData(), VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
+        QCOMPARE(WriteFile(h, "#R01", 4), 4);
+        QFile file(QString::fromLocal8Bit(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("#0090#1090#2090#3090#4090#5090")); // not yet replaced
+        file.close();
+        QCOMPARE(CloseFile(h), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("#R01"));
+    }
+
+    void fileFailures() {
+        QCOMPARE(OpenFile("missing.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), int(RTE_ERR_FILE_IO));
+        QVERIFY(!QFile::exists("missing.pavre"));
+        QVERIFY(QString::fromUtf8(GetFileErrorText()).size() > 0);
+        QCOMPARE(OpenFile("nofolder/x.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII), int(RTE_ERR_FILE_IO));
+        QFile blocker("CODEFILE");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(MakeDir("CODEFILE"), int(RTE_ERR_FILE_IO));
+    }
+
+    void readLine_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("secondResult");
+        QTest::newRow("one line") << QByteArray("#R05") << int(VAL_ASCII) << 90 << 4 << QByteArray("#R05") << int(RTE_ERR_EOF);
+        QTest::newRow("line feed") << QByteArray("abc\ndef") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 3;
+        QTest::newRow("CR LF text") << QByteArray("abc\r\nd") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 1;
+        QTest::newRow("CR LF binary") << QByteArray("abc\r\nd") << int(VAL_BINARY) << 90 << 4 << QByteArray("abc\r") << 1;
+        QTest::newRow("long line cut") << QByteArray(95, 'x') + "\nyz" << int(VAL_ASCII) << 90 << 90 << QByteArray(90, 'x') << 2;
+        QTest::newRow("empty file") << QByteArray() << int(VAL_ASCII) << 90 << int(RTE_ERR_EOF) << QByteArray() << int(RTE_ERR_EOF);
+        QTest::newRow("empty line") << QByteArray("\n") << int(VAL_ASCII) << 90 << 0 << QByteArray() << int(RTE_ERR_EOF);
+    }
+    void readLine() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, type);
+        QFETCH(int, max);
+        QFETCH(int, result);
+        QFETCH(QByteArray, line);
+        QFETCH(int, secondResult);
+        QFile f("line.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        const int h = OpenFile("line.txt", VAL_READ_ONLY, VAL_OPEN_AS_IS, type);
+        QVERIFY(h > 0);
+        char buf[100];
+        std::memset(buf, 'k', sizeof buf);
+        QCOMPARE(ReadLine(h, buf, max), result);
+        QCOMPARE(QByteArray(buf), line);
+        QCOMPARE(ReadLine(h, buf, max), secondResult);
+        QCOMPARE(CloseFile(h), 0);
+    }
+
+    void serialRoundTrip() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        for (char c : QByteArray("#1234"))
+            if (c)
+                QCOMPARE(ComWrtByte(board.port, c), 1);
+        QCOMPARE(ComWrtByte(board.port, 0x1A3), 1); // only the low byte goes out
+        QCOMPARE(board.read(6), QByteArray("#1234\xA3"));
+
+        static int received = 0;
+        received = 0;
+        struct Rx {
+            static void on(int, int mask, void*) { received += mask == LWRS_RXCHAR; }
+        };
+        QCOMPARE(InstallComCallback(board.port, LWRS_RXCHAR, 0, 0, Rx::on, nullptr), 0);
+        board.pty.write(std::string(25, 'z'));
+        QTRY_VERIFY(received > 0);
+        QTRY_COMPARE(GetInQLen(board.port), 25);
+        char buf[10] = {};
+        QCOMPARE(ComRd(board.port, buf, 9), 9);
+        QCOMPARE(GetInQLen(board.port), 16);
+        QCOMPARE(FlushInQ(board.port), 0);
+        QCOMPARE(GetInQLen(board.port), 0);
+        QCOMPARE(InstallComCallback(board.port, 0, 0, 0, nullptr, nullptr), 0);
+        QCOMPARE(CloseCom(board.port), 0);
+        QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
+    }
+};
+
+QTEST_MAIN(EngineTest)
+#include "tst_engine.moc"

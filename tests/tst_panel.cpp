@@ -1,0 +1,221 @@
+// The main panel as loaded from the real form: every control of the control
+// map with its identifier, kind and callback, and the look at start.
+
+#include "app/callbacks.h"
+#include "app/controls.h"
+#include "app/shell.h"
+#include "fixture.h"
+#include "link/frame.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+class PanelTest : public QObject {
+    Q_OBJECT
+    int panel = 0;
+
+private slots:
+    void init() { panel = fixture::startPanel(); }
+    void cleanup() { fixture::stopPanel(); }
+
+    void controlMap_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<bool>("dimmedAtStart");
+        struct Row {
+            int id;
+            const char* name;
+            const char* kind;
+            const char* callback;
+            bool dimmed;
+        };
+        const Row rows[] = {
+            {PANEL_QUIT, "PANEL_QUIT", "QPushButton", "QUITCBK", false},
+            {PANEL_LINK, "PANEL_LINK", "QPushButton", "LinkCBK", false},
+            {PANEL_COMPORT, "PANEL_COMPORT", "QComboBox", "", false},
+            {PANEL_LINKLED, "PANEL_LINKLED", "Led", "", false},
+            {PANEL_TIMER5, "PANEL_TIMER5", "TimerControl", "Timer5CBK", false},
+            {PANEL_ANGLE0, "PANEL_ANGLE0", "Knob", "Tune0CBK", true},
+            {PANEL_ANGLE2, "PANEL_ANGLE2", "Knob", "Tune2CBK", true},
+            {PANEL_ANGLE4, "PANEL_ANGLE4", "Knob", "Tune4CBK", true},
+            {PANEL_ANGLE1, "PANEL_ANGLE1", "Knob", "Tune1CBK", true},
+            {PANEL_ANGLE3, "PANEL_ANGLE3", "Knob", "Tune3CBK", true},
+            {PANEL_ANGLE5, "PANEL_ANGLE5", "Knob", "Tune5CBK", true},
+            {PANEL_TIMER3, "PANEL_TIMER3", "TimerControl", "Timer3CBK", false},
+            {PANEL_TIMER1, "PANEL_TIMER1", "TimerControl", "Timer1CBK", false},
+            {PANEL_TIMER4, "PANEL_TIMER4", "TimerControl", "Timer4CBK", false},
+            {PANEL_TIMER2, "PANEL_TIMER2", "TimerControl", "Timer2CBK", false},
+            {PANEL_PORTSET, "PANEL_PORTSET", "QComboBox", "", false},
+            {PANEL_ALLM, "PANEL_ALLM", "QPushButton", "AllMCBK", true},
+            {PANEL_CODEBOX, "PANEL_CODEBOX", "QPlainTextEdit", "", true},
+            {PANEL_TIMER0, "PANEL_TIMER0", "TimerControl", "Timer0CBK", false},
+            {PANEL_CREAT, "PANEL_CREAT", "QPushButton", "CreatCBK", true},
+            {PANEL_STEPLIST, "PANEL_STEPLIST", "QListWidget", "", false},
+            {PANEL_RUTREN, "PANEL_RUTREN", "QPushButton", "RutrenCBK", true},
+            {PANEL_SAVE, "PANEL_SAVE", "QPushButton", "SaveCBK", true},
+            {PANEL_STEP, "PANEL_STEP", "QPushButton", "StepCBK", true},
+            {PANEL_RETSTEP, "PANEL_RETSTEP", "QSpinBox", "", false},
+            {PANEL_GO, "PANEL_GO", "QPushButton", "GOCBK", true},
+            {PANEL_PERIOD, "PANEL_PERIOD", "QDoubleSpinBox", "", false},
+            {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
+            {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
+    }
+    void controlMap() {
+        QFETCH(int, id);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, callback);
+        QFETCH(bool, dimmedAtStart);
+        QWidget* w = fixture::widget(id);
+        QVERIFY(w);
+        QVERIFY2(w->inherits(kind.toLatin1()), w->metaObject()->className());
+        QCOMPARE(w->property("callback").toString(), callback);
+        QCOMPARE(w->accessibleDescription(), name);
+        int dimmed = -1;
+        QCOMPARE(GetCtrlAttribute(panel, id, ATTR_DIMMED, &dimmed), 0);
+        QCOMPARE(dimmed, dimmedAtStart ? 1 : 0);
+        if (kind == "TimerControl") {
+            int enabled = -1;
+            GetCtrlAttribute(panel, id, ATTR_ENABLED, &enabled);
+            QCOMPARE(enabled, 0);
+            QVERIFY(!w->isVisible());
+        } else {
+            QVERIFY(w->isVisible());
+        }
+    }
+
+    // The identifiers that no control may carry, and no control beyond the map.
+    void nothingElseHasAnIdentifier() {
+        int withId = 0;
+        for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
+            withId += w->property("ctrlId").isValid();
+        QCOMPARE(withId, 29);
+        for (int unused : {6, 14, 25})
+            QVERIFY(!fixture::widget(unused));
+    }
+
+    void startLook() {
+        char label[32];
+        GetCtrlAttribute(panel, PANEL_LINK, ATTR_LABEL_TEXT, label, sizeof label);
+        QCOMPARE(QString::fromUtf8(label), QStringLiteral("连接"));
+        GetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, label, sizeof label);
+        QCOMPARE(QString::fromUtf8(label), QStringLiteral("__GO"));
+        int v = -1;
+        GetCtrlVal(panel, PANEL_LINKLED, &v);
+        QCOMPARE(v, 0);
+        GetCtrlVal(panel, PANEL_GOLED, &v);
+        QCOMPARE(v, 0);
+        int items = 0;
+        GetNumListItems(panel, PANEL_STEPLIST, &items);
+        QCOMPARE(items, int(STEP_COUNT));
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        for (int i = 0; i < items; ++i) {
+            int checked = -1;
+            IsListItemChecked(panel, PANEL_STEPLIST, i, &checked);
+            QCOMPARE(checked, i == 0 ? 1 : 0);
+            QVERIFY(list->item(i)->text().endsWith(QString::number(i + 1)));
+        }
+        for (int knob : {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4,
+                         PANEL_ANGLE5}) {
+            auto* dial = static_cast<QDial*>(fixture::widget(knob));
+            QCOMPARE(dial->minimum(), 0);
+            QCOMPARE(dial->maximum(), 180);
+            QCOMPARE(dial->value(), 90);
+        }
+        auto* ret = static_cast<QSpinBox*>(fixture::widget(PANEL_RETSTEP));
+        QCOMPARE(ret->minimum(), 1);
+        QCOMPARE(ret->maximum(), 20);
+        QCOMPARE(ret->value(), 1);
+        auto* period = static_cast<QDoubleSpinBox*>(fixture::widget(PANEL_PERIOD));
+        QVERIFY(period->minimum() > 0);
+        QCOMPARE(period->maximum(), 60.0);
+        double seconds = 0;
+        GetCtrlVal(panel, PANEL_PERIOD, &seconds);
+        QCOMPARE(seconds, 1.0);
+        GetCtrlVal(panel, PANEL_PORTSET, &v);
+        QCOMPARE(v, 9600);
+        auto* bauds = static_cast<QComboBox*>(fixture::widget(PANEL_PORTSET));
+        QCOMPARE(bauds->currentText(), QStringLiteral("9600"));
+        QCOMPARE(bauds->itemText(bauds->count() - 1), QStringLiteral("115200"));
+        double interval = 0;
+        GetCtrlAttribute(panel, PANEL_TIMER0, ATTR_INTERVAL, &interval);
+        QCOMPARE(interval, 0.05);
+    }
+
+    // What a screen reader or a GUI robot finds.
+    void accessibility() {
+        for (int ch = 0; ch < 6; ++ch) {
+            const int knob = (int[]){PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3,
+                                     PANEL_ANGLE4, PANEL_ANGLE5}[ch];
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(fixture::widget(knob));
+            QVERIFY(a);
+            QVERIFY(a->text(QAccessible::Name).contains(QString::number(ch)));
+            QVERIFY(a->valueInterface());
+            SetCtrlVal(panel, knob, 33 + ch);
+            QCOMPARE(a->valueInterface()->currentValue().toInt(), 33 + ch);
+        }
+        QAccessibleInterface* led = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_LINKLED));
+        QCOMPARE(led->role(), QAccessible::CheckBox);
+        QVERIFY(!led->state().checked);
+        SetCtrlVal(panel, PANEL_LINKLED, 1);
+        QVERIFY(led->state().checked);
+        QAccessibleInterface* go = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
+        QCOMPARE(go->text(QAccessible::Name), QStringLiteral("STOP"));
+        QCOMPARE(go->text(QAccessible::Description), QStringLiteral("PANEL_GO"));
+    }
+
+    // Quit, by its button or by the window's close box, closes the port the
+    // selector names and ends the event loop with 0.
+    void quitEndsTheLoop_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Quit button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void quitEndsTheLoop() {
+        QFETCH(bool, closeBox);
+        fixture::Board board;
+        QVERIFY(board.create());
+        auto* selector = static_cast<QComboBox*>(fixture::widget(PANEL_COMPORT));
+        selector->addItem(QString::fromStdString(board.pty.slavePath()), board.port);
+        selector->setCurrentIndex(selector->count() - 1);
+        QCOMPARE(OpenComConfig(board.port, "", 9600, 0, 8, 1, 512, 512), 0);
+        QTimer::singleShot(0, [closeBox] {
+            if (closeBox)
+                rte::panelWidget(panelHandle)->close();
+            else
+                QTest::mouseClick(fixture::widget(PANEL_QUIT), Qt::LeftButton);
+        });
+        QCOMPARE(RunUserInterface(), 0);
+        QCOMPARE(ComPort, board.port);
+        QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // already closed by Quit
+        QVERIFY(rte::panelWidget(panel)); // discarding is main's job, after the loop
+    }
+
+    // Quit with the link down closes a port that is not open: no harm.
+    void quitWithLinkDown() {
+        QTimer::singleShot(0, [] { QTest::mouseClick(fixture::widget(PANEL_QUIT), Qt::LeftButton); });
+        QCOMPARE(RunUserInterface(), 0);
+    }
+};
+
+QTEST_MAIN(PanelTest)
+#include "tst_panel.moc"
