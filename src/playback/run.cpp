@@ -4,3 +4,4 @@
 int GOCBK(int, int, int, void*, int, int) { return 0; }
 int TIMERMCBK(int, int, int, void*, int, int) { return 0; }
 int StepCBK(int, int, int, void*, int, int) { return 0; }
+void StopRun() {}
