@@ -28,6 +28,7 @@ struct Control {
 
 struct Panel {
     int handle = 0;
+    int closeControl = 0; // the control the close box activates; 0 for none
     QPointer<QWidget> root;
     std::map<int, Control> controls;
 };
@@ -36,5 +37,8 @@ Panel* findPanel(int handle);
 Control* findControl(int panel, int control);
 // Calls the control's callback (if it has one) through the dispatcher.
 void deliver(int panel, int control, int event, int data1 = 0, int data2 = 0);
+// As the close box of the first panel that has a close control; without
+// one, ends the event loop with 0.
+void requestPanelClose();
 
 } // namespace rte

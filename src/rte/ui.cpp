@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 #include "registry.h"
+#include "termination.h"
 #include "testing.h"
 #include "widgets.h"
 
@@ -358,7 +359,31 @@ int ringValue(QComboBox* box, int index, bool* ok) {
     return box->itemText(index).trimmed().toInt(ok);
 }
 
+// A form with a relative name sits next to the program (a build tree, a
+// Windows install) or in the installed data folder, share/<program> beside
+// the program's bin folder. The first that exists wins; without any, the
+// first place is the one reported missing.
+QString findBesideProgram(const QString& name) {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(programDir.filePath(
+        QStringLiteral("../share/%1/%2").arg(QCoreApplication::applicationName().toLower(), name)));
+    return QFileInfo::exists(installed) ? installed : beside;
+}
+
 } // namespace
+
+void requestPanelClose() {
+    for (const auto& [handle, panel] : panels) {
+        if (panel.root && panel.closeControl > 0) {
+            deliver(handle, panel.closeControl, EVENT_COMMIT);
+            return;
+        }
+    }
+    QuitUserInterface(0);
+}
 
 Panel* findPanel(int handle) {
     auto it = panels.find(handle);
@@ -452,6 +477,8 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     auto* app = new QApplication(qtArgc, qtArgv);
     qInstallMessageHandler(previousHandler);
     app->setApplicationName(QStringLiteral("Kestrap"));
+    app->setDesktopFileName(QStringLiteral("kestrap"));
+    installTerminationRequests();
     return 1;
 }
 
@@ -470,7 +497,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     }
     QString path = QString::fromLocal8Bit(fileName);
     if (QFileInfo(path).isRelative())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+        path = findBesideProgram(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failLoad(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
@@ -565,8 +592,9 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     }
     const int closeControl = root->property("closeCtrl").toInt();
     root->installEventFilter(new PanelEvents(handle, closeControl, root));
+    panel.handle = handle;
+    panel.closeControl = closeControl;
     panels[handle] = std::move(panel);
-    panels[handle].handle = handle;
     loadError.clear();
     loadErrorUtf8.clear();
     return handle;

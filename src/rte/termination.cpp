@@ -1,0 +1,55 @@
+#include "termination.h"
+
+#include "registry.h"
+
+#ifndef _WIN32
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rte {
+namespace {
+
+int pipeFds[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
+}
+
+} // namespace
+
+void installTerminationRequests() {
+    if (pipeFds[0] >= 0 || ::pipe(pipeFds) != 0)
+        return;
+    for (int fd : pipeFds) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char buf[64];
+        while (::read(pipeFds[0], buf, sizeof buf) > 0) {
+        }
+        requestPanelClose();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+}
+
+} // namespace rte
+
+#else
+
+namespace rte {
+void installTerminationRequests() {}
+} // namespace rte
+
+#endif
