@@ -162,9 +162,10 @@ private slots:
 
     // What a screen reader or a GUI robot finds.
     void accessibility() {
+        const int knobs[] = {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2,
+                             PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5};
         for (int ch = 0; ch < 6; ++ch) {
-            const int knob = (int[]){PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3,
-                                     PANEL_ANGLE4, PANEL_ANGLE5}[ch];
+            const int knob = knobs[ch];
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(fixture::widget(knob));
             QVERIFY(a);
             QVERIFY(a->text(QAccessible::Name).contains(QString::number(ch)));
