@@ -1,4 +1,24 @@
 #include "centre.h"
 
-// Not built yet: centring comes with manual control.
-int AllMCBK(int, int, int, void*, int, int) { return 0; }
+#include "app/shell.h"
+#include "link/channels.h"
+#include "link/frame.h"
+#include "rte/ui.h"
+
+int AllMCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    // Only the channel byte differs between the six frames.
+    SendBuffer[0] = 0x23;
+    SendBuffer[2] = 0x30;
+    SendBuffer[3] = 0x39;
+    SendBuffer[4] = 0x30;
+    for (const Channel& ch : kChannels) {
+        SendBuffer[1] = ch.wireDigit;
+        WriteFrame();
+    }
+    // The knobs move only once every frame is out.
+    for (const Channel& ch : kChannels)
+        SetCtrlVal(panelHandle, ch.knob, 90);
+    return 0;
+}

@@ -167,6 +167,9 @@ protected:
             const bool left = me->button() == Qt::LeftButton;
             const bool right = me->button() == Qt::RightButton;
             if (c->extended && ((left && c->leftDown) || (right && c->rightDown))) {
+                if (left)
+                    if (auto* knob = qobject_cast<Knob*>(w))
+                        knob->setKeyTurning(false);
                 // After the control has taken the release (a dial sets its
                 // final value then), so the callback sees that value.
                 const int ev = left ? EVENT_LEFT_BUTTON_RELEASED : EVENT_RIGHT_BUTTON_RELEASED;
@@ -194,10 +197,17 @@ protected:
                 });
             }
             break;
-        case QEvent::KeyPress:
-            if (w->isEnabled() && !isModifierKey(static_cast<QKeyEvent*>(event)->key()))
-                deliver(panel_, control_, EVENT_KEYPRESS, keyCode(static_cast<QKeyEvent*>(event)));
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!w->isEnabled() || isModifierKey(ke->key()))
+                break;
+            const int code = keyCode(ke);
+            if (code == KEY_ENTER)
+                if (auto* knob = qobject_cast<Knob*>(w))
+                    knob->setKeyTurning(true);
+            deliver(panel_, control_, EVENT_KEYPRESS, code);
             break;
+        }
         case QEvent::FocusIn:
             deliver(panel_, control_, EVENT_GOT_FOCUS);
             break;

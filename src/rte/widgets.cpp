@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
@@ -37,6 +38,13 @@ void Knob::paintEvent(QPaintEvent* event) {
 }
 
 void Knob::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void Knob::keyPressEvent(QKeyEvent* event) {
+    if (keyTurning_)
+        QDial::keyPressEvent(event);
+    else
+        event->ignore();
+}
 
 Led::Led(QWidget* parent) : QCheckBox(parent) {
     setFocusPolicy(Qt::NoFocus);

@@ -10,17 +10,27 @@
 #include <QWidget>
 
 // A knob: a dial that shows its value as a number beside it. It is turned by
-// dragging; the mouse wheel does not turn it.
+// dragging; the mouse wheel does not turn it, and keys turn it only while key
+// turning is on. The engine turns that on when it delivers a plain Enter
+// (KEY_ENTER) to the knob's callback and off when it delivers a left-button
+// release, the moments at which a program's knob callback starts and stops
+// listening to it; off at start.
 class Knob : public QDial {
     Q_OBJECT
 public:
     explicit Knob(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool keyTurning() const { return keyTurning_; }
+    void setKeyTurning(bool on) { keyTurning_ = on; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool keyTurning_ = false;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a
