@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +24,13 @@ QByteArray lastError;
 int fail(const QString& why) {
     lastError = why.toUtf8();
     return RTE_ERR_FILE_IO;
+}
+
+// After a failed write a replacement must not reach the disk: QSaveFile
+// commits whatever it holds unless told otherwise.
+void abandon(OpenFileEntry& e) {
+    if (e.replacing)
+        static_cast<QSaveFile*>(e.device.get())->cancelWriting();
 }
 
 OpenFileEntry* entry(int handle) {
@@ -73,8 +82,11 @@ int WriteFile(int handle, const char* buffer, int count) {
     if (count == 0)
         return 0;
     const qint64 n = e->device->write(buffer, count);
-    if (n != count)
-        return fail(e->device->errorString());
+    if (n != count) {
+        const int status = fail(e->device->errorString());
+        abandon(*e);
+        return status;
+    }
     return count;
 }
 
@@ -116,6 +128,19 @@ int CloseFile(int handle) {
     files.erase(it);
     if (e.replacing) {
         auto* save = static_cast<QSaveFile*>(e.device.get());
+        // QSaveFile's commit ignores a buffer flush that wrote only part of
+        // the data (a full disk, a file size limit) and would put the
+        // truncated file in place: flush first, and give up on failure.
+        errno = 0;
+        if (!save->flush()) {
+            // A partial write leaves Qt without a reason; the system's is in errno.
+            const int code = errno;
+            const int status =
+                fail(code ? QString::fromLocal8Bit(std::strerror(code)) : save->errorString());
+            save->cancelWriting();
+            save->commit();
+            return status;
+        }
         if (!save->commit())
             return fail(save->errorString());
         return RTE_OK;

@@ -15,6 +15,7 @@ enum RteStatus {
     RTE_ERR_BAD_INDEX = -6,       // item or line index out of range
     RTE_ERR_BAD_ARGUMENT = -7,    // null pointer, negative size and the like
     RTE_ERR_BUFFER_TOO_SMALL = -8, // the result does not fit the caller's buffer
+    RTE_ERR_NOT_ONE_BYTE = -9,    // the text holds a character that is not a single byte
     RTE_ERR_BAD_PORT = -10,       // no port with that number, or it is not open
     RTE_ERR_BAD_HANDLE = -11,     // no open file with that handle
     RTE_ERR_LOAD_FAILED = -20,    // the panel file is missing, unreadable or malformed

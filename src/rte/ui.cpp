@@ -914,10 +914,11 @@ int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSiz
     const QString text = box->document()->findBlockByNumber(line).text();
     if (text.size() + 1 > bufferSize)
         return RTE_ERR_BUFFER_TOO_SMALL;
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        buffer[i] = static_cast<char>(u <= 0xFF ? u : '?');
-    }
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return RTE_ERR_NOT_ONE_BYTE;
+    for (int i = 0; i < text.size(); ++i)
+        buffer[i] = static_cast<char>(text.at(i).unicode());
     buffer[text.size()] = '\0';
     return RTE_OK;
 }

@@ -125,8 +125,9 @@ int GetNumTextBoxLines(int panel, int control, int* lines);  // 0 when empty
 int GetTextBoxLineLength(int panel, int control, int line, int* length);
 // Copies the line and a terminating zero into buffer. A line that does not fit
 // in bufferSize bytes is not copied (the buffer is left unchanged) and
-// RTE_ERR_BUFFER_TOO_SMALL is returned. A character the operator typed that
-// is not a single byte comes back as '?'.
+// RTE_ERR_BUFFER_TOO_SMALL is returned. A line holding a character the
+// operator typed that is not a single byte (a Chinese character, say) is not
+// copied either: RTE_ERR_NOT_ONE_BYTE, the buffer left unchanged.
 int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSize);
 
 // Check-mark list. With the form's exclusive setting, checking an item (by

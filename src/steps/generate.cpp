@@ -1,6 +1,29 @@
 #include "generate.h"
 
+#include "app/controls.h"
+#include "app/shell.h"
+#include "link/channels.h"
+#include "link/frame.h"
+#include "rte/ui.h"
+
 char DictBuffer[DICT_BUFFER_SIZE] = {};
 
-// Not built yet: step programming comes with its own piece of work.
-int CreatCBK(int, int, int, void*, int, int) { return 0; }
+int CreatCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    for (const Channel& ch : kChannels) {
+        int angle = 0;
+        GetCtrlVal(panelHandle, ch.knob, &angle);
+        // The same five characters as the servo frame for this channel; any
+        // int gives characters, each kept to its low 8 bits.
+        char* group = DictBuffer + 5 * ch.channel;
+        group[0] = '#';
+        group[1] = static_cast<char>(ch.wireDigit);
+        group[2] = static_cast<char>(HundredsDigit(angle) & 0xFF);
+        group[3] = static_cast<char>(TensDigit(angle) & 0xFF);
+        group[4] = static_cast<char>(UnitsDigit(angle) & 0xFF);
+    }
+    DictBuffer[MOTION_TEXT_LENGTH] = '\0'; // nothing of a longer earlier text remains
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
+    return 0;
+}

@@ -1,4 +1,20 @@
 #include "return.h"
 
-// Not built yet: step programming comes with its own piece of work.
-int RutrenCBK(int, int, int, void*, int, int) { return 0; }
+#include "app/controls.h"
+#include "app/shell.h"
+#include "generate.h"
+#include "rte/ui.h"
+
+int RutrenCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int n = 0;
+    GetCtrlVal(panelHandle, PANEL_RETSTEP, &n);
+    DictBuffer[0] = '#';
+    DictBuffer[1] = 'R';
+    DictBuffer[2] = static_cast<char>((48 + n / 10) & 0xFF);
+    DictBuffer[3] = static_cast<char>((48 + n % 10) & 0xFF);
+    DictBuffer[RETURN_TEXT_LENGTH] = '\0';
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
+    return 0;
+}

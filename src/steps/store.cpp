@@ -1,4 +1,104 @@
 #include "store.h"
 
-// Not built yet: step programming comes with its own piece of work.
-int SaveCBK(int, int, int, void*, int, int) { return 0; }
+#include "app/controls.h"
+#include "app/shell.h"
+#include "generate.h"
+#include "rte/fileio.h"
+#include "rte/ui.h"
+#include "stepfile.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kTitle[] = "生成指令";
+const char kNotGenerated[] = "还未生成指令代码";
+const char kLastStep[] = "已到达最后一步   ";
+
+const char kSaveTitle[] = "保存步骤";
+const char kTooLong[] = "指令太长：第一行最多 99 个字符，未保存。";
+const char kNotOneByte[] = "指令的第一行含有不能存入步骤文件的字符（如汉字），未保存。";
+
+// Copies the text box's first line into DictBuffer. Refuses, with a message,
+// a line that DictBuffer cannot hold unchanged, and one that is not an
+// instruction.
+bool takeFirstLine() {
+    const int status = GetTextBoxLine(panelHandle, PANEL_CODEBOX, 0, DictBuffer, DICT_BUFFER_SIZE);
+    if (status == RTE_ERR_BUFFER_TOO_SMALL) {
+        MessagePopup(kSaveTitle, kTooLong);
+        return false;
+    }
+    if (status == RTE_ERR_NOT_ONE_BYTE) {
+        MessagePopup(kSaveTitle, kNotOneByte);
+        return false;
+    }
+    if (status < 0)
+        return false; // nothing was copied, so there is nothing to store
+    if (DictBuffer[0] != '#') {
+        MessagePopup(kTitle, kNotGenerated);
+        return false;
+    }
+    return true;
+}
+
+void reportWriteFailure(const char* path, const std::string& reason) {
+    const std::string message = std::string("无法保存步骤文件 ") + path + "：" + reason;
+    MessagePopup(kSaveTitle, message.c_str());
+}
+
+// Replaces the step file with count bytes of text, creating its folder when
+// missing. The file is replaced only when everything succeeded, so a failed
+// save leaves the old step as it was. Says why when it fails.
+bool writeStep(const char* path, const char* text, int count) {
+    const std::string folder(path, std::strchr(path, kPathSeparator) - path);
+    // A folder that is still missing makes the open fail, with the reason.
+    MakeDir(folder.c_str());
+    const int handle = OpenFile(path, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
+    if (handle < 0) {
+        reportWriteFailure(path, GetFileErrorText());
+        return false;
+    }
+    // The first failure's reason: closing after a failed write fails as well.
+    bool written = WriteFile(handle, text, count) == count;
+    std::string reason = written ? "" : GetFileErrorText();
+    if (CloseFile(handle) < 0 && written) {
+        written = false;
+        reason = GetFileErrorText();
+    }
+    if (!written)
+        reportWriteFailure(path, reason);
+    return written;
+}
+
+void advance(int step) {
+    const int next = step + 1;
+    if (next > STEP_COUNT - 1) {
+        MessagePopup(kTitle, kLastStep);
+        return;
+    }
+    SetCtrlIndex(panelHandle, PANEL_STEPLIST, next);
+    CheckListItem(panelHandle, PANEL_STEPLIST, next, 1);
+}
+
+} // namespace
+
+int SaveCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int lines = 0;
+    GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
+    int length = 0; // an empty text box stores an empty step
+    if (lines > 0) {
+        if (!takeFirstLine())
+            return 0;
+        GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &length);
+    }
+    const int step = CurrentStep();
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    if (!writeStep(path, DictBuffer, length))
+        return 0;
+    advance(step);
+    return 0;
+}

@@ -1,4 +1,15 @@
 #pragma once
 
 // Saving the instruction text as the current step's file.
+//
+// On commit: the text box's first line (or nothing, when the box is empty)
+// becomes the whole content of the current step's file, byte for byte, and
+// the next step is checked and made current; after step 19, or with no step
+// checked, "已到达最后一步   " is shown instead and the list stays.
+// - A first line not starting with '#' is refused ("还未生成指令代码"), as is
+//   one longer than DictBuffer holds or holding a character that is not a
+//   single byte: no file is touched and the list stays.
+// - The folder CODE is created when missing. The file is replaced whole or not
+//   at all; when it cannot be written a message names it and says why, and
+//   the list stays.
 int SaveCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
