@@ -1,8 +1,18 @@
 #pragma once
 
-// The automatic run and the single step.
+// The automatic run and the single step. The run state lives only in the
+// indicator PANEL_GOLED (1 running, 0 stopped).
+
+// On a commit: GO (when stopped) reads the period, sets it as the run
+// timer's interval, enables the timer, relabels the button "S__TOP", lights
+// the indicator and dims the run group in its order; STOP (when running)
+// disables the timer, relabels the button "__GO", clears the indicator and
+// undims the run group in its order. No step is executed by GO itself.
 int GOCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int TIMERMCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// On a run timer tick: executes one step.
+int TIMERMCBK(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2);
+// On a commit of the Step button: executes one step.
 int StepCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Stops an automatic run as STOP does; does nothing when no run is going on.

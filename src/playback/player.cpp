@@ -1,0 +1,123 @@
+#include "player.h"
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "link/channels.h"
+#include "link/frame.h"
+#include "rte/fileio.h"
+#include "rte/rs232.h"
+#include "rte/ui.h"
+#include "steps/generate.h"
+#include "steps/stepfile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+enum { MAX_STEP_TEXT = 90 }; // bytes of a step file's first line that are played
+
+// The 32-bit two's complement reading of an unsigned value, spelled out
+// because the plain conversion is not defined for every value before C++20.
+int asSigned(std::uint32_t bits) {
+    return bits <= 0x7FFFFFFFu ? static_cast<int>(bits) : -static_cast<int>(~bits) - 1;
+}
+
+// A byte of the text as a signed character code (0x80 and above negative).
+int signedByte(char c) {
+    const int b = static_cast<unsigned char>(c);
+    return b > 0x7F ? b - 0x100 : b;
+}
+
+// Fills DictBuffer with the step file's first line. The buffer is cleared
+// first, so that a missing, empty or unreadable file leaves an empty text and
+// nothing left from an earlier, longer text lies past the terminator, where
+// the return test could otherwise find an 'R'. Binary mode: the bytes are
+// kept exactly, a carriage return before the line feed included (the text
+// box ends the line there all the same).
+void readStep(int step) {
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    std::memset(DictBuffer, 0, sizeof DictBuffer);
+    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (file <= 0)
+        return;
+    if (ReadLine(file, DictBuffer, MAX_STEP_TEXT) < 0)
+        std::memset(DictBuffer, 0, sizeof DictBuffer);
+    CloseFile(file);
+}
+
+// Moves the knobs that the text box's first line names, then sends that
+// line and a carriage return.
+void playText() {
+    int len = 0;
+    GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
+    // The box holds just what was read; the bound keeps the carriage return
+    // inside DictBuffer whatever it reports.
+    len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
+    DictBuffer[len] = '\r';
+    for (const AppliedFrame& f : ParseFrames(DictBuffer, len))
+        if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
+            SetCtrlVal(panelHandle, kChannels[f.channel].knob, f.angle);
+    for (int k = 0; k <= len; ++k)
+        ComWrtByte(ComPort, static_cast<unsigned char>(DictBuffer[k]));
+}
+
+} // namespace
+
+std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
+    std::vector<AppliedFrame> frames;
+    std::uint32_t channel = 0;
+    std::uint32_t angle = 0;
+    bool frameOpen = false; // a '#' has opened a frame
+    bool angleSeen = false; // a 'P' has been seen: digits count towards the angle
+    const auto closeFrame = [&] {
+        if (frameOpen && angleSeen) {
+            frames.push_back({asSigned(channel), asSigned(angle)});
+            frameOpen = false;
+            angleSeen = false;
+        }
+    };
+    for (int k = 0; k < length; ++k) {
+        const char c = text[k];
+        if (c == '#') {
+            closeFrame();
+            frameOpen = true;
+            channel = 0;
+        } else if (c == 'P') {
+            angleSeen = true;
+            angle = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (!frameOpen)
+                continue;
+            std::uint32_t& number = angleSeen ? angle : channel;
+            number = number * 10u + static_cast<std::uint32_t>(c - '0');
+        } else {
+            closeFrame();
+        }
+    }
+    return frames;
+}
+
+void StepByStep() {
+    const int i = CurrentStep();
+    readStep(i);
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
+    int j;
+    if (DictBuffer[1] == 'R') {
+        // The digits count steps from 1, the items from 0. An item outside
+        // the list is passed on: the list then changes nothing.
+        j = 10 * (signedByte(DictBuffer[2]) - 0x30) + (signedByte(DictBuffer[3]) - 0x30) - 1;
+    } else {
+        int lines = 0;
+        GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
+        if (lines > 0)
+            playText();
+        j = i + 1;
+        if (j > STEP_COUNT - 1)
+            j = 0;
+    }
+    SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
+    CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+}

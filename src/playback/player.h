@@ -1,0 +1,46 @@
+#pragma once
+
+// Executing one recorded step: reading it, showing it, and either jumping to
+// the step it names or moving the knobs its frames name and sending it to
+// the board.
+
+#include <vector>
+
+// A frame that took effect in a step text: '#', channel digits, 'P', angle
+// digits, closed by the next '#' or by a byte that is neither '#', 'P' nor a
+// digit. The channel may be any number; only 0 to 5 name a knob.
+struct AppliedFrame {
+    int channel;
+    int angle;
+};
+
+// The frames of the first length bytes of text that take effect, in the
+// order in which they do. Pure: touches nothing else.
+// - '#' closes an open frame that has seen a 'P', then opens a new one with
+//   channel 0 (the angle, and a 'P' seen outside a frame, carry over).
+// - 'P' (upper case only) starts the angle at 0, inside a frame or not.
+// - A digit adds to the angle after a 'P', to the channel before it, and is
+//   ignored outside a frame.
+// - Any other byte (lower-case 'p', spaces, bytes 0x80 and above, a zero
+//   byte) closes an open frame that has seen a 'P'.
+// Channel and angle have any number of digits and are kept modulo 2^32: each
+// reads as the 32-bit two's complement value of its low 32 bits, so
+// "4294967386" gives 90 and "2147483648" gives -2147483648.
+std::vector<AppliedFrame> ParseFrames(const char* text, int length);
+
+// Executes the current step (the lowest checked item of the step list, or
+// step 20 when none is checked):
+// 1. Reads the first line of its file, at most 90 bytes, unchanged, into
+//    DictBuffer, and shows it in the text box. A missing, empty or unreadable
+//    file gives an empty text; the file is never created.
+// 2. A text whose second byte is 'R' is a return: the item that its two
+//    digits name (counted from 1) becomes highlighted and checked; an item
+//    outside the list changes nothing. Nothing is sent and no knob moves.
+// 3. Otherwise, when the text is not empty: the text box's first line is
+//    parsed, the knobs of channels 0 to 5 named by its frames are set (all
+//    before anything is sent), and that line is written to ComPort byte by
+//    byte followed by a carriage return, which DictBuffer then holds after
+//    the text. Either way the next item (19 wraps to 0) becomes highlighted
+//    and checked.
+// Failures of the file, the port or the panel pass silently.
+void StepByStep();

@@ -1,0 +1,557 @@
+// Playing recorded steps: the frame parser, one step read from its file and
+// executed, the automatic run with GO/STOP and the single step.
+
+#include "app/controls.h"
+#include "app/groups.h"
+#include "app/shell.h"
+#include "fixture.h"
+#include "link/channels.h"
+#include "link/frame.h"
+#include "playback/player.h"
+#include "playback/run.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+#include "steps/generate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QList<int> kCentred{90, 90, 90, 90, 90, 90};
+const QByteArray kMotion = "#0090#1090#2090#3090#4090#5090";
+
+QString describe(const std::vector<AppliedFrame>& frames) {
+    QStringList parts;
+    for (const AppliedFrame& f : frames)
+        parts << QStringLiteral("%1:%2").arg(f.channel).arg(f.angle);
+    return parts.join(' ');
+}
+
+QString stepPath(int step) {
+    return QStringLiteral("CODE/%1%2.pavre").arg(step / 10).arg(step % 10);
+}
+
+void writeStep(int step, const QByteArray& bytes) {
+    QDir().mkpath("CODE");
+    QFile f(stepPath(step));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QList<int> knobAngles() {
+    QList<int> angles;
+    for (const Channel& c : kChannels) {
+        int v = -1;
+        GetCtrlVal(panelHandle, c.knob, &v);
+        angles << v;
+    }
+    return angles;
+}
+
+QList<int> checkedItems() {
+    QList<int> items;
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            items << i;
+    }
+    return items;
+}
+
+int highlightedItem() {
+    int index = -2;
+    GetCtrlIndex(panelHandle, PANEL_STEPLIST, &index);
+    return index;
+}
+
+// Puts the single check mark and the highlight on item, or removes the
+// mark when item is -1.
+void selectStep(int item, int highlighted) {
+    if (item >= 0)
+        CheckListItem(panelHandle, PANEL_STEPLIST, item, 1);
+    else
+        CheckListItem(panelHandle, PANEL_STEPLIST, 0, 0);
+    SetCtrlIndex(panelHandle, PANEL_STEPLIST, highlighted);
+}
+
+// The text box line by line, as bytes.
+QList<QByteArray> boxLines() {
+    QList<QByteArray> lines;
+    int n = 0;
+    GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &n);
+    for (int i = 0; i < n; ++i) {
+        char line[200] = {};
+        GetTextBoxLine(panelHandle, PANEL_CODEBOX, i, line, sizeof line);
+        lines << QByteArray(line);
+    }
+    return lines;
+}
+
+QByteArray labelOf(int control) {
+    char label[32] = {};
+    GetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT, label, sizeof label);
+    return label;
+}
+
+int dimmed(int control) {
+    int d = -1;
+    GetCtrlAttribute(panelHandle, control, ATTR_DIMMED, &d);
+    return d;
+}
+
+int intVal(int control) {
+    int v = -1;
+    GetCtrlVal(panelHandle, control, &v);
+    return v;
+}
+
+int timerEnabled() {
+    int on = -1;
+    GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, &on);
+    return on;
+}
+
+double timerInterval() {
+    double s = -1;
+    GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, &s);
+    return s;
+}
+
+// The link-up look, as connecting leaves it: knobs and buttons usable.
+void undimLinkGroup() {
+    for (int c : kLinkKnobs)
+        SetCtrlAttribute(panelHandle, c, ATTR_DIMMED, 0);
+    for (int c : kLinkOthers)
+        SetCtrlAttribute(panelHandle, c, ATTR_DIMMED, 0);
+}
+
+// Records the order in which watched controls are dimmed or undimmed.
+class EnabledOrder : public QObject {
+  public:
+    QList<int> order;
+    void watch(const int* controls, int count) {
+        for (int i = 0; i < count; ++i) {
+            QWidget* w = fixture::widget(controls[i]);
+            w->setProperty("watchedId", controls[i]);
+            w->installEventFilter(this);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange)
+            order << o->property("watchedId").toInt();
+        return false;
+    }
+};
+
+QList<int> runGroup() {
+    return QList<int>(std::begin(kRunGroup), std::end(kRunGroup));
+}
+
+} // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> dir;
+    std::unique_ptr<fixture::Board> board;
+
+    void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
+    // What went out on the port: every byte until the line is quiet.
+    QByteArray sent() { return board->readAll(); }
+
+  private slots:
+    void init() {
+        dir = std::make_unique<fixture::WorkDir>();
+        fixture::startPanel();
+        board = std::make_unique<fixture::Board>();
+        QVERIFY(board->create());
+        QCOMPARE(OpenComConfig(board->port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        ComPort = board->port;
+        std::memset(DictBuffer, 0, sizeof DictBuffer);
+    }
+    void cleanup() {
+        CloseCom(board->port);
+        ComPort = 0;
+        board.reset();
+        fixture::stopPanel();
+        dir.reset();
+    }
+
+    void parser_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("frames");
+        QTest::newRow("generated motion instruction") << kMotion << "";
+        QTest::newRow("no frames at all") << QByteArray("hello, board") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("last frame not closed") << QByteArray("#0P90#5P120") << "0:90";
+        QTest::newRow("closed by a space, any channel")
+            << QByteArray("#1P90 #7P10 ") << "1:90 7:10";
+        QTest::newRow("second P restarts the angle") << QByteArray("#2P1#2P2P3 ") << "2:1 2:3";
+        QTest::newRow("P outside a frame carries over") << QByteArray("P5#3 ") << "0:3";
+        QTest::newRow("P with no digits") << QByteArray("#4P-5 ") << "4:0";
+        QTest::newRow("no channel digits") << QByteArray("#P7 ") << "0:7";
+        QTest::newRow("hash without P opens afresh") << QByteArray("#3#1P8#") << "1:8";
+        QTest::newRow("lower-case p is other") << QByteArray("#0p30 #1p40#") << "";
+        QTest::newRow("byte above 0x7F closes") << QByteArray("#3P45\xB0#4P46\xFF") << "3:45 4:46";
+        QTest::newRow("zero byte closes") << QByteArray("#5P12\0", 6) << "5:12";
+        QTest::newRow("multi-digit channel") << QByteArray("#12P30 #05P30 ") << "12:30 5:30";
+        QTest::newRow("angle beyond a knob") << QByteArray("#1P999 ") << "1:999";
+        QTest::newRow("angle wraps at 2^32") << QByteArray("#0P4294967386 ") << "0:90";
+        QTest::newRow("angle turns negative") << QByteArray("#0P2147483648 ") << "0:-2147483648";
+        QTest::newRow("ten digits") << QByteArray("#0P10000000000 ") << "0:1410065408";
+        // 10^32 and 10^33 are multiples of 2^32.
+        QTest::newRow("long angle run") << QByteArray("#5P1" + QByteArray(32, '0') + " ") << "5:0";
+        QTest::newRow("long channel run")
+            << QByteArray("#1" + QByteArray(32, '0') + "2P7 ") << "2:7";
+        // 10^1000 - 1 modulo 2^32, by long division, read as two's complement.
+        std::int64_t r = 0;
+        for (int k = 0; k < 1000; ++k)
+            r = (r * 10 + 9) % 4294967296;
+        QTest::newRow("a thousand digits")
+            << QByteArray("#0P" + QByteArray(1000, '9') + " ")
+            << QStringLiteral("0:%1").arg(r >= 2147483648 ? r - 4294967296 : r);
+    }
+    void parser() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, frames);
+        QCOMPARE(describe(ParseFrames(text.constData(), static_cast<int>(text.size()))), frames);
+    }
+
+    // One step read from its file and executed: what is shown, what the knobs
+    // do, the exact bytes on the port and where the check mark goes.
+    void stepFiles_data() {
+        QTest::addColumn<QString>("as"); // what stands at the step's path
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<QByteArray>>("shown");
+        QTest::addColumn<QList<int>>("knobs");
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QByteArray cut90 = QByteArray(84, 'x') + "#1P45 ";
+        const QByteArray binary("#3P77\xA0\x85\xFF\x01\x7Fz\t~", 12);
+        QTest::newRow("missing") << "nothing" << QByteArray() << QList<QByteArray>{} << kCentred
+                                 << QByteArray();
+        QTest::newRow("unreadable")
+            << "folder" << QByteArray() << QList<QByteArray>{} << kCentred << QByteArray();
+        QTest::newRow("empty") << "file" << QByteArray() << QList<QByteArray>{} << kCentred
+                               << QByteArray();
+        QTest::newRow("generated motion instruction")
+            << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r";
+        QTest::newRow("frames, no line end")
+            << "file" << QByteArray("#0P30 #5P150 #2P10") << QList<QByteArray>{"#0P30 #5P150 #2P10"}
+            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r");
+        QTest::newRow("CR LF, later lines unread")
+            << "file" << QByteArray("#1P40 \r\n#2P50 \r\n") << QList<QByteArray>{"#1P40 ", ""}
+            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+        QTest::newRow("LF") << "file" << QByteArray("#1P40 \n#2P50 ") << QList<QByteArray>{"#1P40 "}
+                            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+        QTest::newRow("lone CR ends the played line")
+            << "file" << QByteArray("#0P20 \r#1P30 ") << QList<QByteArray>{"#0P20 ", "#1P30 "}
+            << QList<int>{20, 90, 90, 90, 90, 90} << QByteArray("#0P20 \r");
+        QTest::newRow("longer than 90 bytes")
+            << "file" << cut90 + "#2P10 \n"
+            << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r";
+        QTest::newRow("90 bytes cut inside a frame")
+            << "file" << QByteArray(85, 'x') + "#1P45 "
+            << QList<QByteArray>{QByteArray(85, 'x') + "#1P45"} << kCentred
+            << QByteArray(85, 'x') + "#1P45\r";
+        QTest::newRow("binary") << "file" << binary << QList<QByteArray>{binary}
+                                << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r";
+        QTest::newRow("zero byte ends the text")
+            << "file" << QByteArray("#0P60\0#1P70 ", 12) << QList<QByteArray>{"#0P60"} << kCentred
+            << QByteArray("#0P60\r");
+        QTest::newRow("angles beyond the knobs")
+            << "file" << QByteArray("#4P999 #3P4294967206 ")
+            << QList<QByteArray>{"#4P999 #3P4294967206 "} << QList<int>{90, 90, 90, 0, 180, 90}
+            << QByteArray("#4P999 #3P4294967206 \r");
+        QTest::newRow("channels beyond 5, a repeated channel")
+            << "file" << QByteArray("#6P10 #2P5 #10P20 #2P6 ")
+            << QList<QByteArray>{"#6P10 #2P5 #10P20 #2P6 "} << QList<int>{90, 90, 6, 90, 90, 90}
+            << QByteArray("#6P10 #2P5 #10P20 #2P6 \r");
+    }
+    void stepFiles() {
+        QFETCH(QString, as);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<QByteArray>, shown);
+        QFETCH(QList<int>, knobs);
+        QFETCH(QByteArray, bytes);
+        QDir().mkpath("CODE");
+        if (as == "file")
+            writeStep(6, content);
+        else if (as == "folder")
+            QDir().mkpath(stepPath(6));
+        // Left by an earlier generate or step: none of it may be played again.
+        std::strcpy(DictBuffer, "#0P99 #1P98 #2P97 #3P96 #4P95 #5P94 ");
+        ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
+        selectStep(6, 11);
+
+        StepByStep();
+
+        QCOMPARE(boxLines(), shown);
+        QCOMPARE(knobAngles(), knobs);
+        QCOMPARE(sent(), bytes);
+        QVERIFY(QByteArray(DictBuffer).startsWith(bytes)); // the text, then the carriage return
+        QCOMPARE(checkedItems(), QList<int>{7});
+        QCOMPARE(highlightedItem(), 7);
+        QCOMPARE(QFileInfo::exists(stepPath(6)), as != "nothing"); // reading never creates it
+    }
+
+    void returns_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("item"); // -1: the list stays as it was
+        QTest::newRow("to the first step") << QByteArray("#R01") << 0;
+        QTest::newRow("to the last step") << QByteArray("#R20") << 19;
+        QTest::newRow("to step 5") << QByteArray("#R05") << 4;
+        QTest::newRow("any first byte") << QByteArray("xR05") << 4;
+        QTest::newRow("frames after it are not played") << QByteArray("#R03 #0P10 ") << 2;
+        QTest::newRow("step 0") << QByteArray("#R00") << -1;
+        QTest::newRow("step 21") << QByteArray("#R21") << -1;
+        QTest::newRow("written for 100") << QByteArray("#R:0") << -1;
+        QTest::newRow("written for -1") << QByteArray("#R0/") << -1;
+        QTest::newRow("no digits") << QByteArray("#R") << -1;
+        QTest::newRow("one digit") << QByteArray("#R1") << -1;
+        QTest::newRow("byte above 0x7F") << QByteArray("#R\xB1\x31") << -1;
+    }
+    void returns() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, item);
+        writeStep(8, text);
+        selectStep(8, 13);
+
+        StepByStep();
+
+        QCOMPARE(boxLines(), QList<QByteArray>{text});
+        QCOMPARE(sent(), QByteArray());
+        QCOMPARE(knobAngles(), kCentred);
+        QCOMPARE(checkedItems(), QList<int>{item < 0 ? 8 : item});
+        QCOMPARE(highlightedItem(), item < 0 ? 13 : item);
+        QCOMPARE(QByteArray(DictBuffer), text); // no carriage return added
+    }
+
+    void wrapping_data() {
+        QTest::addColumn<int>("checked"); // -1: no item checked
+        QTest::addColumn<int>("step");    // the file that is played
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("next");
+        QTest::newRow("last item wraps") << 19 << 19 << QByteArray("#0P1 ") << 0;
+        QTest::newRow("last item, empty") << 19 << 19 << QByteArray() << 0;
+        QTest::newRow("none checked plays step 20") << -1 << 20 << QByteArray("#0P1 ") << 0;
+        QTest::newRow("none checked, step 20 returns") << -1 << 20 << QByteArray("#R04") << 3;
+    }
+    void wrapping() {
+        QFETCH(int, checked);
+        QFETCH(int, step);
+        QFETCH(QByteArray, text);
+        QFETCH(int, next);
+        writeStep(step, text);
+        writeStep(0, "#0P77 "); // must not be the one played
+        selectStep(checked, 5);
+        QCOMPARE(checkedItems().size(), checked < 0 ? 0 : 1);
+
+        StepByStep();
+
+        QCOMPARE(boxLines().value(0), text);
+        QCOMPARE(sent(), text.isEmpty() || text.startsWith("#R") ? QByteArray() : text + "\r");
+        QCOMPARE(checkedItems(), QList<int>{next});
+        QCOMPARE(highlightedItem(), next);
+    }
+
+    // Nothing left in the buffer from an earlier return makes an empty step
+    // a return too.
+    void emptyStepAfterAReturnMovesOn() {
+        writeStep(0, "#R04");
+        writeStep(3, "");
+        selectStep(0, 0);
+        StepByStep();
+        QCOMPARE(checkedItems(), QList<int>{3});
+        StepByStep();
+        QCOMPARE(checkedItems(), QList<int>{4});
+        QCOMPARE(boxLines(), QList<QByteArray>{});
+        QCOMPARE(sent(), QByteArray());
+    }
+
+    // Four poses and a return to the first, stepped through by the run timer.
+    void aProgramLoops() {
+        const QByteArray poses[] = {"#0P10 ", "#0P20 #1P5 ", "#0P30 ", "#0P40 "};
+        for (int s = 0; s < 4; ++s)
+            writeStep(s, poses[s]);
+        writeStep(4, "#R01");
+        undimLinkGroup();
+        press(PANEL_GO);
+        QList<int> angles;
+        QByteArray expected;
+        for (int tick = 0; tick < 7; ++tick) {
+            QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
+            angles << knobAngles()[0];
+            const int s = tick % 5;
+            if (s < 4)
+                expected += poses[s] + "\r";
+        }
+        QCOMPARE(angles, (QList<int>{10, 20, 30, 40, 40, 10, 20}));
+        QCOMPARE(knobAngles()[1], 5);
+        QCOMPARE(checkedItems(), QList<int>{2});
+        QCOMPARE(board->read(expected.size()), expected);
+        QCOMPARE(sent(), QByteArray());
+    }
+
+    // GO and STOP, control by control; STOP before the first tick runs no step.
+    void goAndStopLooks() {
+        writeStep(0, "#0P10 ");
+        undimLinkGroup();
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.5);
+        EnabledOrder order;
+        order.watch(kRunGroup, 13);
+        const int others[] = {PANEL_GO, PANEL_STEPLIST, PANEL_CODEBOX, PANEL_RETSTEP, PANEL_QUIT};
+
+        press(PANEL_GO);
+        QCOMPARE(intVal(PANEL_GOLED), 1);
+        QCOMPARE(timerEnabled(), 1);
+        QCOMPARE(timerInterval(), 0.5);
+        QCOMPARE(labelOf(PANEL_GO), QByteArray("S__TOP"));
+        QCOMPARE(order.order, runGroup());
+        for (int c : kRunGroup)
+            QVERIFY2(dimmed(c) == 1, qPrintable(QString::number(c)));
+        for (int c : others)
+            QVERIFY2(dimmed(c) == 0, qPrintable(QString::number(c)));
+        press(PANEL_STEP); // dimmed: no step
+        QCOMPARE(checkedItems(), QList<int>{0});
+
+        order.order.clear();
+        QWidget* root = rte::panelWidget(panelHandle);
+        QApplication::setActiveWindow(root);
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QTest::keyClick(root, Qt::Key_T, Qt::AltModifier); // STOP by its shortcut
+        QTRY_COMPARE(intVal(PANEL_GOLED), 0);
+        QCOMPARE(timerEnabled(), 0);
+        QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
+        QCOMPARE(order.order, runGroup());
+        for (int c : kRunGroup)
+            QCOMPARE(dimmed(c), 0);
+        for (int c : others)
+            QCOMPARE(dimmed(c), 0);
+        QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 0);
+        QCOMPARE(checkedItems(), QList<int>{0});
+        QCOMPARE(boxLines(), QList<QByteArray>{});
+        QCOMPARE(sent(), QByteArray());
+    }
+
+    void periodReadAtEveryGo() {
+        undimLinkGroup();
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.5);
+        press(PANEL_GO);
+        QCOMPARE(timerInterval(), 0.5);
+        press(PANEL_GO);
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 2.25);
+        QCOMPARE(timerInterval(), 0.5); // not read until GO
+        press(PANEL_GO);
+        QCOMPARE(timerInterval(), 2.25);
+        QCOMPARE(timerEnabled(), 1);
+    }
+
+    // The operator moves the check mark during a run: the next tick plays
+    // the step now checked.
+    void checkMarksDuringARun() {
+        writeStep(0, "#0P10 ");
+        writeStep(1, "#0P11 ");
+        writeStep(7, "#0P17 ");
+        undimLinkGroup();
+        press(PANEL_GO);
+        rte::fireTimer(panelHandle, PANEL_RUNTIMER);
+        QCOMPARE(checkedItems(), QList<int>{1});
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        list->setFocus();
+        list->setCurrentRow(7);
+        QTest::keyClick(list->viewport(), Qt::Key_Space);
+        QCOMPARE(checkedItems(), QList<int>{7});
+        rte::fireTimer(panelHandle, PANEL_RUNTIMER);
+        QCOMPARE(knobAngles()[0], 17);
+        QCOMPARE(checkedItems(), QList<int>{8});
+        QCOMPARE(sent(), QByteArray("#0P10 \r#0P17 \r"));
+    }
+
+    // The run timer really ticks while running and stops at STOP.
+    void realTicks() {
+        writeStep(0, "#0P1 ");
+        writeStep(1, "#0P2 ");
+        writeStep(2, "#R01");
+        undimLinkGroup();
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+        press(PANEL_GO);
+        const QByteArray cycle = "#0P1 \r#0P2 \r";
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += board->readAll(0)).size() >= 3 * cycle.size(), 10000);
+        press(PANEL_GO);
+        got += sent();
+        // Whole steps in their order: the return plays nothing.
+        QCOMPARE(got.size() % 6, 0);
+        QCOMPARE(got, cycle.repeated(got.size() / cycle.size() + 1).left(got.size()));
+        QCOMPARE(sent(), QByteArray()); // nothing after STOP
+    }
+
+    void stepButton() {
+        writeStep(2, "#3P33 ");
+        undimLinkGroup();
+        selectStep(2, 2);
+        press(PANEL_STEP);
+        QCOMPARE(sent(), QByteArray("#3P33 \r"));
+        QCOMPARE(knobAngles()[3], 33);
+        QCOMPARE(checkedItems(), QList<int>{3});
+        QCOMPARE(intVal(PANEL_GOLED), 0);
+    }
+
+    // Only the event in each callback's row acts.
+    void otherEventsDoNothing_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("event");
+        QTest::newRow("GO, left click") << 0 << int(EVENT_LEFT_CLICK);
+        QTest::newRow("GO, got focus") << 0 << int(EVENT_GOT_FOCUS);
+        QTest::newRow("GO, timer tick") << 0 << int(EVENT_TIMER_TICK);
+        QTest::newRow("Step, left click") << 1 << int(EVENT_LEFT_CLICK);
+        QTest::newRow("Step, timer tick") << 1 << int(EVENT_TIMER_TICK);
+        QTest::newRow("run timer, commit") << 2 << int(EVENT_COMMIT);
+    }
+    void otherEventsDoNothing() {
+        QFETCH(int, which);
+        QFETCH(int, event);
+        writeStep(0, "#0P10 ");
+        const CtrlCallbackPtr callbacks[] = {GOCBK, StepCBK, TIMERMCBK};
+        const int controls[] = {PANEL_GO, PANEL_STEP, PANEL_RUNTIMER};
+        QCOMPARE(callbacks[which](panelHandle, controls[which], event, nullptr, 0, 0), 0);
+        QCOMPARE(intVal(PANEL_GOLED), 0);
+        QCOMPARE(timerEnabled(), 0);
+        QCOMPARE(checkedItems(), QList<int>{0});
+        QCOMPARE(sent(), QByteArray());
+    }
+
+    // A lost link stops a run; with no run going on it changes nothing, so
+    // the knobs of the link-down look stay dimmed.
+    void stopRun() {
+        StopRun();
+        QCOMPARE(intVal(PANEL_GOLED), 0);
+        QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
+        QCOMPARE(dimmed(PANEL_ANGLE0), 1);
+        QCOMPARE(timerEnabled(), 0);
+
+        undimLinkGroup();
+        press(PANEL_GO);
+        StopRun();
+        QCOMPARE(intVal(PANEL_GOLED), 0);
+        QCOMPARE(timerEnabled(), 0);
+        QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
+        for (int c : kRunGroup)
+            QCOMPARE(dimmed(c), 0);
+    }
+};
+
+QTEST_MAIN(PlaybackTest)
+#include "tst_playback.moc"
