@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "shell.h"
 
+#include "rte/monitor.h"
 #include "rte/ui.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ int main(int, char* argv[]) {
     }
     DisplayPanel(panelHandle);
     init();
+    EnableTrafficMonitor(panelHandle);
     RunUserInterface();
     DiscardPanel(panelHandle);
     return 0;

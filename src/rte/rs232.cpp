@@ -36,6 +36,12 @@ std::map<int, Device> devices;
 std::map<int, OpenPort> ports;
 std::map<int, Failure> failures;
 int nextNumber = 1;
+ComTrafficTap trafficTap;
+
+void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 count) {
+    if (trafficTap && count > 0)
+        trafficTap(port, direction, bytes, static_cast<int>(count));
+}
 
 #ifdef _WIN32
 int windowsComNumber(const QString& path) {
@@ -272,6 +278,7 @@ int ComWrtByte(int port, int byte) {
     QSerialPort* sp = op->serial;
     if (sp->write(&c, 1) != 1)
         return RTE_ERR_PORT_IO;
+    tapTraffic(port, COM_SENT, &c, 1);
     // Hand the byte to the system now rather than at the next turn of the
     // event loop: it is then in the port's output queue when we return.
     sp->flush();
@@ -292,6 +299,7 @@ int ComRd(int port, char* buffer, int count) {
     if (!buffer || count < 0)
         return RTE_ERR_BAD_ARGUMENT;
     const qint64 n = op->serial->read(buffer, count);
+    tapTraffic(port, COM_RECEIVED, buffer, n);
     return n < 0 ? RTE_ERR_PORT_IO : static_cast<int>(n);
 }
 
@@ -299,6 +307,11 @@ int FlushInQ(int port) {
     OpenPort* op = openPort(port);
     if (!op)
         return RTE_ERR_BAD_PORT;
+    if (trafficTap) {
+        // What is discarded was still received: the view shows it too.
+        const QByteArray dropped = op->serial->readAll();
+        tapTraffic(port, COM_RECEIVED, dropped.constData(), dropped.size());
+    }
     op->serial->clear(QSerialPort::Input);
     return RTE_OK;
 }
@@ -319,4 +332,11 @@ int GetComFailure(int port) {
 const char* GetComErrorText(int port) {
     auto it = failures.find(port);
     return it == failures.end() ? "" : it->second.text.constData();
+}
+
+void SetComTrafficTap(ComTrafficTap tap) { trafficTap = std::move(tap); }
+
+long GetComBaudRate(int port) {
+    OpenPort* op = openPort(port);
+    return op ? op->serial->baudRate() : 0;
 }

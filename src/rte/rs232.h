@@ -5,6 +5,7 @@
 
 #include "status.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,3 +75,14 @@ int ComPortNumberForDevice(const char* device, const char* description = "");
 
 // The device path behind a number, empty when there is none.
 std::string ComPortDevice(int port);
+
+// A view of the traffic: the tap is called with every byte the program
+// queues on a port and every byte it takes from one, read or discarded, on
+// the user-interface thread, right after the operation. It must not use the
+// ports itself; an empty tap removes it.
+enum ComDirection { COM_SENT = 0, COM_RECEIVED = 1 };
+using ComTrafficTap = std::function<void(int port, ComDirection direction, const char* bytes, int count)>;
+void SetComTrafficTap(ComTrafficTap tap);
+
+// The baud rate an open port runs at; 0 when it is not open.
+long GetComBaudRate(int port);

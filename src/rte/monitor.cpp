@@ -1,0 +1,256 @@
+#include "monitor.h"
+
+#include "monitorwindow.h"
+#include "testing.h"
+
+#include <QApplication>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype kKeptBytes = 1 << 20; // history kept for the view
+constexpr int kMergeMs = 30;             // bytes this close together form one line
+constexpr int kMaxChunk = 64;            // and at most this many to a line
+constexpr char kShortcut[] = "Ctrl+M";
+
+qint64 steadyMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+QString printable(const QByteArray& bytes) {
+    QString s;
+    s.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\r')
+            s += QStringLiteral("\\r");
+        else if (u == '\n')
+            s += QStringLiteral("\\n");
+        else
+            s += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar(u'·');
+    }
+    return s;
+}
+
+TrafficMonitor* theMonitor = nullptr;
+
+} // namespace
+
+TrafficMonitor::TrafficMonitor(QWidget* parent)
+    : QWidget(parent, Qt::Window), view_(new QPlainTextEdit), rate_(new QLabel),
+      renderTimer_(new QTimer(this)), rateTimer_(new QTimer(this)) {
+    setWindowTitle(QStringLiteral("Kestrap 通信监视器"));
+    setAccessibleName(windowTitle());
+    view_->setReadOnly(true);
+    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view_->setMaximumBlockCount(5000);
+    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view_->setAccessibleName(QStringLiteral("通信记录"));
+    rate_->setAccessibleName(QStringLiteral("速率"));
+    auto* clearButton = new QPushButton(QStringLiteral("清除"));
+    auto* saveButton = new QPushButton(QStringLiteral("保存到文件…"));
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"));
+    connect(clearButton, &QPushButton::clicked, this, &TrafficMonitor::clear);
+    connect(saveButton, &QPushButton::clicked, this, &TrafficMonitor::saveWithDialog);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(rate_, 1);
+    buttons->addWidget(clearButton);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(view_);
+    resize(760, 420);
+
+    // Both timers run only while the window is shown and there is something
+    // to do: a hidden monitor costs nothing but the recording.
+    renderTimer_->setSingleShot(true);
+    renderTimer_->setInterval(50);
+    connect(renderTimer_, &QTimer::timeout, this, &TrafficMonitor::render);
+    rateTimer_->setInterval(1000);
+    connect(rateTimer_, &QTimer::timeout, this, &TrafficMonitor::updateRate);
+    updateRate();
+}
+
+TrafficMonitor::~TrafficMonitor() {
+    if (theMonitor == this) {
+        SetComTrafficTap(nullptr);
+        theMonitor = nullptr;
+    }
+}
+
+QString TrafficMonitor::formatLine(const QDateTime& when, int port, ComDirection direction,
+                                   const QByteArray& bytes) {
+    return QStringLiteral("%1  %2  端口 %3  %4  | %5")
+        .arg(when.toString(QStringLiteral("HH:mm:ss.zzz")),
+             direction == COM_SENT ? QStringLiteral("发送 →") : QStringLiteral("接收 ←"))
+        .arg(port, 2)
+        .arg(printable(bytes), -kMaxChunk)
+        .arg(QString::fromLatin1(bytes.toHex(' ').toUpper()));
+}
+
+void TrafficMonitor::record(int port, ComDirection direction, const char* bytes, int count) {
+    const qint64 now = steadyMs();
+    recent_.push_back({now, direction, count});
+    lastPort_ = port;
+    int offset = 0;
+    if (lastOpen_ && !chunks_.empty()) {
+        Chunk& last = chunks_.back();
+        if (last.port == port && last.direction == direction && now - last.lastMs <= kMergeMs) {
+            const int room = kMaxChunk - static_cast<int>(last.bytes.size());
+            offset = std::min(room, count);
+            last.bytes.append(bytes, offset);
+            last.lastMs = now;
+        }
+    }
+    while (offset < count) {
+        const int n = std::min(kMaxChunk, count - offset);
+        chunks_.push_back({QDateTime::currentDateTime(), now, port, direction,
+                           QByteArray(bytes + offset, n)});
+        offset += n;
+    }
+    totalBytes_ += count;
+    lastOpen_ = true;
+    while (totalBytes_ > kKeptBytes && chunks_.size() > 1) {
+        totalBytes_ -= chunks_.front().bytes.size();
+        chunks_.pop_front();
+        if (rendered_ > 0)
+            --rendered_;
+    }
+    if (isVisible() && !renderTimer_->isActive())
+        renderTimer_->start();
+}
+
+void TrafficMonitor::render() {
+    // The last chunk is closed now: what comes later starts a new line.
+    lastOpen_ = false;
+    for (; rendered_ < chunks_.size(); ++rendered_) {
+        const Chunk& c = chunks_[rendered_];
+        view_->appendPlainText(formatLine(c.when, c.port, c.direction, c.bytes));
+    }
+}
+
+QString TrafficMonitor::rateText() const {
+    const qint64 now = steadyMs();
+    qint64 sent = 0, received = 0;
+    for (const Count& c : recent_)
+        if (now - c.ms <= 1000)
+            (c.direction == COM_SENT ? sent : received) += c.bytes;
+    const long baud = GetComBaudRate(lastPort_);
+    QString text = QStringLiteral("发送 %1 B/s，接收 %2 B/s").arg(sent).arg(received);
+    if (baud > 0) {
+        const long capacity = baud / 10; // a start bit, 8 data bits, a stop bit
+        text += QStringLiteral("；端口 %1 在 %2 波特下每个方向最多 %3 B/s（发送占 %4%）")
+                    .arg(lastPort_)
+                    .arg(baud)
+                    .arg(capacity)
+                    .arg(qRound(100.0 * static_cast<double>(sent) / static_cast<double>(capacity)));
+    } else {
+        text += QStringLiteral("；端口未打开");
+    }
+    return text;
+}
+
+void TrafficMonitor::updateRate() {
+    const qint64 now = steadyMs();
+    while (!recent_.empty() && now - recent_.front().ms > 1000)
+        recent_.pop_front();
+    rate_->setText(rateText());
+}
+
+QString TrafficMonitor::text() const {
+    QString out;
+    for (const Chunk& c : chunks_) {
+        out += formatLine(c.when, c.port, c.direction, c.bytes);
+        out += u'\n';
+    }
+    return out;
+}
+
+bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text().toUtf8()) < 0 || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TrafficMonitor::clear() {
+    chunks_.clear();
+    recent_.clear();
+    totalBytes_ = 0;
+    rendered_ = 0;
+    lastOpen_ = false;
+    view_->clear();
+    updateRate();
+}
+
+void TrafficMonitor::saveWithDialog() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"),
+                                                      QStringLiteral("kestrap-traffic.txt"),
+                                                      QStringLiteral("文本文件 (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveTo(path, &error))
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("无法保存到 %1：%2").arg(path, error));
+}
+
+void TrafficMonitor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    render();
+    updateRate();
+    rateTimer_->start();
+}
+
+void TrafficMonitor::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    rateTimer_->stop();
+    renderTimer_->stop();
+}
+
+const char* TrafficMonitorShortcut() { return kShortcut; }
+
+int EnableTrafficMonitor(int panel) {
+    QWidget* root = rte::panelWidget(panel);
+    if (!root)
+        return RTE_ERR_BAD_PANEL;
+    if (!theMonitor) {
+        theMonitor = new TrafficMonitor;
+        TrafficMonitor* m = theMonitor;
+        SetComTrafficTap([m](int port, ComDirection d, const char* bytes, int count) {
+            m->record(port, d, bytes, count);
+        });
+        // The monitor lives as long as the program; it never outlives Qt.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, m, [m] { m->hide(); });
+    }
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kShortcut)), root);
+    shortcut->setContext(Qt::WindowShortcut);
+    TrafficMonitor* m = theMonitor;
+    QObject::connect(shortcut, &QShortcut::activated, m, [m] {
+        m->show();
+        m->raise();
+        m->activateWindow();
+    });
+    return RTE_OK;
+}

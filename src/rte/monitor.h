@@ -1,0 +1,15 @@
+#pragma once
+
+// The traffic monitor: a window that shows every byte sent on a port and
+// every byte taken from one, with time stamps, as text and hex, and the
+// bytes per second against what the port's baud rate carries. It only
+// watches: nothing waits for it.
+
+#include "status.h"
+
+// Starts recording the traffic and lets Ctrl+M on the panel open the
+// monitor window. The panel's own controls are not touched.
+int EnableTrafficMonitor(int panel);
+
+// The key sequence that opens the monitor, for the program's own texts.
+const char* TrafficMonitorShortcut();

@@ -1,0 +1,69 @@
+#pragma once
+
+// The traffic monitor's window (see monitor.h).
+
+#include "rs232.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QWidget>
+#include <deque>
+
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+
+class TrafficMonitor : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrafficMonitor(QWidget* parent = nullptr);
+    ~TrafficMonitor() override;
+
+    // Records bytes as the serial layer reports them.
+    void record(int port, ComDirection direction, const char* bytes, int count);
+
+    // Everything recorded, one line per chunk, as the window shows it.
+    QString text() const;
+    // The rate line at the top of the window.
+    QString rateText() const;
+    // Writes text() to a file; false and a reason when that fails.
+    bool saveTo(const QString& path, QString* error) const;
+    void clear();
+
+    // One line of the view: time, direction, port, text, hex.
+    static QString formatLine(const QDateTime& when, int port, ComDirection direction,
+                              const QByteArray& bytes);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Chunk {
+        QDateTime when;
+        qint64 lastMs; // steady time of the chunk's last byte
+        int port;
+        ComDirection direction;
+        QByteArray bytes;
+    };
+    struct Count {
+        qint64 ms;
+        ComDirection direction;
+        int bytes;
+    };
+
+    void render();
+    void updateRate();
+    void saveWithDialog();
+
+    std::deque<Chunk> chunks_;
+    std::deque<Count> recent_; // the last second, for the rates
+    qsizetype totalBytes_ = 0;
+    std::size_t rendered_ = 0; // chunks already in the view
+    bool lastOpen_ = false;    // the last chunk may still grow
+    int lastPort_ = 0;
+    QPlainTextEdit* view_;
+    QLabel* rate_;
+    QTimer* renderTimer_;
+    QTimer* rateTimer_;
+};

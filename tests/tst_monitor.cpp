@@ -1,0 +1,124 @@
+// The traffic monitor: what it shows of the bytes sent and drained, its
+// rates, clearing and saving, and opening it from the panel.
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "fixture.h"
+#include "link/frame.h"
+#include "rte/monitor.h"
+#include "rte/monitorwindow.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+namespace {
+TrafficMonitor* findMonitor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TrafficMonitor*>(w))
+            return m;
+    return nullptr;
+}
+} // namespace
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+    fixture::Board board;
+    TrafficMonitor* monitor = nullptr;
+
+private slots:
+    void initTestCase() {
+        fixture::startPanel();
+        QCOMPARE(EnableTrafficMonitor(panelHandle), 0);
+        monitor = findMonitor();
+        QVERIFY(monitor);
+        QVERIFY(!monitor->isVisible());
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        ComPort = board.port;
+    }
+    void init() { monitor->clear(); }
+    void cleanupTestCase() {
+        CloseCom(board.port);
+        fixture::stopPanel();
+    }
+
+    void opensFromThePanelByShortcut() {
+        QWidget* root = rte::panelWidget(panelHandle);
+        QApplication::setActiveWindow(root);
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QTest::keyClick(root, Qt::Key_M, Qt::ControlModifier);
+        QTRY_VERIFY(monitor->isVisible());
+        int dimmed = -1;
+        GetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_DIMMED, &dimmed);
+        QCOMPARE(dimmed, 0); // the panel is as it was
+    }
+
+    // What went out is shown even though nothing waited for the monitor:
+    // the far side already has every byte.
+    void showsSentBytes() {
+        BuildFrame(2, 135);
+        WriteFrame();
+        QCOMPARE(board.read(5), QByteArray("#2135"));
+        const QString text = monitor->text();
+        QVERIFY2(text.contains(QStringLiteral("发送")) && text.contains("#2135") &&
+                     text.contains("23 32 31 33 35"),
+                 qPrintable(text));
+        QCOMPARE(text.count('\n'), 1); // the five bytes make one line
+    }
+
+    // Drained bytes are shown, the discarded ones as well as those read.
+    void showsDrainedBytes() {
+        board.pty.write("OK\r\n0123456789ABCDEF");
+        QTRY_COMPARE(GetInQLen(board.port), 20);
+        char buf[10];
+        QCOMPARE(ComRd(board.port, buf, 9), 9);
+        FlushInQ(board.port);
+        const QString text = monitor->text();
+        QVERIFY2(text.contains(QStringLiteral("接收")) && text.contains("OK\\r\\n01234") &&
+                     text.contains("4F 4B 0D 0A") && text.contains("45 46"),
+                 qPrintable(text));
+    }
+
+    void rateAgainstBaud() {
+        for (int i = 0; i < 6; ++i) {
+            BuildFrame(i, 90);
+            WriteFrame();
+        }
+        board.read(30);
+        const QString rate = monitor->rateText();
+        QVERIFY2(rate.contains(QStringLiteral("发送 30 B/s")) && rate.contains("9600") &&
+                     rate.contains("960 B/s") && rate.contains("3%"),
+                 qPrintable(rate));
+    }
+
+    void clearAndSave() {
+        fixture::WorkDir work;
+        BuildFrame(0, 7);
+        WriteFrame();
+        board.read(5);
+        QString error;
+        QVERIFY(monitor->saveTo(work.file("traffic.txt"), &error));
+        QFile saved(work.file("traffic.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), monitor->text());
+        QVERIFY(!monitor->saveTo(work.file("no/such/folder/t.txt"), &error));
+        QVERIFY(!error.isEmpty());
+        monitor->clear();
+        QCOMPARE(monitor->text(), QString());
+    }
+
+    void lineFormat() {
+        const QDateTime when(QDate(2026, 12, 22), QTime(13, 45, 1, 234));
+        const QString line = TrafficMonitor::formatLine(when, 3, COM_SENT, QByteArray("#0\x80\r", 4));
+        QVERIFY2(line.startsWith("13:45:01.234") && line.contains(QStringLiteral("端口  3")) &&
+                     line.contains(QStringLiteral("#0·\\r")) && line.endsWith("23 30 80 0D"),
+                 qPrintable(line));
+    }
+};
+
+QTEST_MAIN(MonitorTest)
+#include "tst_monitor.moc"
