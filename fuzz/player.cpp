@@ -1,0 +1,58 @@
+// A step file of any content, played: the step player reads at most 90 bytes
+// of its first line, shows them, and moves the check mark, without ever
+// reading or writing outside its buffer.
+
+#include "harness.h"
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "playback/player.h"
+#include "rte/ui.h"
+#include "steps/generate.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::startPanelOnce();
+    QDir().mkpath("CODE");
+    {
+        QFile f(QStringLiteral("CODE/03.pavre"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    fuzzing::checkOnly(3);
+    StepByStep();
+
+    // What was read: the first line's first 90 bytes, up to a zero byte.
+    const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QByteArray line = content.left(content.indexOf('\n') < 0 ? content.size() : content.indexOf('\n'));
+    line = line.left(90);
+    const QByteArray raw = line; // the bytes the player itself looks at
+    const qsizetype zero = line.indexOf('\0');
+    if (zero >= 0)
+        line.truncate(zero);
+    // A played text is followed by its carriage return; a zero byte in the
+    // file ends the text there (what follows it in the buffer is not used).
+    const QByteArray held(DictBuffer, static_cast<qsizetype>(sizeof DictBuffer));
+    const bool isReturn = raw.size() >= 2 && raw[1] == 'R';
+    const qsizetype firstBreak = line.indexOf('\r');
+    const QByteArray shown = firstBreak < 0 ? line : line.left(firstBreak);
+    if (isReturn || line.isEmpty())
+        FUZZ_CHECK(held.startsWith(raw + '\0'));
+    else
+        FUZZ_CHECK(held.startsWith(shown + '\r'));
+    FUZZ_CHECK(std::memchr(DictBuffer, '\0', sizeof DictBuffer) != nullptr);
+
+    // The mark moved to exactly one item, or stayed on step 3 for a return
+    // outside the list.
+    const int checked = fuzzing::checkedItem();
+    FUZZ_CHECK(checked >= 0);
+    if (!isReturn)
+        FUZZ_CHECK(checked == 4);
+    return 0;
+}
