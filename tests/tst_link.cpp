@@ -64,16 +64,26 @@ void checkLook(bool up) {
         bool dimmedDown, dimmedUp;
     };
     static const Row rows[] = {
-        {PANEL_ANGLE0, "knob 0", true, false},   {PANEL_ANGLE1, "knob 1", true, false},
-        {PANEL_ANGLE2, "knob 2", true, false},   {PANEL_ANGLE3, "knob 3", true, false},
-        {PANEL_ANGLE4, "knob 4", true, false},   {PANEL_ANGLE5, "knob 5", true, false},
-        {PANEL_ALLM, "centre all", true, false}, {PANEL_CREAT, "generate", true, false},
-        {PANEL_RUTREN, "return", true, false},   {PANEL_SAVE, "save", true, false},
-        {PANEL_STEP, "step", true, false},       {PANEL_CODEBOX, "text box", true, false},
-        {PANEL_GO, "GO", true, false},           {PANEL_LINK, "link", false, false},
-        {PANEL_PERIOD, "period", false, false},  {PANEL_COMPORT, "port", false, true},
-        {PANEL_PORTSET, "baud", false, true},    {PANEL_STEPLIST, "steps", false, false},
-        {PANEL_RETSTEP, "return step", false, false}, {PANEL_QUIT, "quit", false, false},
+        {PANEL_ANGLE0, "knob 0", true, false},
+        {PANEL_ANGLE1, "knob 1", true, false},
+        {PANEL_ANGLE2, "knob 2", true, false},
+        {PANEL_ANGLE3, "knob 3", true, false},
+        {PANEL_ANGLE4, "knob 4", true, false},
+        {PANEL_ANGLE5, "knob 5", true, false},
+        {PANEL_ALLM, "centre all", true, false},
+        {PANEL_CREAT, "generate", true, false},
+        {PANEL_RUTREN, "return", true, false},
+        {PANEL_SAVE, "save", true, false},
+        {PANEL_STEP, "step", true, false},
+        {PANEL_CODEBOX, "text box", true, false},
+        {PANEL_GO, "GO", true, false},
+        {PANEL_LINK, "link", false, false},
+        {PANEL_PERIOD, "period", false, false},
+        {PANEL_COMPORT, "port", false, true},
+        {PANEL_PORTSET, "baud", false, true},
+        {PANEL_STEPLIST, "steps", false, false},
+        {PANEL_RETSTEP, "return step", false, false},
+        {PANEL_QUIT, "quit", false, false},
     };
     for (const Row& r : rows) {
         int dimmed = -1;
@@ -89,8 +99,8 @@ void checkLook(bool up) {
 // Everything on the panel that bytes from the board must never change.
 QString panelContents() {
     QString s;
-    for (int knob : {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4,
-                     PANEL_ANGLE5})
+    for (int knob :
+         {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5})
         s += QString::number(static_cast<QDial*>(fixture::widget(knob))->value()) + ',';
     s += static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText() + '|';
     auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
@@ -303,10 +313,14 @@ private slots:
     void openFailures_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("advice");
-        QTest::newRow("no such device") << "missing" << "找不到这个设备";
-        QTest::newRow("not a serial port") << "file" << "不是串口";
-        QTest::newRow("held by another program") << "held" << "另一个程序占用";
-        QTest::newRow("no permission") << "permission" << "dialout";
+        QTest::newRow("no such device") << "missing"
+                                        << "找不到这个设备";
+        QTest::newRow("not a serial port") << "file"
+                                           << "不是串口";
+        QTest::newRow("held by another program") << "held"
+                                                 << "另一个程序占用";
+        QTest::newRow("no permission") << "permission"
+                                       << "dialout";
     }
     void openFailures() {
         QFETCH(QString, kind);
@@ -373,7 +387,8 @@ private slots:
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
         const QString message = popups.seen[0].second;
         QVERIFY2(message.contains(device), qPrintable(message));
-        QVERIFY2(message.contains(QString::fromUtf8(GetComErrorText(board.port))), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromUtf8(GetComErrorText(board.port))),
+                 qPrintable(message));
         QVERIFY(!QString::fromUtf8(GetComErrorText(board.port)).isEmpty());
 
         const int wakeups = wakeupsWithin(300);
@@ -399,7 +414,8 @@ private slots:
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         board.pty.close();
         QTRY_COMPARE(GetComFailure(board.port), int(COM_FAILURE_NO_DEVICE));
-        QCOMPARE(QString::fromUtf8(GetComErrorText(board.port)), QStringLiteral("the device hung up"));
+        QCOMPARE(QString::fromUtf8(GetComErrorText(board.port)),
+                 QStringLiteral("the device hung up"));
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already
@@ -428,7 +444,8 @@ private slots:
         const int late = ComPortNumberForDevice(device.constData(), "plugged in late");
         PortSelector* box = selector();
         QVERIFY(box->findText(device, Qt::MatchContains) < 0);
-        const int before = box->currentIndex() >= 0 ? box->itemData(box->currentIndex()).toInt() : 0;
+        const int before =
+            box->currentIndex() >= 0 ? box->itemData(box->currentIndex()).toInt() : 0;
         box->showPopup();
         const int index = box->findText(device, Qt::MatchContains);
         QVERIFY(index >= 0);
