@@ -15,6 +15,10 @@ namespace {
 // The line settings besides the baud rate.
 enum { DATA_BITS = 8, STOP_BITS = 1, QUEUE_SIZE = 512 };
 
+// The device the link was opened on, for telling the operator which one was
+// lost: by then the number may stand for a device plugged in since.
+std::string linkDevice;
+
 void setLinkLook(bool up) {
     const int dimLink = up ? 0 : 1;
     for (int knob : kLinkKnobs)
@@ -83,7 +87,7 @@ void linkLost(int port, const char* reason) {
     if (running != 0)
         StopRun();
     disconnect();
-    std::string message = "与串口 " + portName(port) + " 的连接中断了";
+    std::string message = "与串口 " + linkDevice + " 的连接中断了";
     if (reason && *reason)
         message += std::string("：") + reason;
     message += "\n面板已断开连接。请检查舵机板和连接线，然后再按“连接”。";
@@ -99,6 +103,7 @@ void connect() {
         reportOpenFailure(ComPort);
         return;
     }
+    linkDevice = portName(ComPort);
     InstallComLostCallback(ComPort, linkLost);
     setLinkLook(true);
     InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
