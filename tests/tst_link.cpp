@@ -473,6 +473,19 @@ private slots:
         checkLook(true);
         QVERIFY(deviceHeld(typed));
 
+        // Typed and left without Enter: the port the field shows is the one
+        // the press opens.
+        pressLink();
+        fixture::Board other;
+        QVERIFY(other.create());
+        QApplication::setActiveWindow(rte::panelWidget(panel));
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromStdString(other.pty.slavePath()));
+        pressLink();
+        QCOMPARE(ComPort, other.port);
+        QVERIFY(deviceHeld(other));
+
         // A path nobody has seen gets a number of its own.
         pressLink();
         box->setFocus();
