@@ -414,8 +414,11 @@ private slots:
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         board.pty.close();
         QTRY_COMPARE(GetComFailure(board.port), int(COM_FAILURE_NO_DEVICE));
-        QCOMPARE(QString::fromUtf8(GetComErrorText(board.port)),
-                 QStringLiteral("the device hung up"));
+        // Not the stale text of some earlier call: whether the device node
+        // goes with the far side depends on the system.
+        const QString reason = QString::fromUtf8(GetComErrorText(board.port));
+        QVERIFY2(reason == "the device is gone" || reason == "the device hung up",
+                 qPrintable(reason));
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already

@@ -24,6 +24,7 @@ struct Device {
 
 struct OpenPort {
     QPointer<QSerialPort> serial;
+    QString path; // the device it was opened on
     ComCallbackPtr callback = nullptr;
     void* callbackData = nullptr;
     ComLostCallbackPtr lost = nullptr;
@@ -116,9 +117,13 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
 #ifndef _WIN32
     // A read that finds the line hung up ends without an error of its own,
     // and the text is then whatever the last failed call left behind.
-    pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
-    if (error == QSerialPort::ReadError && poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
-        reason = QStringLiteral("the device hung up");
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+        pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
+        if (!QFileInfo::exists(it->second.path))
+            reason = QStringLiteral("the device is gone");
+        else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
+            reason = QStringLiteral("the device hung up");
+    }
 #else
     Q_UNUSED(error);
 #endif
@@ -259,6 +264,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     sp->clearError();
     failures.erase(port);
     ports[port].serial = sp;
+    ports[port].path = path;
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
