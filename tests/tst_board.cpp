@@ -235,6 +235,9 @@ private slots:
         int port = -1;
         GetCtrlVal(panelHandle, PANEL_COMPORT, &port);
         QCOMPARE(port, SimulatedBoardPort());
+        auto* selector = static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
+        QCOMPARE(selector->currentText(),
+                 QStringLiteral("模拟舵机板 (%1)").arg(window->device().devicePath()));
         pressLink();
         QCOMPARE(linkState(), 1);
         QTRY_VERIFY(window->isVisible());

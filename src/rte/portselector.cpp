@@ -74,6 +74,12 @@ void PortSelector::keyPressEvent(QKeyEvent* event) {
     QComboBox::keyPressEvent(event);
 }
 
+void PortSelector::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled())
+        refresh();
+}
+
 void PortSelector::confirmTyped() {
     const QString typed = lineEdit()->text().trimmed();
     if (currentIndex() >= 0 && typed == itemText(currentIndex()))

@@ -22,6 +22,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Made usable again (the link went down): the names are brought up to
+    // date, since a device may have come back under another path.
+    void changeEvent(QEvent* event) override;
 
 private:
     void confirmTyped();
