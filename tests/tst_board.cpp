@@ -59,6 +59,7 @@ void send(const QByteArray& bytes) {
 class BoardTest : public QObject {
     Q_OBJECT
     board::BoardWindow* window = nullptr;
+    QStringList unexpected; // popups no test asked for
 
 private slots:
     void initTestCase() {
@@ -67,11 +68,18 @@ private slots:
         QVERIFY(window);
         QCOMPARE(StartSimulatedBoard(), SimulatedBoardPort()); // one board, however often asked
     }
-    void init() { fixture::startPanel(); }
+    void init() {
+        fixture::startPanel();
+        unexpected.clear();
+        rte::setPopupHandler(
+            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+    }
     void cleanup() {
+        rte::setPopupHandler(nullptr);
         if (linkState() != 0)
             pressLink();
         fixture::stopPanel();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 
     void reader_data() {

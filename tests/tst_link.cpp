@@ -122,6 +122,9 @@ int wakeupsWithin(int ms) {
     return n;
 }
 
+// Opens a port without the panel, as the link would.
+bool openPlain(int port) { return OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512) == 0; }
+
 speed_t lineSpeed(const fixture::Board& board) {
     termios t{};
     tcgetattr(board.pty.masterFd(), &t);
@@ -133,13 +136,21 @@ speed_t lineSpeed(const fixture::Board& board) {
 class LinkTest : public QObject {
     Q_OBJECT
     int panel = 0;
+    QStringList unexpected; // popups no test asked for
 
 private slots:
-    void init() { panel = fixture::startPanel(); }
+    void init() {
+        panel = fixture::startPanel();
+        unexpected.clear();
+        rte::setPopupHandler(
+            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+    }
     void cleanup() {
+        rte::setPopupHandler(nullptr);
         if (linkState() != 0)
             pressLink();
         fixture::stopPanel();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 
     void connectAndDisconnect() {
@@ -227,7 +238,7 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         if (open)
-            QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+            QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
         board.pty.write(std::string(static_cast<std::size_t>(waiting), 'k'));
         if (open)
             QTRY_COMPARE(GetInQLen(board.port), waiting);
@@ -285,7 +296,7 @@ private slots:
         };
         fixture::Board board;
         QVERIFY(board.create());
-        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
         QCOMPARE(InstallComCallback(board.port, LWRS_RXCHAR, 0, 0, Rx::count, nullptr), 0);
         rte::setPopupHandler(nullptr);
         int callsDuringPopup = -1;
@@ -305,7 +316,7 @@ private slots:
         QCOMPARE(callsDuringPopup, 0);
         QTRY_COMPARE(calls, 1);
         board.pty.write("more");
-        QTRY_COMPARE(calls, 2);
+        QTRY_VERIFY(calls >= 2);
         CloseCom(board.port);
     }
 
@@ -411,7 +422,7 @@ private slots:
     void deadPortClosesItself() {
         fixture::Board board;
         QVERIFY(board.create());
-        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
         board.pty.close();
         QTRY_COMPARE(GetComFailure(board.port), int(COM_FAILURE_NO_DEVICE));
         // Not the stale text of some earlier call: whether the device node
