@@ -381,6 +381,22 @@ private slots:
         }
     }
 
+    // An empty selector names no port, whatever port an earlier connect used.
+    void nothingChosen() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        pressLink();
+        pressLink();
+        selector()->clear();
+        fixture::Popups popups;
+        pressLink();
+        checkLook(false);
+        QVERIFY(!deviceHeld(board));
+        QCOMPARE(popups.seen.size(), 1);
+        QVERIFY2(popups.seen[0].second.contains("没有选择串口"), qPrintable(popups.seen[0].second));
+    }
+
     // The far side vanishes while the link is up: the link-down look, one
     // message naming the port and the reason, and a quiet program after.
     void farSideVanishes() {

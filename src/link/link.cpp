@@ -37,11 +37,6 @@ void disconnect() {
     setLinkLook(false);
 }
 
-std::string portName(int port) {
-    const std::string device = ComPortDevice(port);
-    return device.empty() ? "（未选择）" : device;
-}
-
 // What the operator can do about a port that would not open.
 const char* openFailureHint(int failure) {
     switch (failure) {
@@ -66,7 +61,12 @@ const char* openFailureHint(int failure) {
 }
 
 void reportOpenFailure(int port) {
-    std::string message = "无法打开串口 " + portName(port);
+    if (ComPortDevice(port).empty()) {
+        MessagePopup("无法连接",
+                     "没有选择串口。请在“串口”中选择一个串口，或输入设备路径后按回车。");
+        return;
+    }
+    std::string message = "无法打开串口 " + ComPortDevice(port);
     const std::string reason = GetComErrorText(port);
     if (!reason.empty())
         message += "：" + reason;
@@ -95,7 +95,9 @@ void linkLost(int port, const char* reason) {
 }
 
 void connect() {
-    GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
+    // With nothing chosen there is no port: not the one of an earlier connect.
+    if (GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort) < 0)
+        ComPort = 0;
     int baudRate = 0;
     GetCtrlVal(panelHandle, PANEL_PORTSET, &baudRate);
     if (OpenComConfig(ComPort, "", baudRate, PARITY_NONE, DATA_BITS, STOP_BITS, QUEUE_SIZE,
@@ -103,7 +105,7 @@ void connect() {
         reportOpenFailure(ComPort);
         return;
     }
-    linkDevice = portName(ComPort);
+    linkDevice = ComPortDevice(ComPort);
     InstallComLostCallback(ComPort, linkLost);
     setLinkLook(true);
     InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
