@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "shell.h"
 
+#include "board/simboard.h"
 #include "rte/monitor.h"
 #include "rte/ui.h"
 
@@ -11,6 +12,9 @@ int main(int, char* argv[]) {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
         return -1;
     RegisterCallbacks(kCallbackTable, kCallbackCount);
+    // Before the panel, so that its port selector starts on the board. A
+    // system without one still has its real ports.
+    StartSimulatedBoard();
     panelHandle = LoadPanel(0, "Kestrap.uir", PANEL);
     if (panelHandle < 0) {
         // Without this line a broken installation would end silently.

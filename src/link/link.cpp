@@ -1,6 +1,137 @@
 #include "link.h"
 
-// Not built yet: the link comes with its own piece of work.
-int LinkCBK(int, int, int, void*, int, int) { return 0; }
+#include "app/controls.h"
+#include "app/groups.h"
+#include "app/shell.h"
+#include "frame.h"
+#include "playback/run.h"
+#include "rte/rs232.h"
+#include "rte/ui.h"
 
-void comcallback(int, int, void*) {}
+#include <string>
+
+namespace {
+
+// The line settings besides the baud rate.
+enum { DATA_BITS = 8, STOP_BITS = 1, QUEUE_SIZE = 512 };
+
+// The device the link was opened on, for telling the operator which one was
+// lost: by then the number may stand for a device plugged in since.
+std::string linkDevice;
+
+void setLinkLook(bool up) {
+    const int dimLink = up ? 0 : 1;
+    for (int knob : kLinkKnobs)
+        SetCtrlAttribute(panelHandle, knob, ATTR_DIMMED, dimLink);
+    for (int control : kPortGroup)
+        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 1 - dimLink);
+    SetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, up ? "断开" : "连接");
+    SetCtrlVal(panelHandle, PANEL_LINKLED, up ? 1 : 0);
+    for (int control : kLinkOthers)
+        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimLink);
+}
+
+void disconnect() {
+    InstallComCallback(ComPort, 0, 0, 0, nullptr, nullptr);
+    CloseCom(ComPort);
+    setLinkLook(false);
+}
+
+// What the operator can do about a port that would not open.
+const char* openFailureHint(int failure) {
+    switch (failure) {
+    case COM_FAILURE_NO_DEVICE:
+        return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
+    case COM_FAILURE_PERMISSION:
+#ifdef __linux__
+        return "当前用户没有使用这个串口的权限。请把用户加入 dialout 组"
+               "（sudo usermod -aG dialout $USER），重新登录后再试。";
+#else
+        return "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。";
+#endif
+    case COM_FAILURE_BUSY:
+        return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
+    case COM_FAILURE_NOT_SERIAL:
+        return "这个设备不是串口。请在“串口”中选择一个串口。";
+    case COM_FAILURE_SETTINGS:
+        return "设备不接受所选的波特率等设置。请换一个波特率再试。";
+    default:
+        return "请检查设备后再按“连接”。";
+    }
+}
+
+void reportOpenFailure(int port) {
+    if (ComPortDevice(port).empty()) {
+        MessagePopup("无法连接",
+                     "没有选择串口。请在“串口”中选择一个串口，或输入设备路径后按回车。");
+        return;
+    }
+    std::string message = "无法打开串口 " + ComPortDevice(port);
+    const std::string reason = GetComErrorText(port);
+    if (!reason.empty())
+        message += "：" + reason;
+    message += "\n";
+    message += openFailureHint(GetComFailure(port));
+    MessagePopup("无法连接", message.c_str());
+}
+
+// The port died while the link was up (adapter pulled, far side gone). The
+// engine has closed it already and tells us once.
+void linkLost(int port, const char* reason) {
+    int linkState = 0;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
+    if (linkState == 0 || port != ComPort)
+        return;
+    int running = 0;
+    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+    if (running != 0)
+        StopRun();
+    disconnect();
+    std::string message = "与串口 " + linkDevice + " 的连接中断了";
+    if (reason && *reason)
+        message += std::string("：") + reason;
+    message += "\n面板已断开连接。请检查舵机板和连接线，然后再按“连接”。";
+    MessagePopup("连接中断", message.c_str());
+}
+
+void connect() {
+    // With nothing chosen there is no port: not the one of an earlier connect.
+    if (GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort) < 0)
+        ComPort = 0;
+    int baudRate = 0;
+    GetCtrlVal(panelHandle, PANEL_PORTSET, &baudRate);
+    if (OpenComConfig(ComPort, "", baudRate, PARITY_NONE, DATA_BITS, STOP_BITS, QUEUE_SIZE,
+                      QUEUE_SIZE) < 0) {
+        reportOpenFailure(ComPort);
+        return;
+    }
+    linkDevice = ComPortDevice(ComPort);
+    InstallComLostCallback(ComPort, linkLost);
+    setLinkLook(true);
+    InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
+}
+
+} // namespace
+
+int LinkCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int linkState = 0;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
+    if (linkState != 0)
+        disconnect();
+    else
+        connect();
+    return 0;
+}
+
+void comcallback(int portNo, int, void*) {
+    char buffer[10];
+    const int waiting = GetInQLen(portNo);
+    if (waiting <= 0)
+        return;
+    const int count = waiting < 9 ? waiting : 9;
+    ComRd(portNo, buffer, count);
+    buffer[count] = '\0';
+    FlushInQ(portNo);
+}

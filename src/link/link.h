@@ -2,7 +2,11 @@
 
 // Connecting to and disconnecting from the board, and draining what it sends.
 
-int LinkCBK(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
+// The Link button: connects while the link is down (PANEL_LINKLED 0) and
+// disconnects while it is up. A port that cannot be opened leaves the
+// link-down look and tells the operator why, once.
+int LinkCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// The receive handler: reads at most 9 waiting bytes, then empties the input
+// queue. Touches nothing but the port it is called for.
 void comcallback(int portNo, int eventMask, void* callbackData);

@@ -9,6 +9,9 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 #include <map>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 namespace {
 
@@ -21,10 +24,12 @@ struct Device {
 
 struct OpenPort {
     QPointer<QSerialPort> serial;
+    QString path; // the device it was opened on
     ComCallbackPtr callback = nullptr;
     void* callbackData = nullptr;
     ComLostCallbackPtr lost = nullptr;
     bool failing = false;
+    bool receivePending = false; // a receive call is waiting to run
 };
 
 struct Failure {
@@ -42,6 +47,7 @@ void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 coun
     if (trafficTap && count > 0)
         trafficTap(port, direction, bytes, static_cast<int>(count));
 }
+int simulatedBoard = 0;
 
 #ifdef _WIN32
 int windowsComNumber(const QString& path) {
@@ -108,12 +114,25 @@ void closePort(int port) {
 
 // A port that fails for good is closed at once, so that a dead device does
 // not keep reporting errors, and its owner hears of it exactly once.
-void portFailed(int port, QSerialPort* sp) {
+void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
     auto it = ports.find(port);
     if (it == ports.end() || it->second.serial != sp || it->second.failing)
         return;
     it->second.failing = true;
-    const QString reason = sp->errorString();
+    QString reason = sp->errorString();
+#ifndef _WIN32
+    // A read that finds the line hung up ends without an error of its own,
+    // and the text is then whatever the last failed call left behind.
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+        pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
+        if (!QFileInfo::exists(it->second.path))
+            reason = QStringLiteral("the device is gone");
+        else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
+            reason = QStringLiteral("the device hung up");
+    }
+#else
+    Q_UNUSED(error);
+#endif
     setFailure(port, COM_FAILURE_NO_DEVICE, reason);
     QObject::disconnect(sp, nullptr, nullptr, nullptr);
     QTimer::singleShot(0, [port, sp, reason] {
@@ -165,6 +184,29 @@ int ComPortNumberForDevice(const char* device, const char* description) {
 }
 
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
+
+int RegisterSimulatedBoard(const char* device, const char* description) {
+    if (!device || !*device)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString path = QString::fromLocal8Bit(device);
+    const QString text = QString::fromUtf8(description ? description : "");
+    if (simulatedBoard == 0) {
+        simulatedBoard = numberFor(path, text, true);
+        return simulatedBoard;
+    }
+    // A path is reused by the system once its device is gone: it now names
+    // the board, not whatever had it before.
+    for (auto it = devices.begin(); it != devices.end();) {
+        if (it->first != simulatedBoard && it->second.path == path && !ports.count(it->first))
+            it = devices.erase(it);
+        else
+            ++it;
+    }
+    devices[simulatedBoard] = Device{simulatedBoard, path, text, true};
+    return simulatedBoard;
+}
+
+int SimulatedBoardPort() { return simulatedBoard; }
 
 std::vector<ComPortInfo> ListComPorts() {
     std::map<int, bool> present;
@@ -228,19 +270,28 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     sp->clearError();
     failures.erase(port);
     ports[port].serial = sp;
+    ports[port].path = path;
 
-    QObject::connect(sp, &QSerialPort::readyRead, sp, [port] {
+    QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
-        if (op && op->callback) {
-            const ComCallbackPtr cb = op->callback;
-            void* data = op->callbackData;
-            rte::dispatch([cb, port, data] { cb(port, LWRS_RXCHAR, data); });
-        }
+        if (!op || !op->callback || op->receivePending)
+            return;
+        op->receivePending = true;
+        rte::dispatch([port, sp] {
+            // Looked up again: the handler may have been removed, or the
+            // port closed, while the call was held back.
+            OpenPort* now = openPort(port);
+            if (!now || now->serial != sp)
+                return;
+            now->receivePending = false;
+            if (now->callback)
+                now->callback(port, LWRS_RXCHAR, now->callbackData);
+        });
     });
     QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port, sp](QSerialPort::SerialPortError e) {
         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
             e == QSerialPort::WriteError)
-            portFailed(port, sp);
+            portFailed(port, sp, e);
     });
     return RTE_OK;
 }

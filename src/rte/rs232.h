@@ -13,7 +13,8 @@ enum { PARITY_NONE = 0, PARITY_ODD = 1, PARITY_EVEN = 2 };
 
 // Called with the port number when bytes have arrived on an open port
 // (event mask 1). Runs on the user-interface thread, never inside another
-// callback.
+// callback. While one call is held back (a popup is open), further arrivals
+// add no more calls: bytes that keep coming cannot pile up calls.
 using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackData);
 enum { LWRS_RXCHAR = 1 };
 
@@ -86,3 +87,10 @@ void SetComTrafficTap(ComTrafficTap tap);
 
 // The baud rate an open port runs at; 0 when it is not open.
 long GetComBaudRate(int port);
+
+// The simulated board's port. The first call gives the board's device a
+// number; a later call (the board plugged in again under a new path) keeps
+// that number and points it at the new device. Listed like any other port.
+// Returns the number, or a negative status for an empty path.
+int RegisterSimulatedBoard(const char* device, const char* description);
+int SimulatedBoardPort(); // 0 while there is no simulated board

@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include "dispatch.h"
+#include "portselector.h"
 #include "registry.h"
 #include "termination.h"
 #include "testing.h"
@@ -267,6 +268,8 @@ public:
             w = new Led(parent);
         else if (className == QLatin1String("TimerControl"))
             w = new TimerControl(parent);
+        else if (className == QLatin1String("PortSelector"))
+            w = new PortSelector(parent);
         if (w) {
             w->setObjectName(name);
             return w;

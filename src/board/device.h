@@ -1,0 +1,69 @@
+#pragma once
+
+// The simulated board's end of its line: a pseudo-terminal whose slave
+// device the panel opens as a serial port, by number, like any other port.
+// The board holds the master side: it sees the panel open and close the
+// port, reads every byte the panel sends, and can be unplugged (the master
+// side closed, so that the panel's port hangs up) and plugged in again.
+
+#include "protocol.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+#ifndef _WIN32
+#include "rte/pty.h"
+#endif
+
+class QSocketNotifier;
+
+namespace board {
+
+class Device : public QObject {
+    Q_OBJECT
+public:
+    explicit Device(QObject* parent = nullptr);
+    ~Device() override;
+
+    // Makes a fresh line (a new pseudo-terminal) and points the simulated
+    // board's port number at its device. A board plugged in again keeps its
+    // number. False, with errorText(), when the system refuses.
+    bool plugIn();
+    // Closes the board's end: a port open on it hangs up.
+    void unplug();
+
+    bool pluggedIn() const;
+    bool lineOpen() const { return lineOpen_; } // the panel has the port open
+    int port() const { return port_; }
+    QString devicePath() const;
+    QString errorText() const { return error_; }
+    // The baud rate the port was set to, 0 when it is not known.
+    long baudRate() const;
+    const Reader& reader() const { return reader_; }
+
+signals:
+    void lineOpened();
+    void lineClosed();
+    // One chunk of bytes as it arrived, and what the reader made of it.
+    void received(const QByteArray& bytes, const std::vector<board::Event>& events);
+
+private:
+    void readLine();
+    void watchLine();
+    void setLineOpen(bool open);
+
+#ifndef _WIN32
+    PseudoTerminal pty_;
+#endif
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer watch_;
+    Reader reader_;
+    bool lineOpen_ = false;
+    int port_ = 0;
+    QString error_;
+};
+
+} // namespace board

@@ -1,0 +1,9 @@
+#pragma once
+
+// The simulated servo board, for trying the panel without hardware. It runs
+// inside the program: its port is listed in the port selector (and chosen
+// there at start), and its window appears when the panel opens that port.
+// Call after the engine has started and before the panel is loaded.
+// Returns the board's port number, or a negative status where the system
+// has no pseudo-terminals (Windows) or refuses one.
+int StartSimulatedBoard();

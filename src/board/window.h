@@ -1,0 +1,65 @@
+#pragma once
+
+// The simulated board's window: the six servos as pictures turning toward
+// the angles the board receives, and a log of every chunk of bytes with its
+// time, text and hex, and the bytes per second against what the line's baud
+// rate carries. It appears when the panel opens the board's port. Closing it
+// unplugs the board: an open port hangs up, as when a cable is pulled, and
+// the board is at once ready to be connected again.
+
+#include "device.h"
+#include "servo.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <utility>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace board {
+
+class ServoView;
+
+class BoardWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardWindow(QWidget* parent = nullptr);
+
+    Device& device() { return device_; }
+    const Servo& servo(int channel) const { return servos_[channel]; }
+    QString statusText() const;
+    QString countsText() const;
+    QString logText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void lineOpened();
+    void lineClosed();
+    void received(const QByteArray& bytes, const std::vector<Event>& events);
+    void animate();
+    void showStatus();
+    void log(const QString& line);
+
+    Device device_;
+    Servo servos_[CHANNEL_COUNT];
+    ServoView* views_[CHANNEL_COUNT] = {};
+    QLabel* status_ = nullptr;
+    QLabel* counts_ = nullptr;
+    QPlainTextEdit* log_ = nullptr;
+    QTimer animation_;
+    QElapsedTimer sinceFrame_;
+    QTimer statusTimer_;
+    QElapsedTimer clock_;
+    std::deque<std::pair<qint64, qint64>> recent_; // (ms, bytes) of the last second
+    bool placed_ = false;
+};
+
+// The simulated board's window once StartSimulatedBoard has run, else null.
+BoardWindow* SimulatedBoardWindow();
+
+} // namespace board

@@ -1,0 +1,99 @@
+#include "portselector.h"
+
+#include "rs232.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+QString itemText(const ComPortInfo& info, bool simulated) {
+    const QString device = QString::fromLocal8Bit(info.device.c_str());
+    const QString description = QString::fromUtf8(info.description.c_str());
+    if (description.isEmpty())
+        return device;
+    // The simulated board is known by its name; a device by its path.
+    return simulated ? QStringLiteral("%1 (%2)").arg(description, device)
+                     : QStringLiteral("%1 (%2)").arg(device, description);
+}
+
+} // namespace
+
+PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Names and paths are typed exactly; completing them from the list would
+    // turn a prefix of a listed name into that name.
+    setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &PortSelector::confirmTyped);
+    refresh();
+    const int simulated = indexOfPort(SimulatedBoardPort());
+    if (simulated >= 0)
+        setCurrentIndex(simulated);
+}
+
+int PortSelector::indexOfPort(int port) const {
+    for (int i = 0; i < count(); ++i)
+        if (itemData(i).toInt() == port)
+            return i;
+    return -1;
+}
+
+void PortSelector::refresh() {
+    const QSignalBlocker block(this);
+    const QVariant chosen = currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+    const QString chosenText = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
+    clear();
+    const int simulated = SimulatedBoardPort();
+    for (const ComPortInfo& info : ListComPorts())
+        addItem(::itemText(info, info.number == simulated), info.number);
+    if (!chosen.isValid())
+        return;
+    int index = indexOfPort(chosen.toInt());
+    if (index < 0) {
+        addItem(chosenText, chosen);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+}
+
+void PortSelector::showPopup() {
+    refresh();
+    QComboBox::showPopup();
+}
+
+void PortSelector::keyPressEvent(QKeyEvent* event) {
+    // Enter confirms the typed path and goes no further: no button of the
+    // panel may take it as a press.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        confirmTyped();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void PortSelector::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled())
+        refresh();
+}
+
+void PortSelector::confirmTyped() {
+    const QString typed = lineEdit()->text().trimmed();
+    if (currentIndex() >= 0 && typed == itemText(currentIndex()))
+        return;
+    int index = findText(typed);
+    if (index < 0 && !typed.isEmpty()) {
+        const int port = ComPortNumberForDevice(typed.toLocal8Bit().constData());
+        if (port > 0) {
+            refresh();
+            index = indexOfPort(port);
+        }
+    }
+    if (index >= 0)
+        setCurrentIndex(index);
+    // Whatever was typed, the field shows the port that is chosen.
+    lineEdit()->setText(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
+}

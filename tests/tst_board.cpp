@@ -1,0 +1,260 @@
+// The simulated servo board: how it reads the wire and moves its servos, and
+// the board inside the panel's process: chosen at start, connected, driven
+// and unplugged.
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "board/protocol.h"
+#include "board/servo.h"
+#include "board/simboard.h"
+#include "board/window.h"
+#include "fixture.h"
+#include "link/frame.h"
+#include "rte/portselector.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QTest>
+#include <random>
+
+namespace {
+
+QString describe(const std::vector<board::Event>& events) {
+    QStringList out;
+    for (const board::Event& e : events) {
+        switch (e.kind) {
+        case board::Event::Frame:
+            out << QStringLiteral("F%1=%2").arg(e.channel).arg(e.angle);
+            break;
+        case board::Event::Group:
+            out << QStringLiteral("G%1=%2").arg(e.channel).arg(e.angle);
+            break;
+        case board::Event::TextEnd:
+            out << QStringLiteral("CR");
+            break;
+        case board::Event::Unknown:
+            out << QStringLiteral("?%1").arg(e.count);
+            break;
+        }
+    }
+    return out.join(' ');
+}
+
+int linkState() {
+    int v = -1;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
+    return v;
+}
+
+void pressLink() { QTest::mouseClick(fixture::widget(PANEL_LINK), Qt::LeftButton); }
+
+void send(const QByteArray& bytes) {
+    for (char c : bytes)
+        ComWrtByte(ComPort, c);
+}
+
+} // namespace
+
+class BoardTest : public QObject {
+    Q_OBJECT
+    board::BoardWindow* window = nullptr;
+    QStringList unexpected; // popups no test asked for
+
+private slots:
+    void initTestCase() {
+        QVERIFY(StartSimulatedBoard() > 0);
+        window = board::SimulatedBoardWindow();
+        QVERIFY(window);
+        QCOMPARE(StartSimulatedBoard(), SimulatedBoardPort()); // one board, however often asked
+    }
+    void init() {
+        fixture::startPanel();
+        unexpected.clear();
+        rte::setPopupHandler(
+            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+    }
+    void cleanup() {
+        rte::setPopupHandler(nullptr);
+        if (linkState() != 0)
+            pressLink();
+        fixture::stopPanel();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+    }
+
+    void reader_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("events");
+        QTest::newRow("frame") << QByteArray("#0090") << "F0=90";
+        QTest::newRow("frame, channel 5 at 180") << QByteArray("#5180") << "F5=180";
+        QTest::newRow("frames back to back") << QByteArray("#3005#4123") << "F3=5 F4=123";
+        QTest::newRow("generated instruction, played")
+            << QByteArray("#0090#1090#2090#3090#4090#5090\r")
+            << "F0=90 F1=90 F2=90 F3=90 F4=90 F5=90 CR";
+        QTest::newRow("played text") << QByteArray("#0P90#5P120\r") << "G0=90 G5=120 CR";
+        QTest::newRow("spaces, a channel the board lacks")
+            << QByteArray("#1P90 #7P10 \r") << "G1=90 ?5 CR";
+        QTest::newRow("a second P starts the angle again")
+            << QByteArray("#2P1#2P2P3 \r") << "G2=1 G2=3 CR";
+        QTest::newRow("two channel digits") << QByteArray("#03P45\r") << "G3=45 CR";
+        QTest::newRow("frame for a channel the board lacks") << QByteArray("#7090") << "?5";
+        QTest::newRow("garbage") << QByteArray("hello") << "?5";
+        QTest::newRow("angle 1000 by arithmetic") << QByteArray("#0:00") << "?5";
+        QTest::newRow("broken frame, then a good one") << QByteArray("#0#1090") << "?2 F1=90";
+        QTest::newRow("lone carriage return") << QByteArray("\r") << "CR";
+        QTest::newRow("group without angle") << QByteArray("#3P\r") << "?3 CR";
+        QTest::newRow("group without channel") << QByteArray("#P90\r") << "?4 CR";
+        QTest::newRow("longest angle") << QByteArray("#1P999999999\r") << "G1=999999999 CR";
+        QTest::newRow("angle too long") << QByteArray("#1P9999999999\r") << "?13 CR";
+        QTest::newRow("endless P") << QByteArray("#1") + QByteArray(40, 'P') + "5\r"
+                                   << "?43 CR";
+        QTest::newRow("high bytes and NUL") << QByteArray("\x80\xff\0", 3) + "#2045"
+                                            << "?3 F2=45";
+        QTest::newRow("line feed") << QByteArray("#0090\n") << "F0=90 ?1";
+        QTest::newRow("frame not finished yet") << QByteArray("#00") << "";
+        QTest::newRow("group not finished yet") << QByteArray("#0P9") << "";
+        QTest::newRow("nothing") << QByteArray() << "";
+    }
+    // The same events whether the bytes come at once or one at a time.
+    void reader() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, events);
+        board::Reader whole;
+        std::vector<board::Event> got;
+        whole.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()), got);
+        QCOMPARE(describe(got), events);
+
+        board::Reader bytewise;
+        std::vector<board::Event> again;
+        for (char c : bytes)
+            bytewise.feed(&c, 1, again);
+        QCOMPARE(describe(again), events);
+    }
+
+    void readerTotals() {
+        board::Reader r;
+        std::vector<board::Event> events;
+        const QByteArray text("#0090#1090xx#0P45 #9P1\r#5180");
+        r.feed(text.constData(), static_cast<std::size_t>(text.size()), events);
+        QCOMPARE(r.frames(), 3L);
+        QCOMPARE(r.groups(), 1L);
+        QCOMPARE(r.texts(), 1L);
+        QCOMPARE(r.unknownBytes(), 6L);
+    }
+
+    // Any bytes at all: nothing but moves of real channels, and every
+    // skipped byte counted.
+    void readerTakesAnything() {
+        std::mt19937 random(20240611);
+        std::uniform_int_distribution<int> byte(0, 255), pick(0, 7);
+        const char likely[] = "#P0123\r ";
+        board::Reader r;
+        std::vector<board::Event> events;
+        long skipped = 0;
+        for (int round = 0; round < 200; ++round) {
+            std::string chunk;
+            for (int i = 0; i < 500; ++i)
+                chunk += pick(random) < 6 ? likely[pick(random)] : static_cast<char>(byte(random));
+            events.clear();
+            r.feed(chunk.data(), chunk.size(), events);
+            for (const board::Event& e : events) {
+                if (e.kind == board::Event::Frame || e.kind == board::Event::Group)
+                    QVERIFY(e.channel >= 0 && e.channel < board::CHANNEL_COUNT && e.angle >= 0);
+                if (e.kind == board::Event::Unknown)
+                    skipped += e.count;
+            }
+        }
+        QCOMPARE(r.unknownBytes(), skipped);
+        QVERIFY(r.frames() + r.groups() > 0);
+    }
+
+    void servoMotion() {
+        board::Servo s;
+        QCOMPARE(s.angle(), 90.0);
+        QVERIFY(!s.moving());
+        s.setTarget(150);
+        s.advance(0.075); // half of 0.15 s: half of 60 degrees
+        QCOMPARE(s.angle(), 120.0);
+        s.advance(1.0);
+        QCOMPARE(s.angle(), 150.0); // stops at the target
+        QVERIFY(!s.moving());
+        s.setTarget(-40);
+        QCOMPARE(s.target(), 0);
+        s.advance(0.15);
+        QCOMPARE(s.angle(), 90.0);
+        s.advance(-1.0);
+        QCOMPARE(s.angle(), 90.0);
+        s.setTarget(1000);
+        QCOMPARE(s.target(), 180);
+        QCOMPARE(board::LineBytesPerSecond(9600), 960L);
+    }
+
+    // A new user's first run: the board is chosen, its window appears on
+    // connect and shows what the panel sends.
+    void connectAndDrive() {
+        auto* selector = static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
+        int port = -1;
+        GetCtrlVal(panelHandle, PANEL_COMPORT, &port);
+        QCOMPARE(port, SimulatedBoardPort());
+        const QString device = window->device().devicePath();
+        QCOMPARE(selector->currentText(), QStringLiteral("模拟舵机板 (%1)").arg(device));
+        QVERIFY(!window->isVisible());
+
+        pressLink();
+        QCOMPARE(linkState(), 1);
+        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY2(window->statusText().contains("已连接"), qPrintable(window->statusText()));
+        QVERIFY2(window->statusText().contains("波特率 9600，线路最多 960 字节/秒"),
+                 qPrintable(window->statusText()));
+
+        send("#2045");
+        QTRY_COMPARE(window->servo(2).target(), 45);
+        QTRY_COMPARE(window->servo(2).angle(), 45.0);
+        QVERIFY2(window->logText().contains("#2045\n    23 32 30 34 35\n    → 通道2→45°"),
+                 qPrintable(window->logText()));
+        send("#0P30#1P150 \r");
+        QTRY_COMPARE(window->servo(1).target(), 150);
+        QCOMPARE(window->servo(0).target(), 30);
+
+        pressLink();
+        QTRY_VERIFY(window->statusText().contains("未连接"));
+        QVERIFY(window->isVisible());
+        SetCtrlVal(panelHandle, PANEL_PORTSET, 57600);
+        pressLink();
+        QTRY_VERIFY2(window->statusText().contains("波特率 57600"),
+                     qPrintable(window->statusText()));
+    }
+
+    // Closing the board's window pulls the board out: the panel is told
+    // once and goes to its link-down look; the board can be connected again.
+    void unplugWhileConnected() {
+        pressLink();
+        QTRY_VERIFY(window->isVisible());
+        const QString before = window->device().devicePath();
+        fixture::Popups popups;
+        window->close();
+        QTRY_COMPARE(linkState(), 0);
+        QCOMPARE(popups.seen.size(), 1);
+        QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
+        QVERIFY2(popups.seen[0].second.contains(before), qPrintable(popups.seen[0].second));
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->device().pluggedIn());
+
+        int port = -1;
+        GetCtrlVal(panelHandle, PANEL_COMPORT, &port);
+        QCOMPARE(port, SimulatedBoardPort());
+        auto* selector = static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
+        QCOMPARE(selector->currentText(),
+                 QStringLiteral("模拟舵机板 (%1)").arg(window->device().devicePath()));
+        pressLink();
+        QCOMPARE(linkState(), 1);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->servo(4).angle(), 90.0); // a fresh board
+        send("#4170");
+        QTRY_COMPARE(window->servo(4).target(), 170);
+        QCOMPARE(popups.seen.size(), 1);
+    }
+};
+
+QTEST_MAIN(BoardTest)
+#include "tst_board.moc"

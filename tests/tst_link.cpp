@@ -1,0 +1,533 @@
+// The servo link: connecting and disconnecting with the Link button, the
+// receive handler, the port selector, and every way a port can fail.
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "fixture.h"
+#include "link/frame.h"
+#include "link/link.h"
+#include "rte/dispatch.h"
+#include "rte/portselector.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDial>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
+
+void choosePort(int port) {
+    selector()->refresh();
+    QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
+}
+
+void pressLink() { QTest::mouseClick(fixture::widget(PANEL_LINK), Qt::LeftButton); }
+
+int linkState() {
+    int v = -1;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
+    return v;
+}
+
+// Whether the panel's side of a pseudo-terminal is open: the master side
+// reports a hang-up while no one holds the device.
+bool deviceHeld(const fixture::Board& board) {
+    pollfd p{board.pty.masterFd(), POLLIN, 0};
+    poll(&p, 1, 0);
+    return !(p.revents & POLLHUP);
+}
+
+// The two looks of the panel, control by control.
+void checkLook(bool up) {
+    struct Row {
+        int control;
+        const char* name;
+        bool dimmedDown, dimmedUp;
+    };
+    static const Row rows[] = {
+        {PANEL_ANGLE0, "knob 0", true, false},
+        {PANEL_ANGLE1, "knob 1", true, false},
+        {PANEL_ANGLE2, "knob 2", true, false},
+        {PANEL_ANGLE3, "knob 3", true, false},
+        {PANEL_ANGLE4, "knob 4", true, false},
+        {PANEL_ANGLE5, "knob 5", true, false},
+        {PANEL_ALLM, "centre all", true, false},
+        {PANEL_CREAT, "generate", true, false},
+        {PANEL_RUTREN, "return", true, false},
+        {PANEL_SAVE, "save", true, false},
+        {PANEL_STEP, "step", true, false},
+        {PANEL_CODEBOX, "text box", true, false},
+        {PANEL_GO, "GO", true, false},
+        {PANEL_LINK, "link", false, false},
+        {PANEL_PERIOD, "period", false, false},
+        {PANEL_COMPORT, "port", false, true},
+        {PANEL_PORTSET, "baud", false, true},
+        {PANEL_STEPLIST, "steps", false, false},
+        {PANEL_RETSTEP, "return step", false, false},
+        {PANEL_QUIT, "quit", false, false},
+    };
+    for (const Row& r : rows) {
+        int dimmed = -1;
+        GetCtrlAttribute(panelHandle, r.control, ATTR_DIMMED, &dimmed);
+        QVERIFY2(dimmed == ((up ? r.dimmedUp : r.dimmedDown) ? 1 : 0), r.name);
+    }
+    char label[32] = {};
+    GetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, label, sizeof label);
+    QCOMPARE(QString::fromUtf8(label), up ? QStringLiteral("断开") : QStringLiteral("连接"));
+    QCOMPARE(linkState(), up ? 1 : 0);
+}
+
+// Everything on the panel that bytes from the board must never change.
+QString panelContents() {
+    QString s;
+    for (int knob :
+         {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5})
+        s += QString::number(static_cast<QDial*>(fixture::widget(knob))->value()) + ',';
+    s += static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText() + '|';
+    auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+    for (int i = 0; i < list->count(); ++i)
+        s += list->item(i)->checkState() == Qt::Checked ? 'x' : '.';
+    s += QString::number(list->currentRow());
+    return s;
+}
+
+// How often the event loop wakes up while nothing should be happening: a
+// few dozen times, where a device that keeps reporting errors makes it
+// thousands.
+int wakeupsWithin(int ms) {
+    int n = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto c = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&n] { ++n; });
+    QTest::qWait(ms);
+    QObject::disconnect(c);
+    return n;
+}
+
+// Opens a port without the panel, as the link would.
+bool openPlain(int port) { return OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512) == 0; }
+
+speed_t lineSpeed(const fixture::Board& board) {
+    termios t{};
+    tcgetattr(board.pty.masterFd(), &t);
+    return cfgetospeed(&t);
+}
+
+} // namespace
+
+class LinkTest : public QObject {
+    Q_OBJECT
+    int panel = 0;
+    QStringList unexpected; // popups no test asked for
+
+private slots:
+    void init() {
+        panel = fixture::startPanel();
+        unexpected.clear();
+        rte::setPopupHandler(
+            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+    }
+    void cleanup() {
+        rte::setPopupHandler(nullptr);
+        if (linkState() != 0)
+            pressLink();
+        fixture::stopPanel();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+    }
+
+    void connectAndDisconnect() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        checkLook(false);
+        QVERIFY(!deviceHeld(board));
+
+        pressLink();
+        checkLook(true);
+        QCOMPARE(ComPort, board.port);
+        QVERIFY(deviceHeld(board));
+        QCOMPARE(ComWrtByte(ComPort, '#'), 1);
+        QCOMPARE(board.read(1), QByteArray("#"));
+        // The receive handler is in place: what the board sends is drained.
+        board.pty.write("#0090#1090#2090#3090#4090");
+        QTest::qWait(100);
+        QCOMPARE(GetInQLen(ComPort), 0);
+
+        pressLink();
+        checkLook(false);
+        QVERIFY(!deviceHeld(board));
+        QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
+
+        // And up again: the press can be repeated as often as the operator likes.
+        pressLink();
+        checkLook(true);
+        QVERIFY(deviceHeld(board));
+    }
+
+    // The port is chosen at every connect, and runs at the rate the second
+    // setting shows then.
+    void settingsReadAtEveryConnect() {
+        fixture::Board first, second;
+        QVERIFY(first.create() && second.create());
+        choosePort(first.port);
+        pressLink();
+        QCOMPARE(lineSpeed(first), speed_t(B9600));
+        pressLink();
+
+        choosePort(second.port);
+        QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 115200), 0);
+        pressLink();
+        QCOMPARE(ComPort, second.port);
+        QVERIFY(deviceHeld(second));
+        QVERIFY(!deviceHeld(first));
+        QCOMPARE(lineSpeed(second), speed_t(B115200));
+        termios t{};
+        tcgetattr(second.pty.masterFd(), &t);
+        QCOMPARE(int(t.c_cflag & CSIZE), int(CS8));
+        QCOMPARE(int(t.c_cflag & (PARENB | CSTOPB | CRTSCTS)), 0);
+        QCOMPARE(int(t.c_iflag & (IXON | IXOFF)), 0);
+        pressLink();
+
+        QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 1200), 0);
+        pressLink();
+        QCOMPARE(lineSpeed(second), speed_t(B1200));
+    }
+
+    void onlyCommitActs() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        for (int event : {EVENT_LEFT_CLICK, EVENT_GOT_FOCUS, EVENT_LOST_FOCUS, EVENT_KEYPRESS})
+            QCOMPARE(LinkCBK(panel, PANEL_LINK, event, nullptr, 0, 0), 0);
+        checkLook(false);
+        QVERIFY(!deviceHeld(board));
+    }
+
+    // The handler reads what is waiting on the port it is called for, at
+    // most 9 bytes, and empties the queue; nothing else changes.
+    void receiveHandler_data() {
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("3 bytes") << 3 << true;
+        QTest::newRow("25 bytes") << 25 << true;
+        QTest::newRow("already empty") << 0 << true;
+        QTest::newRow("port not open") << 0 << false;
+    }
+    void receiveHandler() {
+        QFETCH(int, waiting);
+        QFETCH(bool, open);
+        fixture::Board board;
+        QVERIFY(board.create());
+        if (open)
+            QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
+        board.pty.write(std::string(static_cast<std::size_t>(waiting), 'k'));
+        if (open)
+            QTRY_COMPARE(GetInQLen(board.port), waiting);
+        SetCtrlVal(panel, PANEL_ANGLE2, 33);
+        ResetTextBox(panel, PANEL_CODEBOX, "#R05");
+        const QString before = panelContents();
+        ComPort = board.port + 100; // the handler goes by the port it is given
+        comcallback(board.port, LWRS_RXCHAR, nullptr);
+        QCOMPARE(ComPort, board.port + 100);
+        QCOMPARE(panelContents(), before);
+        if (!open)
+            return;
+        QCOMPARE(GetInQLen(board.port), 0);
+        // The port still works after the flush.
+        board.pty.write("ab");
+        QTRY_COMPARE(GetInQLen(board.port), 2);
+        char two[3] = {};
+        QCOMPARE(ComRd(board.port, two, 2), 2);
+        QCOMPARE(QByteArray(two), QByteArray("ab"));
+        CloseCom(board.port);
+    }
+
+    // A board that sends without pause: the panel still takes the operator's
+    // presses, and the bytes do not pile up.
+    void floodingBoard() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        pressLink();
+        std::atomic<bool> stop{false};
+        std::thread flood([fd = board.pty.masterFd(), &stop] {
+            const std::string chunk(4096, 'F');
+            while (!stop) {
+                if (::write(fd, chunk.data(), chunk.size()) < 0 && errno != EAGAIN)
+                    break;
+                pollfd p{fd, POLLOUT, 0};
+                poll(&p, 1, 10);
+            }
+        });
+        QTest::qWait(300);
+        QVERIFY(GetInQLen(ComPort) < 1 << 20);
+        pressLink();
+        checkLook(false);
+        stop = true;
+        flood.join();
+    }
+
+    // While a popup holds callbacks back, a stream of bytes leaves one
+    // receive call waiting, not one per arrival.
+    void receiveCallsDoNotPileUp() {
+        static int calls;
+        calls = 0;
+        struct Rx {
+            static void count(int, int, void*) { ++calls; }
+        };
+        fixture::Board board;
+        QVERIFY(board.create());
+        QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
+        QCOMPARE(InstallComCallback(board.port, LWRS_RXCHAR, 0, 0, Rx::count, nullptr), 0);
+        rte::setPopupHandler(nullptr);
+        int callsDuringPopup = -1;
+        QTimer::singleShot(0, [&] {
+            rte::dispatch([&] {
+                for (int i = 0; i < 20; ++i)
+                    QTimer::singleShot(10 * i, [&board] { board.pty.write("xyz"); });
+                QTimer::singleShot(400, [] {
+                    if (QWidget* box = QApplication::activeModalWidget())
+                        box->close();
+                });
+                MessagePopup("t", "m");
+                callsDuringPopup = calls;
+            });
+        });
+        QTRY_VERIFY(callsDuringPopup >= 0);
+        QCOMPARE(callsDuringPopup, 0);
+        QTRY_COMPARE(calls, 1);
+        board.pty.write("more");
+        QTRY_VERIFY(calls >= 2);
+        CloseCom(board.port);
+    }
+
+    // Open failures keep the link-down look and say, once, which port and why.
+    void openFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("no such device") << "missing"
+                                        << "找不到这个设备";
+        QTest::newRow("not a serial port") << "file"
+                                           << "不是串口";
+        QTest::newRow("held by another program") << "held"
+                                                 << "另一个程序占用";
+        QTest::newRow("no permission") << "permission"
+                                       << "dialout";
+    }
+    void openFailures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, advice);
+        if (kind == "permission" && geteuid() == 0)
+            QSKIP("root may open any device");
+        fixture::WorkDir work;
+        fixture::Board board;
+        QVERIFY(board.create());
+        QString device = QString::fromStdString(board.pty.slavePath());
+        QProcess holder;
+        if (kind == "missing") {
+            device = work.file("ttyGONE");
+        } else if (kind == "file") {
+            device = work.file("notaport");
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == "held") {
+            holder.start(HOLD_PORT_EXE, {device});
+            QVERIFY(holder.waitForReadyRead(10000));
+            QCOMPARE(holder.readAll(), QByteArray("held\n"));
+        } else {
+            QCOMPARE(chmod(device.toLocal8Bit().constData(), 0), 0);
+        }
+        const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
+        choosePort(port);
+        fixture::Popups popups;
+        pressLink();
+        checkLook(false);
+        QCOMPARE(ComWrtByte(port, '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(popups.seen.size(), 1);
+        const QString message = popups.seen[0].second;
+        QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));
+        QVERIFY2(message.contains(device), qPrintable(message));
+        QVERIFY2(message.contains(advice), qPrintable(message));
+        const QString reason = QString::fromUtf8(GetComErrorText(port));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(message.contains(reason), qPrintable(message));
+
+        if (kind == "held") {
+            // Once the other program lets go, the same press connects.
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(10000));
+            pressLink();
+            checkLook(true);
+            QCOMPARE(popups.seen.size(), 1);
+        }
+    }
+
+    // An empty selector names no port, whatever port an earlier connect used.
+    void nothingChosen() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        pressLink();
+        pressLink();
+        selector()->clear();
+        fixture::Popups popups;
+        pressLink();
+        checkLook(false);
+        QVERIFY(!deviceHeld(board));
+        QCOMPARE(popups.seen.size(), 1);
+        QVERIFY2(popups.seen[0].second.contains("没有选择串口"), qPrintable(popups.seen[0].second));
+    }
+
+    // The far side vanishes while the link is up: the link-down look, one
+    // message naming the port and the reason, and a quiet program after.
+    void farSideVanishes() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        const QString device = QString::fromStdString(board.pty.slavePath());
+        choosePort(board.port);
+        pressLink();
+        checkLook(true);
+        fixture::Popups popups;
+        board.pty.close();
+        QTRY_COMPARE(linkState(), 0);
+        checkLook(false);
+        QCOMPARE(popups.seen.size(), 1);
+        QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
+        const QString message = popups.seen[0].second;
+        QVERIFY2(message.contains(device), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromUtf8(GetComErrorText(board.port))),
+                 qPrintable(message));
+        QVERIFY(!QString::fromUtf8(GetComErrorText(board.port)).isEmpty());
+
+        const int wakeups = wakeupsWithin(300);
+        QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
+        QCOMPARE(popups.seen.size(), 1);
+        QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
+
+        // A board plugged in again connects as before.
+        fixture::Board again;
+        QVERIFY(again.create());
+        choosePort(again.port);
+        pressLink();
+        checkLook(true);
+        QCOMPARE(popups.seen.size(), 1);
+    }
+
+    // A port whose far side goes closes itself, so that the dead device
+    // stops reporting errors, even with no one told of it.
+    void deadPortClosesItself() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        QVERIFY2(openPlain(board.port), GetComErrorText(board.port));
+        board.pty.close();
+        QTRY_COMPARE(GetComFailure(board.port), int(COM_FAILURE_NO_DEVICE));
+        // Not the stale text of some earlier call: whether the device node
+        // goes with the far side depends on the system.
+        const QString reason = QString::fromUtf8(GetComErrorText(board.port));
+        QVERIFY2(reason == "the device is gone" || reason == "the device hung up",
+                 qPrintable(reason));
+        const int wakeups = wakeupsWithin(300);
+        QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
+        QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already
+    }
+
+    // Sending into a link whose far side is gone: one message, not one per byte.
+    void farSideGoneWhileSending() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        pressLink();
+        fixture::Popups popups;
+        board.pty.close();
+        for (int i = 0; i < 50; ++i)
+            ComWrtByte(ComPort, '#');
+        QTRY_COMPARE(linkState(), 0);
+        QTest::qWait(100);
+        QCOMPARE(popups.seen.size(), 1);
+    }
+
+    // The selector looks again when opened, and takes a typed path on Enter
+    // without pressing any button.
+    void selectorListsAndTakesPaths() {
+        fixture::WorkDir work;
+        const QByteArray device = work.file("ttyLATE").toLocal8Bit();
+        const int late = ComPortNumberForDevice(device.constData(), "plugged in late");
+        PortSelector* box = selector();
+        QVERIFY(box->findText(device, Qt::MatchContains) < 0);
+        const int before =
+            box->currentIndex() >= 0 ? box->itemData(box->currentIndex()).toInt() : 0;
+        box->showPopup();
+        const int index = box->findText(device, Qt::MatchContains);
+        QVERIFY(index >= 0);
+        QCOMPARE(box->itemText(index), device + " (plugged in late)");
+        QCOMPARE(box->itemData(index).toInt(), late);
+        box->hidePopup();
+        int value = -1;
+        GetCtrlVal(panel, PANEL_COMPORT, &value);
+        QCOMPARE(value, before);
+
+        fixture::Board typed;
+        QVERIFY(typed.create());
+        const QString typedPath = QString::fromStdString(typed.pty.slavePath());
+        fixture::Popups popups;
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), typedPath);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        GetCtrlVal(panel, PANEL_COMPORT, &value);
+        QCOMPARE(value, typed.port);
+        QCOMPARE(linkState(), 0);
+        QVERIFY(popups.seen.isEmpty());
+        QVERIFY(box->lineEdit()->text().contains(typedPath));
+        pressLink();
+        checkLook(true);
+        QVERIFY(deviceHeld(typed));
+
+        // Typed and left without Enter: the port the field shows is the one
+        // the press opens.
+        pressLink();
+        fixture::Board other;
+        QVERIFY(other.create());
+        QApplication::setActiveWindow(rte::panelWidget(panel));
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromStdString(other.pty.slavePath()));
+        pressLink();
+        QCOMPARE(ComPort, other.port);
+        QVERIFY(deviceHeld(other));
+
+        // A path nobody has seen gets a number of its own.
+        pressLink();
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "/dev/ttyKESTRAP9");
+        QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
+        GetCtrlVal(panel, PANEL_COMPORT, &value);
+        QCOMPARE(ComPortDevice(value), std::string("/dev/ttyKESTRAP9"));
+        QCOMPARE(linkState(), 0);
+        QVERIFY(popups.seen.isEmpty());
+    }
+};
+
+QTEST_MAIN(LinkTest)
+#include "tst_link.moc"
