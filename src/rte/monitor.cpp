@@ -24,6 +24,7 @@ constexpr qsizetype kKeptBytes = 1 << 20; // history kept for the view
 constexpr int kMergeMs = 30;             // bytes this close together form one line
 constexpr int kMaxChunk = 64;            // and at most this many to a line
 constexpr char kShortcut[] = "Ctrl+M";
+constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
 qint64 steadyMs() {
     static QElapsedTimer clock;
@@ -76,7 +77,7 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(view_);
-    resize(760, 420);
+    resize(980, 420);
 
     // Both timers run only while the window is shown and there is something
     // to do: a hidden monitor costs nothing but the recording.
@@ -101,7 +102,7 @@ QString TrafficMonitor::formatLine(const QDateTime& when, int port, ComDirection
         .arg(when.toString(QStringLiteral("HH:mm:ss.zzz")),
              direction == COM_SENT ? QStringLiteral("发送 →") : QStringLiteral("接收 ←"))
         .arg(port, 2)
-        .arg(printable(bytes), -kMaxChunk)
+        .arg(printable(bytes), -kTextColumn)
         .arg(QString::fromLatin1(bytes.toHex(' ').toUpper()));
 }
 
@@ -247,7 +248,12 @@ int EnableTrafficMonitor(int panel) {
     auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kShortcut)), root);
     shortcut->setContext(Qt::WindowShortcut);
     TrafficMonitor* m = theMonitor;
-    QObject::connect(shortcut, &QShortcut::activated, m, [m] {
+    QObject::connect(shortcut, &QShortcut::activated, m, [m, root] {
+        if (!m->isVisible() && !m->property("placed").toBool()) {
+            // The first time, below the panel rather than on top of it.
+            m->move(root->frameGeometry().bottomLeft() + QPoint(0, 8));
+            m->setProperty("placed", true);
+        }
         m->show();
         m->raise();
         m->activateWindow();
