@@ -29,6 +29,48 @@ void stopPanel() {
 
 QWidget* widget(int control) { return rte::controlWidget(panelHandle, control); }
 
+int linkState() {
+    int v = -1;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
+    return v;
+}
+
+void pressLink() { QTest::mouseClick(widget(PANEL_LINK), Qt::LeftButton); }
+
+QList<int> checkedItems() {
+    QList<int> items;
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            items.append(i);
+    }
+    return items;
+}
+
+namespace {
+bool unexpectedArmed = false;
+QStringList unexpected;
+
+void installUnexpectedHandler() {
+    rte::setPopupHandler([](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+}
+} // namespace
+
+void armUnexpectedPopups() {
+    unexpected.clear();
+    unexpectedArmed = true;
+    installUnexpectedHandler();
+}
+
+QStringList takeUnexpectedPopups() {
+    unexpectedArmed = false;
+    rte::setPopupHandler(nullptr);
+    QStringList out;
+    out.swap(unexpected);
+    return out;
+}
+
 bool Board::create() {
     if (!pty.open())
         return false;
@@ -50,7 +92,12 @@ Popups::Popups() {
     rte::setPopupHandler([this](const QString& t, const QString& m) { seen.append({t, m}); });
 }
 
-Popups::~Popups() { rte::setPopupHandler(nullptr); }
+Popups::~Popups() {
+    if (unexpectedArmed)
+        installUnexpectedHandler();
+    else
+        rte::setPopupHandler(nullptr);
+}
 
 WorkDir::WorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
 

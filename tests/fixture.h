@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,10 @@ void stopPanel();
 
 QWidget* widget(int control);
 
+int linkState();          // the link lamp's value
+void pressLink();         // a real click on 连接 / 断开
+QList<int> checkedItems(); // the step list's checked items, in order
+
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {
     PseudoTerminal pty;
@@ -36,6 +41,12 @@ struct Board {
     // Everything that arrives until the line is quiet.
     QByteArray readAll(int timeoutMs = 200);
 };
+
+// Popups that no test asked for: armed in a test's init, taken and checked
+// in its cleanup. A Popups capture set up meanwhile takes precedence while
+// it lives.
+void armUnexpectedPopups();
+QStringList takeUnexpectedPopups(); // and disarms
 
 // Captures every message popup as (title, message) while alive.
 class Popups {

@@ -41,14 +41,6 @@ QString describe(const std::vector<board::Event>& events) {
     return out.join(' ');
 }
 
-int linkState() {
-    int v = -1;
-    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
-    return v;
-}
-
-void pressLink() { QTest::mouseClick(fixture::widget(PANEL_LINK), Qt::LeftButton); }
-
 void send(const QByteArray& bytes) {
     for (char c : bytes)
         ComWrtByte(ComPort, c);
@@ -59,7 +51,6 @@ void send(const QByteArray& bytes) {
 class BoardTest : public QObject {
     Q_OBJECT
     board::BoardWindow* window = nullptr;
-    QStringList unexpected; // popups no test asked for
 
 private slots:
     void initTestCase() {
@@ -70,14 +61,12 @@ private slots:
     }
     void init() {
         fixture::startPanel();
-        unexpected.clear();
-        rte::setPopupHandler(
-            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+        fixture::armUnexpectedPopups();
     }
     void cleanup() {
-        rte::setPopupHandler(nullptr);
-        if (linkState() != 0)
-            pressLink();
+        const QStringList unexpected = fixture::takeUnexpectedPopups();
+        if (fixture::linkState() != 0)
+            fixture::pressLink();
         fixture::stopPanel();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
@@ -200,8 +189,8 @@ private slots:
         QCOMPARE(selector->currentText(), QStringLiteral("模拟舵机板 (%1)").arg(device));
         QVERIFY(!window->isVisible());
 
-        pressLink();
-        QCOMPARE(linkState(), 1);
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
         QTRY_VERIFY(window->isVisible());
         QTRY_VERIFY2(window->statusText().contains("已连接"), qPrintable(window->statusText()));
         QVERIFY2(window->statusText().contains("波特率 9600，线路最多 960 字节/秒"),
@@ -216,11 +205,11 @@ private slots:
         QTRY_COMPARE(window->servo(1).target(), 150);
         QCOMPARE(window->servo(0).target(), 30);
 
-        pressLink();
+        fixture::pressLink();
         QTRY_VERIFY(window->statusText().contains("未连接"));
         QVERIFY(window->isVisible());
         SetCtrlVal(panelHandle, PANEL_PORTSET, 57600);
-        pressLink();
+        fixture::pressLink();
         QTRY_VERIFY2(window->statusText().contains("波特率 57600"),
                      qPrintable(window->statusText()));
     }
@@ -228,12 +217,12 @@ private slots:
     // Closing the board's window pulls the board out: the panel is told
     // once and goes to its link-down look; the board can be connected again.
     void unplugWhileConnected() {
-        pressLink();
+        fixture::pressLink();
         QTRY_VERIFY(window->isVisible());
         const QString before = window->device().devicePath();
         fixture::Popups popups;
         window->close();
-        QTRY_COMPARE(linkState(), 0);
+        QTRY_COMPARE(fixture::linkState(), 0);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
         QVERIFY2(popups.seen[0].second.contains(before), qPrintable(popups.seen[0].second));
@@ -246,8 +235,8 @@ private slots:
         auto* selector = static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
         QCOMPARE(selector->currentText(),
                  QStringLiteral("模拟舵机板 (%1)").arg(window->device().devicePath()));
-        pressLink();
-        QCOMPARE(linkState(), 1);
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->servo(4).angle(), 90.0); // a fresh board
         send("#4170");

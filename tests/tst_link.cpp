@@ -40,14 +40,6 @@ void choosePort(int port) {
     QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
 }
 
-void pressLink() { QTest::mouseClick(fixture::widget(PANEL_LINK), Qt::LeftButton); }
-
-int linkState() {
-    int v = -1;
-    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
-    return v;
-}
-
 // Whether the panel's side of a pseudo-terminal is open: the master side
 // reports a hang-up while no one holds the device.
 bool deviceHeld(const fixture::Board& board) {
@@ -93,7 +85,7 @@ void checkLook(bool up) {
     char label[32] = {};
     GetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, label, sizeof label);
     QCOMPARE(QString::fromUtf8(label), up ? QStringLiteral("断开") : QStringLiteral("连接"));
-    QCOMPARE(linkState(), up ? 1 : 0);
+    QCOMPARE(fixture::linkState(), up ? 1 : 0);
 }
 
 // Everything on the panel that bytes from the board must never change.
@@ -136,19 +128,16 @@ speed_t lineSpeed(const fixture::Board& board) {
 class LinkTest : public QObject {
     Q_OBJECT
     int panel = 0;
-    QStringList unexpected; // popups no test asked for
 
 private slots:
     void init() {
         panel = fixture::startPanel();
-        unexpected.clear();
-        rte::setPopupHandler(
-            [this](const QString& t, const QString& m) { unexpected << t + ": " + m; });
+        fixture::armUnexpectedPopups();
     }
     void cleanup() {
-        rte::setPopupHandler(nullptr);
-        if (linkState() != 0)
-            pressLink();
+        const QStringList unexpected = fixture::takeUnexpectedPopups();
+        if (fixture::linkState() != 0)
+            fixture::pressLink();
         fixture::stopPanel();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
@@ -160,7 +149,7 @@ private slots:
         checkLook(false);
         QVERIFY(!deviceHeld(board));
 
-        pressLink();
+        fixture::pressLink();
         checkLook(true);
         QCOMPARE(ComPort, board.port);
         QVERIFY(deviceHeld(board));
@@ -171,14 +160,14 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(GetInQLen(ComPort), 0);
 
-        pressLink();
+        fixture::pressLink();
         checkLook(false);
         QVERIFY(!deviceHeld(board));
         QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
 
         // And up again: the press can be repeated as often as the operator likes.
-        pressLink();
+        fixture::pressLink();
         checkLook(true);
         QVERIFY(deviceHeld(board));
     }
@@ -189,13 +178,13 @@ private slots:
         fixture::Board first, second;
         QVERIFY(first.create() && second.create());
         choosePort(first.port);
-        pressLink();
+        fixture::pressLink();
         QCOMPARE(lineSpeed(first), speed_t(B9600));
-        pressLink();
+        fixture::pressLink();
 
         choosePort(second.port);
         QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 115200), 0);
-        pressLink();
+        fixture::pressLink();
         QCOMPARE(ComPort, second.port);
         QVERIFY(deviceHeld(second));
         QVERIFY(!deviceHeld(first));
@@ -205,10 +194,10 @@ private slots:
         QCOMPARE(int(t.c_cflag & CSIZE), int(CS8));
         QCOMPARE(int(t.c_cflag & (PARENB | CSTOPB | CRTSCTS)), 0);
         QCOMPARE(int(t.c_iflag & (IXON | IXOFF)), 0);
-        pressLink();
+        fixture::pressLink();
 
         QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 1200), 0);
-        pressLink();
+        fixture::pressLink();
         QCOMPARE(lineSpeed(second), speed_t(B1200));
     }
 
@@ -267,7 +256,7 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         choosePort(board.port);
-        pressLink();
+        fixture::pressLink();
         std::atomic<bool> stop{false};
         std::thread flood([fd = board.pty.masterFd(), &stop] {
             const std::string chunk(4096, 'F');
@@ -280,7 +269,7 @@ private slots:
         });
         QTest::qWait(300);
         QVERIFY(GetInQLen(ComPort) < 1 << 20);
-        pressLink();
+        fixture::pressLink();
         checkLook(false);
         stop = true;
         flood.join();
@@ -359,7 +348,7 @@ private slots:
         const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
         choosePort(port);
         fixture::Popups popups;
-        pressLink();
+        fixture::pressLink();
         checkLook(false);
         QCOMPARE(ComWrtByte(port, '#'), int(RTE_ERR_BAD_PORT));
         QCOMPARE(popups.seen.size(), 1);
@@ -375,7 +364,7 @@ private slots:
             // Once the other program lets go, the same press connects.
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));
-            pressLink();
+            fixture::pressLink();
             checkLook(true);
             QCOMPARE(popups.seen.size(), 1);
         }
@@ -386,11 +375,11 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         choosePort(board.port);
-        pressLink();
-        pressLink();
+        fixture::pressLink();
+        fixture::pressLink();
         selector()->clear();
         fixture::Popups popups;
-        pressLink();
+        fixture::pressLink();
         checkLook(false);
         QVERIFY(!deviceHeld(board));
         QCOMPARE(popups.seen.size(), 1);
@@ -404,11 +393,11 @@ private slots:
         QVERIFY(board.create());
         const QString device = QString::fromStdString(board.pty.slavePath());
         choosePort(board.port);
-        pressLink();
+        fixture::pressLink();
         checkLook(true);
         fixture::Popups popups;
         board.pty.close();
-        QTRY_COMPARE(linkState(), 0);
+        QTRY_COMPARE(fixture::linkState(), 0);
         checkLook(false);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
@@ -428,7 +417,7 @@ private slots:
         fixture::Board again;
         QVERIFY(again.create());
         choosePort(again.port);
-        pressLink();
+        fixture::pressLink();
         checkLook(true);
         QCOMPARE(popups.seen.size(), 1);
     }
@@ -456,12 +445,12 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         choosePort(board.port);
-        pressLink();
+        fixture::pressLink();
         fixture::Popups popups;
         board.pty.close();
         for (int i = 0; i < 50; ++i)
             ComWrtByte(ComPort, '#');
-        QTRY_COMPARE(linkState(), 0);
+        QTRY_COMPARE(fixture::linkState(), 0);
         QTest::qWait(100);
         QCOMPARE(popups.seen.size(), 1);
     }
@@ -496,35 +485,35 @@ private slots:
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         GetCtrlVal(panel, PANEL_COMPORT, &value);
         QCOMPARE(value, typed.port);
-        QCOMPARE(linkState(), 0);
+        QCOMPARE(fixture::linkState(), 0);
         QVERIFY(popups.seen.isEmpty());
         QVERIFY(box->lineEdit()->text().contains(typedPath));
-        pressLink();
+        fixture::pressLink();
         checkLook(true);
         QVERIFY(deviceHeld(typed));
 
         // Typed and left without Enter: the port the field shows is the one
         // the press opens.
-        pressLink();
+        fixture::pressLink();
         fixture::Board other;
         QVERIFY(other.create());
         QApplication::setActiveWindow(rte::panelWidget(panel));
         box->setFocus();
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), QString::fromStdString(other.pty.slavePath()));
-        pressLink();
+        fixture::pressLink();
         QCOMPARE(ComPort, other.port);
         QVERIFY(deviceHeld(other));
 
         // A path nobody has seen gets a number of its own.
-        pressLink();
+        fixture::pressLink();
         box->setFocus();
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), "/dev/ttyKESTRAP9");
         QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
         GetCtrlVal(panel, PANEL_COMPORT, &value);
         QCOMPARE(ComPortDevice(value), std::string("/dev/ttyKESTRAP9"));
-        QCOMPARE(linkState(), 0);
+        QCOMPARE(fixture::linkState(), 0);
         QVERIFY(popups.seen.isEmpty());
     }
 };

@@ -57,17 +57,6 @@ QList<int> knobAngles() {
     return angles;
 }
 
-QList<int> checkedItems() {
-    QList<int> items;
-    for (int i = 0; i < STEP_COUNT; ++i) {
-        int checked = 0;
-        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
-        if (checked)
-            items << i;
-    }
-    return items;
-}
-
 int highlightedItem() {
     int index = -2;
     GetCtrlIndex(panelHandle, PANEL_STEPLIST, &index);
@@ -301,7 +290,7 @@ class PlaybackTest : public QObject {
         QCOMPARE(knobAngles(), knobs);
         QCOMPARE(sent(), bytes);
         QVERIFY(QByteArray(DictBuffer).startsWith(bytes)); // the text, then the carriage return
-        QCOMPARE(checkedItems(), QList<int>{7});
+        QCOMPARE(fixture::checkedItems(), QList<int>{7});
         QCOMPARE(highlightedItem(), 7);
         QCOMPARE(QFileInfo::exists(stepPath(6)), as != "nothing"); // reading never creates it
     }
@@ -333,7 +322,7 @@ class PlaybackTest : public QObject {
         QCOMPARE(boxLines(), QList<QByteArray>{text});
         QCOMPARE(sent(), QByteArray());
         QCOMPARE(knobAngles(), kCentred);
-        QCOMPARE(checkedItems(), QList<int>{item < 0 ? 8 : item});
+        QCOMPARE(fixture::checkedItems(), QList<int>{item < 0 ? 8 : item});
         QCOMPARE(highlightedItem(), item < 0 ? 13 : item);
         QCOMPARE(QByteArray(DictBuffer), text); // no carriage return added
     }
@@ -356,13 +345,13 @@ class PlaybackTest : public QObject {
         writeStep(step, text);
         writeStep(0, "#0P77 "); // must not be the one played
         selectStep(checked, 5);
-        QCOMPARE(checkedItems().size(), checked < 0 ? 0 : 1);
+        QCOMPARE(fixture::checkedItems().size(), checked < 0 ? 0 : 1);
 
         StepByStep();
 
         QCOMPARE(boxLines().value(0), text);
         QCOMPARE(sent(), text.isEmpty() || text.startsWith("#R") ? QByteArray() : text + "\r");
-        QCOMPARE(checkedItems(), QList<int>{next});
+        QCOMPARE(fixture::checkedItems(), QList<int>{next});
         QCOMPARE(highlightedItem(), next);
     }
 
@@ -373,9 +362,9 @@ class PlaybackTest : public QObject {
         writeStep(3, "");
         selectStep(0, 0);
         StepByStep();
-        QCOMPARE(checkedItems(), QList<int>{3});
+        QCOMPARE(fixture::checkedItems(), QList<int>{3});
         StepByStep();
-        QCOMPARE(checkedItems(), QList<int>{4});
+        QCOMPARE(fixture::checkedItems(), QList<int>{4});
         QCOMPARE(boxLines(), QList<QByteArray>{});
         QCOMPARE(sent(), QByteArray());
     }
@@ -399,7 +388,7 @@ class PlaybackTest : public QObject {
         }
         QCOMPARE(angles, (QList<int>{10, 20, 30, 40, 40, 10, 20}));
         QCOMPARE(knobAngles()[1], 5);
-        QCOMPARE(checkedItems(), QList<int>{2});
+        QCOMPARE(fixture::checkedItems(), QList<int>{2});
         QCOMPARE(board->read(expected.size()), expected);
         QCOMPARE(sent(), QByteArray());
     }
@@ -424,7 +413,7 @@ class PlaybackTest : public QObject {
         for (int c : others)
             QVERIFY2(dimmed(c) == 0, qPrintable(QString::number(c)));
         press(PANEL_STEP); // dimmed: no step
-        QCOMPARE(checkedItems(), QList<int>{0});
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
 
         order.order.clear();
         QWidget* root = rte::panelWidget(panelHandle);
@@ -440,7 +429,7 @@ class PlaybackTest : public QObject {
         for (int c : others)
             QCOMPARE(dimmed(c), 0);
         QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 0);
-        QCOMPARE(checkedItems(), QList<int>{0});
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
         QCOMPARE(boxLines(), QList<QByteArray>{});
         QCOMPARE(sent(), QByteArray());
     }
@@ -467,15 +456,15 @@ class PlaybackTest : public QObject {
         undimLinkGroup();
         press(PANEL_GO);
         rte::fireTimer(panelHandle, PANEL_RUNTIMER);
-        QCOMPARE(checkedItems(), QList<int>{1});
+        QCOMPARE(fixture::checkedItems(), QList<int>{1});
         auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
         list->setFocus();
         list->setCurrentRow(7);
         QTest::keyClick(list->viewport(), Qt::Key_Space);
-        QCOMPARE(checkedItems(), QList<int>{7});
+        QCOMPARE(fixture::checkedItems(), QList<int>{7});
         rte::fireTimer(panelHandle, PANEL_RUNTIMER);
         QCOMPARE(knobAngles()[0], 17);
-        QCOMPARE(checkedItems(), QList<int>{8});
+        QCOMPARE(fixture::checkedItems(), QList<int>{8});
         QCOMPARE(sent(), QByteArray("#0P10 \r#0P17 \r"));
     }
 
@@ -505,7 +494,7 @@ class PlaybackTest : public QObject {
         press(PANEL_STEP);
         QCOMPARE(sent(), QByteArray("#3P33 \r"));
         QCOMPARE(knobAngles()[3], 33);
-        QCOMPARE(checkedItems(), QList<int>{3});
+        QCOMPARE(fixture::checkedItems(), QList<int>{3});
         QCOMPARE(intVal(PANEL_GOLED), 0);
     }
 
@@ -529,7 +518,7 @@ class PlaybackTest : public QObject {
         QCOMPARE(callbacks[which](panelHandle, controls[which], event, nullptr, 0, 0), 0);
         QCOMPARE(intVal(PANEL_GOLED), 0);
         QCOMPARE(timerEnabled(), 0);
-        QCOMPARE(checkedItems(), QList<int>{0});
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
         QCOMPARE(sent(), QByteArray());
     }
 

@@ -52,17 +52,6 @@ QByteArray shown() {
     return textBox()->toPlainText().toLatin1();
 }
 
-QList<int> checkedItems() {
-    QList<int> items;
-    for (int i = 0; i < STEP_COUNT; ++i) {
-        int checked = 0;
-        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
-        if (checked)
-            items.append(i);
-    }
-    return items;
-}
-
 int currentItem() {
     int index = -2;
     GetCtrlIndex(panelHandle, PANEL_STEPLIST, &index);
@@ -207,17 +196,17 @@ class StepsTest : public QObject {
             writeFile(work->file(stepName(step)), before);
         ResetTextBox(panelHandle, PANEL_CODEBOX, text.constData());
         markStep(item);
-        const QList<int> checkedBefore = checkedItems();
+        const QList<int> checkedBefore = fixture::checkedItems();
 
         press(PANEL_SAVE);
 
         QCOMPARE(contents(work->file(stepName(step))), bytes);
         QCOMPARE(QDir(work->file("CODE")).entryList(QDir::Files | QDir::Hidden).size(), 1);
         if (next < 0) {
-            QCOMPARE(checkedItems(), checkedBefore);
+            QCOMPARE(fixture::checkedItems(), checkedBefore);
             QCOMPARE(currentItem(), 10);
         } else {
-            QCOMPARE(checkedItems(), QList<int>{next});
+            QCOMPARE(fixture::checkedItems(), QList<int>{next});
             QCOMPARE(currentItem(), next);
         }
         QCOMPARE(popups->seen, lastStep ? QList<Popup>{kLastStep} : QList<Popup>{});
@@ -268,7 +257,7 @@ class StepsTest : public QObject {
 
         QCOMPARE(popups->seen, (QList<Popup>{{title, message}}));
         QVERIFY(!QFileInfo::exists(work->file("CODE")));
-        QCOMPARE(checkedItems(), QList<int>{4});
+        QCOMPARE(fixture::checkedItems(), QList<int>{4});
         QCOMPARE(currentItem(), 10);
     }
 
@@ -335,7 +324,7 @@ class StepsTest : public QObject {
         QCOMPARE(popups->seen[0].first, QStringLiteral("保存步骤"));
         QVERIFY2(popups->seen[0].second.startsWith(prefix), qPrintable(popups->seen[0].second));
         QVERIFY2(popups->seen[0].second.size() > prefix.size(), "no reason given");
-        QCOMPARE(checkedItems(), QList<int>{item});
+        QCOMPARE(fixture::checkedItems(), QList<int>{item});
         QCOMPARE(currentItem(), 10);
         if (obstacle == "folder")
             QVERIFY(QFileInfo(kept).isDir());
@@ -366,7 +355,7 @@ class StepsTest : public QObject {
         for (int step = 0; step < saved.size(); ++step)
             QCOMPARE(contents(work->file(stepName(step))), saved[step]);
         QCOMPARE(QDir(work->file("CODE")).entryList(QDir::Files).size(), saved.size());
-        QCOMPARE(checkedItems(), QList<int>{6});
+        QCOMPARE(fixture::checkedItems(), QList<int>{6});
         QCOMPARE(currentItem(), 6);
         QVERIFY(popups->seen.isEmpty());
     }
