@@ -4,11 +4,13 @@
 // or never, and every byte the board received against what the step files
 // should have produced.
 //
-//   kestrap_soak [minutes]     30 by default; fractions are allowed
+//   kestrap_soak [minutes [warm-up seconds]]     30 minutes and 300 s by default
 //
-// The minutes are measured after a one-minute warm-up, during which the run
-// already goes on and every tick and byte already counts; only the memory
-// baseline waits for its end.
+// The minutes are measured after the warm-up, during which the run already
+// goes on and every tick and byte already counts; only the memory baseline
+// waits for its end. The warm-up pays the one-off costs: the first drawing,
+// and the board's log and the traffic monitor's history filling up to their
+// limits (2000 and 5000 lines, some four minutes at this period).
 //
 // Everything is the program's own: the form, the callbacks (the run timer's
 // is watched on its way in), the board on its pseudo-terminal, the step
@@ -53,7 +55,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPeriod = 0.05;              // the shortest period the panel takes
 constexpr double kMemoryTargetMb = 1.0;       // growth over the run
-constexpr int kWarmUpSeconds = 60;            // before memory is measured
 constexpr int kSampleMs = 5000;               // how often resident memory is read
 constexpr int kBinsPerMs = 10;                // lateness is kept in 0.1 ms bins
 constexpr int kLatenessBins = 200 * kBinsPerMs; // up to 200 ms; later ticks go in the last
@@ -139,6 +140,7 @@ struct Wire {
 
 struct Soak {
     double minutes = 30;
+    int warmUpSeconds = 300; // before memory is measured
     Clock::time_point goAt, endAt;
     Ticks ticks;
     bool running = false; // between GO and STOP, as the harness pressed them
@@ -244,10 +246,7 @@ void start() {
         QuitUserInterface(1);
         return;
     }
-    // Memory is measured from the end of a warm-up in which the one-off
-    // costs are paid: the first drawing, and the board's log and the traffic
-    // monitor's history filling up to their limits.
-    const auto warmUp = std::chrono::seconds(kWarmUpSeconds);
+    const auto warmUp = std::chrono::seconds(s.warmUpSeconds);
     const auto measured = std::chrono::milliseconds(static_cast<long long>(s.minutes * 60000));
     s.endAt = s.goAt + warmUp + measured;
 
@@ -259,7 +258,7 @@ void start() {
             s.memoryHigh = std::max(s.memoryHigh, rss);
         const long long elapsedMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.goAt).count();
-        if (qEnvironmentVariableIsSet("SOAKALL") || (elapsedMs + kSampleMs / 2) % 60000 < kSampleMs)
+        if ((elapsedMs + kSampleMs / 2) % 60000 < kSampleMs)
             std::printf("  %5.1f min  %7.2f MB resident  %lld ticks  %lld bytes\n",
                         static_cast<double>(elapsedMs) / 60000.0, mb(rss), s.ticks.count,
                         s.wire.received);
@@ -362,12 +361,12 @@ int report() {
 
     std::printf("\nSoak: %.1f minutes of the automatic run (%d s of warm-up, then %g minutes) "
                 "at %.2f s on the simulated board, %ld baud\n",
-                ranSeconds / 60.0, kWarmUpSeconds, s.minutes, kPeriod, GetComBaudRate(SimulatedBoardPort()) > 0
+                ranSeconds / 60.0, s.warmUpSeconds, s.minutes, kPeriod, GetComBaudRate(SimulatedBoardPort()) > 0
                                                 ? GetComBaudRate(SimulatedBoardPort())
                                                 : 9600L);
     std::printf("resident memory %.2f MB after a %d s warm-up, %.2f MB at the end, "
                 "highest %.2f MB\n\n",
-                mb(s.memoryBase), kWarmUpSeconds, mb(s.memoryEnd), mb(s.memoryHigh));
+                mb(s.memoryBase), s.warmUpSeconds, mb(s.memoryEnd), mb(s.memoryHigh));
     std::printf("%-30s %-28s %-16s %s\n", "figure", "measured", "target", "");
     bool all = true;
     for (const Row& row : rows) {
@@ -385,12 +384,13 @@ int report() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) {
+    if (argc > 1)
         soakRun.minutes = std::atof(argv[1]);
-        if (!(soakRun.minutes > 0)) {
-            std::fprintf(stderr, "usage: kestrap_soak [minutes]\n");
-            return 2;
-        }
+    if (argc > 2)
+        soakRun.warmUpSeconds = std::atoi(argv[2]);
+    if (!(soakRun.minutes > 0) || soakRun.warmUpSeconds < 0 || argc > 3) {
+        std::fprintf(stderr, "usage: kestrap_soak [minutes [warm-up seconds]]\n");
+        return 2;
     }
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) {
         std::fprintf(stderr, "soak: cannot start the user interface\n");
@@ -422,7 +422,8 @@ int main(int argc, char* argv[]) {
     rte::setPopupHandler(
         [](const QString& title, const QString& text) { soakRun.popups << title + ": " + text; });
 
-    std::printf("soak: %.1f minutes at %.2f s\n", soakRun.minutes, kPeriod);
+    std::printf("soak: %d s of warm-up, then %g minutes, at %.2f s\n", soakRun.warmUpSeconds,
+                soakRun.minutes, kPeriod);
     QTimer::singleShot(0, start);
     RunUserInterface();
     const int code = report();
