@@ -374,13 +374,19 @@ private slots:
         }
         for (int c : kLinkKnobs)
             fixture::widget(c)->installEventFilter(&watch);
-        const QList<int> angles = knobAngles();
-        const QString text = textBox();
+        QList<int> angles = knobAngles();
+        QString text = textBox();
+        QList<int> mark = checkedItems();
 
         if (scene != "last save")
             far.vanish();
         QTRY_COMPARE(intVal(PANEL_LINKLED), 0);
-        const QList<int> mark = checkedItems();
+        if (scene == "run") {
+            // Steps were played until the loss: what the last one left is kept.
+            angles = knobAngles();
+            text = textBox();
+            mark = checkedItems();
+        }
         if (scene == "knob") {
             // The operator lets go only now, over a dimmed knob.
             QTest::mouseRelease(knob(2), Qt::LeftButton, {}, pointFor(knob(2), 150));
