@@ -53,10 +53,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kPeriod = 0.05;              // the shortest period the panel takes
-constexpr double kMemoryTargetMb = 1.0;       // growth over the run
-constexpr int kSampleMs = 5000;               // how often resident memory is read
-constexpr int kBinsPerMs = 10;                // lateness is kept in 0.1 ms bins
+constexpr double kPeriod = 0.05;                // the shortest period the panel takes
+constexpr double kMemoryTargetMb = 1.0;         // growth over the run
+constexpr int kSampleMs = 5000;                 // how often resident memory is read
+constexpr int kBinsPerMs = 10;                  // lateness is kept in 0.1 ms bins
 constexpr int kLatenessBins = 200 * kBinsPerMs; // up to 200 ms; later ticks go in the last
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
@@ -78,7 +78,9 @@ long long residentBytes() {
 #endif
 }
 
-double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double mb(long long bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 // The run timer's ticks as they reach the callback, against the schedule a
 // precise timer keeps: tick n of a phase is due n periods after the phase
@@ -97,8 +99,7 @@ struct Ticks {
     void tick(Clock::time_point at) {
         ++count;
         ++inPhase;
-        const double lateness =
-            secondsBetween(phase, at) - static_cast<double>(inPhase) * kPeriod;
+        const double lateness = secondsBetween(phase, at) - static_cast<double>(inPhase) * kPeriod;
         const double lateMs = std::max(0.0, lateness * 1000.0);
         maxLateness = std::max(maxLateness, lateMs);
         ++bins[static_cast<std::size_t>(
@@ -265,9 +266,7 @@ void start() {
         std::fflush(stdout);
     });
     sampler->start(kSampleMs);
-    QTimer::singleShot(warmUp, [] {
-        soakRun.memoryBase = soakRun.memoryHigh = residentBytes();
-    });
+    QTimer::singleShot(warmUp, [] { soakRun.memoryBase = soakRun.memoryHigh = residentBytes(); });
     QTimer::singleShot(warmUp + measured, [sampler] {
         sampler->stop();
         soakRun.memoryEnd = residentBytes();
@@ -337,7 +336,8 @@ int report() {
     const QString periodMs = QString::number(kPeriod * 1000, 'f', 0);
     const std::vector<Row> rows = {
         {"resident memory growth", QStringLiteral("%1 MB").arg(growth, 0, 'f', 2),
-         QStringLiteral("under %1 MB").arg(kMemoryTargetMb), s.memoryBase > 0 && growth < kMemoryTargetMb},
+         QStringLiteral("under %1 MB").arg(kMemoryTargetMb),
+         s.memoryBase > 0 && growth < kMemoryTargetMb},
         {"ticks run", QStringLiteral("%1 of %2 due").arg(s.ticks.count).arg(due),
          QStringLiteral("every one"), due - s.ticks.count <= 1},
         {"ticks a period late or more", QString::number(s.ticks.late), "0", s.ticks.late == 0},
@@ -351,8 +351,12 @@ int report() {
         {"bytes out of place", QString::number(s.wire.outOfPlace), "0", s.wire.outOfPlace == 0},
         {"servo frames read", QStringLiteral("%1 of %2").arg(gotFrames).arg(wantFrames), "all",
          gotFrames == wantFrames},
-        {"step texts read", QStringLiteral("%1 of %2 (groups %3 of %4)")
-                                .arg(gotTexts).arg(wantTexts).arg(gotGroups).arg(wantGroups),
+        {"step texts read",
+         QStringLiteral("%1 of %2 (groups %3 of %4)")
+             .arg(gotTexts)
+             .arg(wantTexts)
+             .arg(gotGroups)
+             .arg(wantGroups),
          "all", gotTexts == wantTexts && gotGroups == wantGroups},
         {"unknown bytes", QStringLiteral("%1 of %2").arg(gotUnknown).arg(wantUnknown), "as sent",
          gotUnknown == wantUnknown},
@@ -361,9 +365,9 @@ int report() {
 
     std::printf("\nSoak: %.1f minutes of the automatic run (%d s of warm-up, then %g minutes) "
                 "at %.2f s on the simulated board, %ld baud\n",
-                ranSeconds / 60.0, s.warmUpSeconds, s.minutes, kPeriod, GetComBaudRate(SimulatedBoardPort()) > 0
-                                                ? GetComBaudRate(SimulatedBoardPort())
-                                                : 9600L);
+                ranSeconds / 60.0, s.warmUpSeconds, s.minutes, kPeriod,
+                GetComBaudRate(SimulatedBoardPort()) > 0 ? GetComBaudRate(SimulatedBoardPort())
+                                                         : 9600L);
     std::printf("resident memory %.2f MB after a %d s warm-up, %.2f MB at the end, "
                 "highest %.2f MB\n\n",
                 mb(s.memoryBase), s.warmUpSeconds, mb(s.memoryEnd), mb(s.memoryHigh));

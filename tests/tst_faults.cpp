@@ -50,7 +50,9 @@ const QList<QPair<int, QByteArray>> kProgram = {
 
 using Popup = QPair<QString, QString>;
 
-QString stepPath(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
+QString stepPath(int step) {
+    return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0'));
+}
 
 void writeProgram() {
     QVERIFY(QDir().mkpath("CODE"));
@@ -76,14 +78,18 @@ QMap<QString, QByteArray> stepFiles() {
     return files;
 }
 
-PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
+PortSelector* selector() {
+    return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
+}
 
 void choosePort(int port) {
     selector()->refresh();
     QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
 }
 
-void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
+void press(int control) {
+    QTest::mouseClick(fixture::widget(control), Qt::LeftButton);
+}
 
 int intVal(int control) {
     int v = -1;
@@ -149,7 +155,7 @@ void checkLook(bool up) {
 // Counted over a number of turns of the loop, each ended at the latest by a
 // metronome of the meter's own, so the figure is per turn, not per second.
 class Deliveries : public QObject {
-public:
+  public:
     int over(int turns) {
         QTimer metronome;
         metronome.setInterval(2);
@@ -163,7 +169,7 @@ public:
         return count_;
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Timer:
@@ -181,7 +187,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     int metronomeId_ = 0;
     int count_ = 0;
 };
@@ -191,7 +197,8 @@ constexpr int kTurns = 200;
 void checkQuiet() {
     Deliveries meter;
     const int n = meter.over(kTurns);
-    QVERIFY2(n < kTurns / 10, qPrintable(QStringLiteral("%1 deliveries in %2 turns").arg(n).arg(kTurns)));
+    QVERIFY2(n < kTurns / 10,
+             qPrintable(QStringLiteral("%1 deliveries in %2 turns").arg(n).arg(kTurns)));
 }
 
 // Where a knob's dial stands for an angle (the dial spans 300 degrees from
@@ -205,11 +212,13 @@ QPoint pointFor(QDial* d, int angle) {
                   int(std::lround(d->height() / 2.0 - r * std::sin(a))));
 }
 
-QDial* knob(int channel) { return static_cast<QDial*>(fixture::widget(kChannels[channel].knob)); }
+QDial* knob(int channel) {
+    return static_cast<QDial*>(fixture::widget(kChannels[channel].knob));
+}
 
 // The far side of the link: a bare pseudo-terminal, or the simulated board.
 class FarSide {
-public:
+  public:
     explicit FarSide(bool simulated) : simulated_(simulated) {}
     bool create() {
         if (simulated_) {
@@ -248,7 +257,7 @@ public:
     }
     bool portClosedOnBoard() const { return simulated_ ? !window_->device().lineOpen() : true; }
 
-private:
+  private:
     bool simulated_;
     fixture::Board pty_;
     board::BoardWindow* window_ = nullptr;
@@ -265,7 +274,7 @@ class FaultsTest : public QObject {
     QList<Popup> popups;
     std::function<void(const Popup&)> onPopup; // what the operator does while a popup is up
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
@@ -516,10 +525,14 @@ private slots:
     void typedPathIsNoPort_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("advice");
-        QTest::newRow("a plain file") << "file" << "不是串口";
-        QTest::newRow("a folder") << "folder" << "不是串口";
-        QTest::newRow("nothing there") << "nothing" << "找不到这个设备";
-        QTest::newRow("a device that is no terminal") << "/dev/null" << "不是串口";
+        QTest::newRow("a plain file") << "file"
+                                      << "不是串口";
+        QTest::newRow("a folder") << "folder"
+                                  << "不是串口";
+        QTest::newRow("nothing there") << "nothing"
+                                       << "找不到这个设备";
+        QTest::newRow("a device that is no terminal") << "/dev/null"
+                                                      << "不是串口";
     }
     void typedPathIsNoPort() {
         QFETCH(QString, what);
