@@ -118,6 +118,19 @@ private slots:
                      line.contains(QStringLiteral("#0·\\r")) && line.endsWith("23 30 80 0D"),
                  qPrintable(line));
     }
+
+    // Left hidden for a long time, the monitor keeps the lines its view can
+    // show and the counts of the last second, not everything since start.
+    void hiddenMonitorStaysBounded() {
+        monitor->hide();
+        const QByteArray line(64, 'x');
+        for (int i = 0; i < 6000; ++i)
+            monitor->record(7, COM_SENT, line.constData(), static_cast<int>(line.size()));
+        QCOMPARE(monitor->text().count('\n'), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (monitor->record(7, COM_SENT, "y", 1), monitor->rateCounts() < 1000), 10000);
+        QCOMPARE(monitor->text().count('\n'), 5000);
+    }
 };
 
 QTEST_MAIN(MonitorTest)

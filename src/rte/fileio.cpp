@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -51,8 +54,16 @@ int OpenFile(const char* path, int mode, int action, int type) {
     e.text = type == VAL_ASCII;
     if (mode == VAL_WRITE_ONLY && action == VAL_TRUNCATE) {
         auto save = std::make_unique<QSaveFile>(name);
-        if (!save->open(QIODevice::WriteOnly))
+        if (!save->open(QIODevice::WriteOnly)) {
+#ifndef _WIN32
+            // A file that exists but may not be written gets words of
+            // QSaveFile's own; the system's say why (a read-only disk, no
+            // permission).
+            if (::access(path, W_OK) != 0 && errno != ENOENT)
+                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
             return fail(save->errorString());
+        }
         e.device = std::move(save);
         e.replacing = true;
     } else {

@@ -20,7 +20,10 @@
 
 namespace {
 
-constexpr qsizetype kKeptBytes = 1 << 20; // history kept for the view
+// History kept for the view: the lines it can show, and no more bytes than
+// this, so that a monitor left hidden for hours costs a fixed amount.
+constexpr qsizetype kKeptBytes = 1 << 20;
+constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30;             // bytes this close together form one line
 constexpr int kMaxChunk = 64;            // and at most this many to a line
 constexpr char kShortcut[] = "Ctrl+M";
@@ -59,7 +62,7 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
     setAccessibleName(windowTitle());
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view_->setMaximumBlockCount(5000);
+    view_->setMaximumBlockCount(static_cast<int>(kKeptLines));
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view_->setAccessibleName(QStringLiteral("通信记录"));
     rate_->setAccessibleName(QStringLiteral("速率"));
@@ -108,6 +111,9 @@ QString TrafficMonitor::formatLine(const QDateTime& when, int port, ComDirection
 
 void TrafficMonitor::record(int port, ComDirection direction, const char* bytes, int count) {
     const qint64 now = steadyMs();
+    // Pruned here as well as when the rate is shown: a hidden monitor
+    // updates no rate, and must not keep a count for every byte since start.
+    dropOldCounts(now);
     recent_.push_back({now, direction, count});
     lastPort_ = port;
     int offset = 0;
@@ -128,7 +134,7 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
     }
     totalBytes_ += count;
     lastOpen_ = true;
-    while (totalBytes_ > kKeptBytes && chunks_.size() > 1) {
+    while ((totalBytes_ > kKeptBytes || chunks_.size() > kKeptLines) && chunks_.size() > 1) {
         totalBytes_ -= chunks_.front().bytes.size();
         chunks_.pop_front();
         if (rendered_ > 0)
@@ -168,10 +174,13 @@ QString TrafficMonitor::rateText() const {
     return text;
 }
 
-void TrafficMonitor::updateRate() {
-    const qint64 now = steadyMs();
+void TrafficMonitor::dropOldCounts(qint64 now) {
     while (!recent_.empty() && now - recent_.front().ms > 1000)
         recent_.pop_front();
+}
+
+void TrafficMonitor::updateRate() {
+    dropOldCounts(steadyMs());
     rate_->setText(rateText());
 }
 

@@ -22,8 +22,12 @@ public:
     // Records bytes as the serial layer reports them.
     void record(int port, ComDirection direction, const char* bytes, int count);
 
-    // Everything recorded, one line per chunk, as the window shows it.
+    // Everything recorded, one line per chunk, as the window shows it: the
+    // last 5000 lines at most.
     QString text() const;
+    // How many counts are kept for the rates: those of the last second only,
+    // whether the window is shown or not.
+    std::size_t rateCounts() const { return recent_.size(); }
     // The rate line at the top of the window.
     QString rateText() const;
     // Writes text() to a file; false and a reason when that fails.
@@ -53,6 +57,7 @@ private:
     };
 
     void render();
+    void dropOldCounts(qint64 now);
     void updateRate();
     void saveWithDialog();
 

@@ -1,0 +1,590 @@
+// Faults an operator can meet, tried for real on the whole panel: the far
+// side of the link vanishing in the middle of things, typed paths that are
+// not ports, saves that the disk refuses. Each must end in one clear
+// message, the right look, a program that goes quiet, and step files that
+// nobody was saving exactly as they were.
+
+#include "app/controls.h"
+#include "app/groups.h"
+#include "app/shell.h"
+#include "board/simboard.h"
+#include "board/window.h"
+#include "fixture.h"
+#include "link/channels.h"
+#include "link/frame.h"
+#include "rte/portselector.h"
+#include "rte/pty.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QCoreApplication>
+#include <QDial>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Step files present before every test; the run loops over items 0 to 3.
+const QList<QPair<int, QByteArray>> kProgram = {
+    {0, "#0P10 #1P20 "},
+    {1, "#0P30 "},
+    {2, "#0090#1090#2090#3090#4090#5090"},
+    {3, "#R01"},
+    {12, "#5P170 an older step, not played"},
+};
+
+using Popup = QPair<QString, QString>;
+
+QString stepPath(int step) {
+    return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0'));
+}
+
+void writeProgram() {
+    QVERIFY(QDir().mkpath("CODE"));
+    for (const auto& [step, text] : kProgram) {
+        QFile f(stepPath(step));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(text), text.size());
+    }
+}
+
+// Every entry of CODE, hidden ones too, with its bytes: a leftover or a
+// changed file shows as a difference.
+QMap<QString, QByteArray> stepFiles() {
+    QMap<QString, QByteArray> files;
+    const QDir dir("CODE");
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(info.filePath());
+        files[info.fileName()] =
+            info.isDir() ? QByteArray("<folder>")
+                         : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+PortSelector* selector() {
+    return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
+}
+
+void choosePort(int port) {
+    selector()->refresh();
+    QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
+}
+
+void press(int control) {
+    QTest::mouseClick(fixture::widget(control), Qt::LeftButton);
+}
+
+int intVal(int control) {
+    int v = -1;
+    GetCtrlVal(panelHandle, control, &v);
+    return v;
+}
+
+int timerOn(int timer) {
+    int on = -1;
+    GetCtrlAttribute(panelHandle, timer, ATTR_ENABLED, &on);
+    return on;
+}
+
+QByteArray labelOf(int control) {
+    char label[32] = {};
+    GetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT, label, sizeof label);
+    return label;
+}
+
+QList<int> checkedItems() {
+    QList<int> items;
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            items << i;
+    }
+    return items;
+}
+
+QList<int> knobAngles() {
+    QList<int> angles;
+    for (const Channel& c : kChannels)
+        angles << intVal(c.knob);
+    return angles;
+}
+
+QString textBox() {
+    return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText();
+}
+
+// The look of the link (and of a stopped run): which controls take input,
+// the Link button's label and the lamps.
+void checkLook(bool up) {
+    for (int c : kLinkKnobs)
+        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
+    for (int c : kLinkOthers)
+        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
+    for (int c : kPortGroup)
+        QVERIFY2(fixture::widget(c)->isEnabled() == !up, qPrintable(QString::number(c)));
+    for (int c : {PANEL_LINK, PANEL_PERIOD, PANEL_STEPLIST, PANEL_RETSTEP, PANEL_QUIT})
+        QVERIFY2(fixture::widget(c)->isEnabled(), qPrintable(QString::number(c)));
+    QCOMPARE(labelOf(PANEL_LINK), up ? QByteArray("断开") : QByteArray("连接"));
+    QCOMPARE(intVal(PANEL_LINKLED), up ? 1 : 0);
+    QCOMPARE(intVal(PANEL_GOLED), 0);
+    QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
+    QCOMPARE(timerOn(PANEL_RUNTIMER), 0);
+}
+
+// What the event loop delivers while the program should be idle: socket
+// notifications, timer events and queued calls, which a dead device that
+// keeps reporting, or a timer left running, turn into a steady stream.
+// Counted over a number of turns of the loop, each ended at the latest by a
+// metronome of the meter's own, so the figure is per turn, not per second.
+class Deliveries : public QObject {
+  public:
+    int over(int turns) {
+        QTimer metronome;
+        metronome.setInterval(2);
+        metronome.start();
+        metronomeId_ = metronome.timerId();
+        count_ = 0;
+        QCoreApplication::instance()->installEventFilter(this);
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::instance()->removeEventFilter(this);
+        return count_;
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Timer:
+            if (static_cast<QTimerEvent*>(e)->timerId() != metronomeId_)
+                ++count_;
+            break;
+        case QEvent::SockAct:
+        case QEvent::SockClose:
+        case QEvent::MetaCall:
+            ++count_;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    int metronomeId_ = 0;
+    int count_ = 0;
+};
+
+constexpr int kTurns = 200;
+// Far fewer deliveries than turns: nothing is woken on every turn.
+void checkQuiet() {
+    Deliveries meter;
+    const int n = meter.over(kTurns);
+    QVERIFY2(n < kTurns / 10,
+             qPrintable(QStringLiteral("%1 deliveries in %2 turns").arg(n).arg(kTurns)));
+}
+
+// Where a knob's dial stands for an angle (the dial spans 300 degrees from
+// lower left clockwise to lower right).
+QPoint pointFor(QDial* d, int angle) {
+    const double pi = std::acos(-1.0);
+    const double share = double(angle - d->minimum()) / (d->maximum() - d->minimum());
+    const double a = pi * 4 / 3 - share * pi * 10 / 6;
+    const double r = std::min(d->width(), d->height()) / 3.0;
+    return QPoint(int(std::lround(d->width() / 2.0 + r * std::cos(a))),
+                  int(std::lround(d->height() / 2.0 - r * std::sin(a))));
+}
+
+QDial* knob(int channel) {
+    return static_cast<QDial*>(fixture::widget(kChannels[channel].knob));
+}
+
+// The far side of the link: a bare pseudo-terminal, or the simulated board.
+class FarSide {
+  public:
+    explicit FarSide(bool simulated) : simulated_(simulated) {}
+    bool create() {
+        if (simulated_) {
+            window_ = board::SimulatedBoardWindow();
+            if (!window_)
+                return false;
+            port_ = SimulatedBoardPort();
+            texts0_ = window_->device().reader().texts();
+            return true;
+        }
+        if (!pty_.create())
+            return false;
+        port_ = pty_.port;
+        return true;
+    }
+    int port() const { return port_; }
+    QString device() const {
+        return simulated_ ? window_->device().devicePath()
+                          : QString::fromStdString(pty_.pty.slavePath());
+    }
+    // Step texts that arrived whole, so far.
+    int texts() {
+        if (simulated_)
+            return static_cast<int>(window_->device().reader().texts() - texts0_);
+        got_ += pty_.readAll(0);
+        return static_cast<int>(got_.count('\r'));
+    }
+    QByteArray read(int count) { return pty_.read(count); }
+    // Pulled out: the board's window closed, or the pseudo-terminal's far
+    // end gone.
+    void vanish() {
+        if (simulated_)
+            window_->close();
+        else
+            pty_.pty.close();
+    }
+    bool portClosedOnBoard() const { return simulated_ ? !window_->device().lineOpen() : true; }
+
+  private:
+    bool simulated_;
+    fixture::Board pty_;
+    board::BoardWindow* window_ = nullptr;
+    int port_ = 0;
+    long texts0_ = 0;
+    QByteArray got_;
+};
+
+} // namespace
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> work;
+    QList<Popup> popups;
+    std::function<void(const Popup&)> onPopup; // what the operator does while a popup is up
+
+  private slots:
+    void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
+    void init() {
+        work = std::make_unique<fixture::WorkDir>();
+        writeProgram();
+        fixture::startPanel();
+        popups.clear();
+        onPopup = nullptr;
+        rte::setPopupHandler([this](const QString& t, const QString& m) {
+            popups << Popup{t, m};
+            if (onPopup)
+                onPopup(popups.last());
+        });
+    }
+    void cleanup() {
+        rte::setPopupHandler(nullptr);
+        if (intVal(PANEL_GOLED) != 0)
+            press(PANEL_GO);
+        if (intVal(PANEL_LINKLED) != 0)
+            press(PANEL_LINK);
+        fixture::stopPanel();
+        work.reset();
+    }
+
+    // The meter sees a spin for what it is: a notifier on a line whose far
+    // end hung up fires on every turn.
+    void meterSeesASpin() {
+        PseudoTerminal hungUp;
+        QVERIFY(hungUp.open()); // nobody holds the device: the master reports a hang-up
+        QSocketNotifier spin(hungUp.masterFd(), QSocketNotifier::Read);
+        Deliveries meter;
+        QVERIFY(meter.over(kTurns) >= kTurns);
+    }
+
+    // The far side vanishes in the middle of things. The run is stopped
+    // first, then the link-down look, one message naming the device; the
+    // program goes quiet, the knobs, the text, the check mark and every step
+    // file are kept, and a new board connects and plays as before.
+    void farSideVanishes_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("simulated");
+        QTest::newRow("knob held, its timer running") << "knob" << false;
+        QTest::newRow("automatic run") << "run" << false;
+        QTest::newRow("automatic run, simulated board unplugged") << "run" << true;
+        QTest::newRow("right after a save") << "save" << false;
+        QTest::newRow("while the save's message is up") << "last save" << false;
+    }
+    void farSideVanishes() {
+        QFETCH(QString, scene);
+        QFETCH(bool, simulated);
+        FarSide far(simulated);
+        QVERIFY(far.create());
+        const QString device = far.device();
+        choosePort(far.port());
+        press(PANEL_LINK);
+        checkLook(true);
+        QMap<QString, QByteArray> files = stepFiles();
+        QList<Popup> before; // messages the scene itself brings
+
+        // Enabled changes of a knob from the fault on: a run must be stopped
+        // (the knob usable) before the link-down look dims it again.
+        QList<bool> knobEnabled;
+        struct Watch : QObject {
+            QList<bool>* seen;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::EnabledChange)
+                    *seen << static_cast<QWidget*>(o)->isEnabled();
+                return false;
+            }
+        } watch;
+        watch.seen = &knobEnabled;
+
+        if (scene == "knob") {
+            QTest::mousePress(knob(2), Qt::LeftButton, {}, pointFor(knob(2), 120));
+            QCOMPARE(timerOn(kChannels[2].timer), 1);
+            QCOMPARE(rte::fireTimer(panelHandle, kChannels[2].timer), 1);
+            QCOMPARE(far.read(5),
+                     "#2" + QByteArray::number(intVal(PANEL_ANGLE2)).rightJustified(3, '0'));
+        } else if (scene == "run") {
+            SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+            press(PANEL_GO);
+            QCOMPARE(intVal(PANEL_GOLED), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(far.texts() >= 4, 10000);
+        } else if (scene == "save" || scene == "last save") {
+            const int item = scene == "save" ? 5 : 19;
+            SetCtrlVal(panelHandle, PANEL_ANGLE4, 33);
+            press(PANEL_CREAT);
+            CheckListItem(panelHandle, PANEL_STEPLIST, item, 1);
+            const QByteArray saved = "#0090#1090#2090#3090#4033#5090";
+            files[QFileInfo(stepPath(item)).fileName()] = saved;
+            if (scene == "last save") {
+                // The far side goes while the operator reads the message: the
+                // loss is noticed, and told once the message is closed.
+                before << Popup{"生成指令", "已到达最后一步   "};
+                onPopup = [&far, port = far.port()](const Popup& shown) {
+                    if (shown.first != QStringLiteral("生成指令"))
+                        return;
+                    far.vanish();
+                    QTRY_COMPARE(GetComFailure(port), int(COM_FAILURE_NO_DEVICE));
+                    QCoreApplication::processEvents();
+                    QCOMPARE(intVal(PANEL_LINKLED), 1);
+                };
+            }
+            press(PANEL_SAVE);
+            onPopup = nullptr;
+            QCOMPARE(QFile(stepPath(item)).size(), qint64(saved.size()));
+        }
+        for (int c : kLinkKnobs)
+            fixture::widget(c)->installEventFilter(&watch);
+        QList<int> angles = knobAngles();
+        QString text = textBox();
+        QList<int> mark = checkedItems();
+
+        if (scene != "last save")
+            far.vanish();
+        QTRY_COMPARE(intVal(PANEL_LINKLED), 0);
+        if (scene == "run") {
+            // Steps were played until the loss: what the last one left is kept.
+            angles = knobAngles();
+            text = textBox();
+            mark = checkedItems();
+        }
+        if (scene == "knob") {
+            // The operator lets go only now, over a dimmed knob.
+            QTest::mouseRelease(knob(2), Qt::LeftButton, {}, pointFor(knob(2), 150));
+            QTRY_COMPARE(timerOn(kChannels[2].timer), 0);
+        }
+
+        checkLook(false);
+        if (scene == "run") {
+            QCOMPARE(knobEnabled.first(), true); // the run was stopped first
+            QCOMPARE(knobEnabled.last(), false);
+        }
+        QCOMPARE(popups.size(), before.size() + 1);
+        QCOMPARE(popups.mid(0, before.size()), before);
+        QCOMPARE(popups.last().first, QStringLiteral("连接中断"));
+        QVERIFY2(popups.last().second.contains(device), qPrintable(popups.last().second));
+        for (const Channel& c : kChannels)
+            QCOMPARE(timerOn(c.timer), 0);
+        QCOMPARE(ComWrtByte(far.port(), '#'), int(RTE_ERR_BAD_PORT));
+        QCOMPARE(GetInQLen(far.port()), int(RTE_ERR_BAD_PORT));
+        QTRY_VERIFY(far.portClosedOnBoard());
+        checkQuiet();
+        QCOMPARE(popups.size(), before.size() + 1);
+
+        QCOMPARE(knobAngles(), angles);
+        QCOMPARE(textBox(), text);
+        QCOMPARE(checkedItems(), mark);
+        QCOMPARE(mark.size(), 1);
+        QCOMPARE(stepFiles(), files);
+
+        // Connected again (the simulated board is plugged in afresh), the
+        // panel plays the step its check mark shows.
+        FarSide again(simulated);
+        QVERIFY(again.create());
+        choosePort(again.port());
+        press(PANEL_LINK);
+        checkLook(true);
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
+        press(PANEL_STEP);
+        QTRY_COMPARE(again.texts(), 1);
+        QCOMPARE(knobAngles()[0], 30);
+        QCOMPARE(popups.size(), before.size() + 1);
+    }
+
+    // A save the disk refuses while the link is up: one message naming the
+    // step file and the system's reason; the link, the check mark and every
+    // step file (the one being saved too) stay as they were, and once the
+    // disk takes files again the same press saves.
+    // The disks are real where tests/with_small_disks.sh provides them: a
+    // file system that is full, and one mounted read-only, which stops root
+    // too.
+    void saveRefusedByTheDisk_data() {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full") << "full" << ENOSPC;
+        QTest::newRow("CODE on a read-only disk") << "read-only disk" << EROFS;
+    }
+    void saveRefusedByTheDisk() {
+        QFETCH(QString, disk);
+        QFETCH(int, error);
+        const QString disks = qEnvironmentVariable("KESTRAP_DISKS");
+        if (disks.isEmpty())
+            QSKIP("needs the disks of tests/with_small_disks.sh");
+        const QString previous = QDir::currentPath();
+        struct Back {
+            QString to;
+            ~Back() { QDir::setCurrent(to); }
+        } back{previous};
+        QString filler;
+        if (disk == "full") {
+            QVERIFY(QDir::setCurrent(disks + "/full"));
+            writeProgram();
+            // Every block taken: the rest of the file system in one file.
+            filler = QDir::current().filePath("filler");
+            QFile f(filler);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (f.write(block) == block.size() && f.flush()) {
+            }
+        } else {
+            QVERIFY(QDir::setCurrent(disks + "/rw"));
+            writeProgram();
+            QVERIFY(QDir::setCurrent(disks + "/ro"));
+        }
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        press(PANEL_LINK);
+        checkLook(true);
+        const QMap<QString, QByteArray> files = stepFiles();
+        QVERIFY(files.contains("01.pavre"));
+        press(PANEL_CREAT);
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
+
+        press(PANEL_SAVE);
+
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups[0].first, QStringLiteral("保存步骤"));
+        const QString message = popups[0].second;
+        const QString prefix = "无法保存步骤文件 " + QDir::toNativeSeparators(stepPath(1)) + "：";
+        QVERIFY2(message.startsWith(prefix), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(error))),
+                 qPrintable(message));
+        checkLook(true);
+        QCOMPARE(checkedItems(), QList<int>{1});
+        QCOMPARE(stepFiles(), files);
+        checkQuiet();
+        QCOMPARE(popups.size(), 1);
+        // The link went on working meanwhile.
+        press(PANEL_ALLM);
+        QCOMPARE(board.read(30), QByteArray("#0090#1090#2090#3090#4090#5090"));
+
+        if (disk == "full") {
+            QVERIFY(QFile::remove(filler));
+            press(PANEL_SAVE);
+            QCOMPARE(popups.size(), 1);
+            QFile saved(stepPath(1));
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), QByteArray("#0090#1090#2090#3090#4090#5090"));
+            QCOMPARE(checkedItems(), QList<int>{2});
+        }
+    }
+
+    // A path typed into the port field that is not a serial port: one
+    // message naming it and what to do, the link-down look, the typed path
+    // kept for correcting, nothing left running; a port typed after it
+    // connects at the same press.
+    void typedPathIsNoPort_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("a plain file") << "file"
+                                      << "不是串口";
+        QTest::newRow("a folder") << "folder"
+                                  << "不是串口";
+        QTest::newRow("nothing there") << "nothing"
+                                       << "找不到这个设备";
+        QTest::newRow("a device that is no terminal") << "/dev/null"
+                                                      << "不是串口";
+    }
+    void typedPathIsNoPort() {
+        QFETCH(QString, what);
+        QFETCH(QString, advice);
+        QString path = what;
+        if (what == "file") {
+            path = work->file("notaport");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#0090");
+        } else if (what == "folder") {
+            path = work->file("CODE");
+        } else if (what == "nothing") {
+            path = work->file("ttyNOTHERE");
+        }
+        const QMap<QString, QByteArray> files = stepFiles();
+        QLineEdit* field = selector()->lineEdit();
+        selector()->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, path);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(popups.isEmpty()); // Enter only takes the path
+        const int port = intVal(PANEL_COMPORT);
+        QCOMPARE(QString::fromStdString(ComPortDevice(port)), path);
+
+        press(PANEL_LINK);
+        checkLook(false);
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
+        QVERIFY2(popups[0].second.contains(path) && popups[0].second.contains(advice),
+                 qPrintable(popups[0].second));
+        QVERIFY2(popups[0].second.contains(QString::fromUtf8(GetComErrorText(port))),
+                 qPrintable(popups[0].second));
+        QVERIFY(field->text().contains(path));
+        QCOMPARE(ComWrtByte(port, '#'), int(RTE_ERR_BAD_PORT));
+        checkQuiet();
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(stepFiles(), files);
+        QCOMPARE(QFileInfo(path).exists(), what != "nothing"); // opening created nothing
+
+        fixture::Board board;
+        QVERIFY(board.create());
+        selector()->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromStdString(board.pty.slavePath()));
+        press(PANEL_LINK);
+        checkLook(true);
+        QCOMPARE(ComPort, board.port);
+        QCOMPARE(popups.size(), 1);
+    }
+};
+
+QTEST_MAIN(FaultsTest)
+#include "tst_faults.moc"
