@@ -1,7 +1,9 @@
 // Idle cost: the panel with the link up and no input for a while, against a
 // bare Qt program that shows the same form with a serial port open, both at
 // once, each in a process of its own: CPU time, how often the event loop
-// woke up, voluntary context switches, and callbacks of ours that ran.
+// woke up, voluntary context switches, and callbacks of ours that ran. With
+// an X server, the real program runs alongside (link down, as it starts),
+// watched from outside, so that whatever it starts besides the panel counts.
 //
 //   bench_idle [seconds]    30 by default
 
@@ -13,8 +15,11 @@
 #include <QSerialPort>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace bench;
 
@@ -78,8 +83,38 @@ int main(int argc, char* argv[]) {
         fail("usage: bench_idle [seconds]");
     const std::string self = selfPath();
     const std::string s = std::to_string(seconds);
+
+    // The real program, in a folder of its own, measured over the same time.
+    char folder[] = "/tmp/kestrap-bench-XXXXXX";
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    pid_t program = -1;
+    Usage programUsage;
+    std::thread sampler;
+    if (display) {
+        if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+            fail("cannot make a working folder");
+        program = spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
+        sampler = std::thread([&] {
+            ProcessWatch watch(program);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // as the others settle
+            watch.start();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            programUsage = watch.sinceStart();
+        });
+    }
     const std::vector<ChildResult> results =
         runTogether({{self, "--child", "panel", s}, {self, "--child", "floor", s}});
+    if (display) {
+        sampler.join();
+        int status = 0;
+        const bool alive = ::waitpid(program, &status, WNOHANG) == 0;
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+        if (!alive)
+            fail(std::string("the program ended early; its messages are in ") + folder);
+        std::remove((std::string(folder) + "/stderr.txt").c_str());
+        ::rmdir(folder);
+    }
     for (const auto& r : results)
         if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
             fail("an idle run failed");
@@ -100,16 +135,35 @@ int main(int argc, char* argv[]) {
                    fixed(f.at("cpu") / seconds * 100, 4) + " %", fixed(f.at("wakeups"), 0),
                    fixed(f.at("switches"), 0), ours ? fixed(f.at("callbacks"), 0) : "-"});
     };
-    row("kestrap panel", panel, true);
+    row("panel, link up", panel, true);
     row("floor", bare, false);
+    const double programCpu = programUsage.cpuSeconds;
+    const long programSwitches = programUsage.voluntarySwitches;
+    if (display)
+        table.add({"program, link down", fixed(programCpu * 1000, 1) + " ms",
+                   fixed(programCpu / seconds * 100, 4) + " %", "-",
+                   std::to_string(programSwitches), "-"});
     table.print();
+    std::printf("(program: the kestrap executable as it starts, with all it starts, watched from "
+                "outside; its switches are of all its threads)\n");
     const double share = panel.at("cpu") / seconds * 100;
-    verdict("idle: under 0.1 % of a core", share < 0.1, fixed(share, 4) + " %");
+    const double programShare = programCpu / seconds * 100;
+    verdict("idle: under 0.1 % of a core", share < 0.1 && (!display || programShare < 0.1),
+            "panel " + fixed(share, 4) + " %" +
+                (display ? ", program " + fixed(programShare, 4) + " %" : ""));
     // The loop wakes once at the end of the measurement; a poll would wake it
     // again and again.
-    const bool quiet = panel.at("callbacks") == 0 && panel.at("wakeups") <= bare.at("wakeups") + 2;
-    verdict("idle: nothing polls (no callback ran, the loop woke no more often than the floor's)",
+    const double floorSwitches = bare.at("switches");
+    const bool quiet = panel.at("callbacks") == 0 &&
+                       panel.at("wakeups") <= bare.at("wakeups") + 2 &&
+                       (!display || programSwitches <= floorSwitches + 5);
+    verdict("idle: nothing polls (no callback ran; the loop woke, and the program's threads "
+            "slept and woke, no more often than the floor's, give or take a few)",
             quiet,
-            fixed(panel.at("wakeups"), 0) + " wake-ups against " + fixed(bare.at("wakeups"), 0));
+            "panel " + fixed(panel.at("wakeups"), 0) + " wake-ups, floor " +
+                fixed(bare.at("wakeups"), 0) +
+                (display ? "; program " + std::to_string(programSwitches) + " switches, floor " +
+                               fixed(floorSwitches, 0)
+                         : ""));
     return 0;
 }

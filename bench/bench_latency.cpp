@@ -29,7 +29,7 @@ struct Kind {
 };
 
 struct Result {
-    Summary handed; // until the last byte is handed to the system
+    Summary returned; // until the callback returned: every byte handed to the system by then
     Summary far;    // until it is read at the far side
     Summary bare;   // a bare program's write() of the same bytes, to the far side
     std::size_t bytes = 0; // of one event (the largest, where they differ)
@@ -38,16 +38,16 @@ struct Result {
 // One event: the time until the trigger returns and until the last of the
 // bytes has come.
 void once(Board& board, const std::function<void()>& trigger, std::size_t bytes,
-          std::vector<double>* handed, std::vector<double>* far) {
+          std::vector<double>* returned, std::vector<double>* far) {
     const std::size_t total = board.received() + bytes;
     const Clock::time_point t0 = Clock::now();
     trigger();
-    const Clock::time_point returned = Clock::now();
+    const Clock::time_point back = Clock::now();
     Clock::time_point at;
     if (!board.waitFor(total, 2000, &at))
         fail("the bytes did not all come");
-    if (handed)
-        handed->push_back(toMs(returned - t0));
+    if (returned)
+        returned->push_back(toMs(back - t0));
     if (far)
         far->push_back(toMs(at - t0));
     spin(2); // the event loop turns between events, as it does between ticks
@@ -56,7 +56,7 @@ void once(Board& board, const std::function<void()>& trigger, std::size_t bytes,
 // The panel's events and the bare writes take turns, so both meet the same
 // conditions of the machine.
 Result measure(Board& board, Board& bare, const Kind& kind, int warmUp, int events) {
-    std::vector<double> handed, far, bareFar;
+    std::vector<double> returned, far, bareFar;
     Result r;
     std::string expected;
     const std::size_t first = board.received();
@@ -65,14 +65,14 @@ Result measure(Board& board, Board& bare, const Kind& kind, int warmUp, int even
         expected += bytes;
         r.bytes = std::max(r.bytes, bytes.size());
         const bool counted = k >= 0;
-        once(board, kind.trigger, bytes.size(), counted ? &handed : nullptr,
+        once(board, kind.trigger, bytes.size(), counted ? &returned : nullptr,
              counted ? &far : nullptr);
         once(bare, [&] { bare.writeToDevice(bytes); }, bytes.size(), nullptr,
              counted ? &bareFar : nullptr);
     }
     if (board.bytes().substr(first) != expected)
         fail(std::string(kind.name) + ": other bytes came than the panel should send");
-    r.handed = summarize(handed);
+    r.returned = summarize(returned);
     r.far = summarize(far);
     r.bare = summarize(bareFar);
     return r;
@@ -133,31 +133,30 @@ int main(int argc, char* argv[]) {
     std::printf("Wire latency: from the event to the last byte at the far side of a "
                 "pseudo-terminal, %d events each\n",
                 events);
-    std::printf("(link up by %s. A pseudo-terminal has no baud rate: the wire columns are the "
-                "time the same bytes take on a real line. \"bare\" is a program writing the "
-                "same bytes with write(), one per byte, to another pseudo-terminal, taking "
-                "turns with the panel)\n",
+    std::printf("(link up by %s. A pseudo-terminal has no baud rate: the wire columns are what "
+                "the same bytes take on a real line. bare: a program writing the same bytes with "
+                "write(), one per byte, to another pseudo-terminal, taking turns with the panel: "
+                "the system's own share. returned: until the panel's callback returned)\n",
                 how.c_str());
-    std::printf("ours: until the panel has handed the last byte to the system; far side: until "
-                "it is read there\n");
-    Table table({"event", "bytes", "ours median", "p99", "max", "far side median", "p99", "max",
-                 "bare median", "p99", "wire 9600", "wire 115200"});
+    Table table({"event", "bytes", "median", "p99", "max", "bare median", "bare p99",
+                 "returned p99", "wire 9600", "wire 115200"});
     bool met = true;
     std::string note;
     for (const Kind& kind : kinds) {
         const Result r = measure(board, bare, kind, 20, events);
         const double bits = 10.0 * static_cast<double>(r.bytes);
         const auto ms = [](double v) { return fixed(v, 3) + " ms"; };
-        table.add({kind.name, std::to_string(r.bytes), ms(r.handed.median), ms(r.handed.p99),
-                   ms(r.handed.max), ms(r.far.median),
-                   ms(r.far.p99), ms(r.far.max), ms(r.bare.median), ms(r.bare.p99),
+        table.add({kind.name, std::to_string(r.bytes), ms(r.far.median), ms(r.far.p99),
+                   ms(r.far.max), ms(r.bare.median), ms(r.bare.p99), ms(r.returned.p99),
                    ms(bits / 9600 * 1000), ms(bits / 115200 * 1000)});
-        met = met && r.handed.p99 < 1.0;
+        if (r.far.p99 >= 1.0) {
+            met = false;
+            note += std::string(note.empty() ? "" : "; ") + kind.name + " " + ms(r.far.p99) +
+                    " (bare " + ms(r.bare.p99) + ")";
+        }
     }
     table.print();
-    verdict("wire latency: p99 of our own time (until the bytes are handed to the system) "
-            "under 1 ms for every event",
-            met);
+    verdict("wire latency: p99 under 1 ms for every event", met, note);
     bare.stopReading();
     board.stopReading();
     return 0;

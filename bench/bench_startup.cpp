@@ -7,7 +7,7 @@
 // nothing added to either. Each program then runs on for a short while (it
 // paints), is killed, and its peak memory is read from wait4.
 //
-//   bench_startup [runs]    runs of each program, 10 by default
+//   bench_startup [runs]    runs of each program, 20 by default
 
 #include "harness.h"
 
@@ -120,7 +120,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     if (runs <= 0)
         fail("usage: bench_startup [runs]");
 

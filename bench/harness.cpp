@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -389,7 +390,47 @@ long statusKb(const char* key) {
 Usage threadUsage() { return usageOf(RUSAGE_THREAD); }
 Usage processUsage() { return usageOf(RUSAGE_SELF); }
 long residentKb() { return statusKb("VmRSS:"); }
-long peakResidentKb() { return statusKb("VmHWM:"); }
+
+std::map<std::string, Usage> ProcessWatch::threads() const {
+    std::map<std::string, Usage> all;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir)
+        return all;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = tasks + "/" + e->d_name;
+        Usage& u = all[e->d_name];
+        // Time on the CPU in nanoseconds: finer than the clock ticks of stat.
+        std::ifstream sched(task + "/schedstat");
+        double ns = 0;
+        if (sched >> ns)
+            u.cpuSeconds = ns / 1e9;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.voluntarySwitches = std::atol(line.c_str() + 24);
+            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                u.involuntarySwitches = std::atol(line.c_str() + 27);
+        }
+    }
+    ::closedir(dir);
+    return all;
+}
+
+Usage ProcessWatch::sinceStart() const {
+    Usage total;
+    for (const auto& [tid, now] : threads()) {
+        const auto was = first_.find(tid);
+        const Usage before = was == first_.end() ? Usage{} : was->second;
+        total.cpuSeconds += now.cpuSeconds - before.cpuSeconds;
+        total.voluntarySwitches += now.voluntarySwitches - before.voluntarySwitches;
+        total.involuntarySwitches += now.involuntarySwitches - before.involuntarySwitches;
+    }
+    return total;
+}
 
 struct WakeCounter::Connection {
     QMetaObject::Connection c;

@@ -157,8 +157,21 @@ struct Usage {
 };
 Usage threadUsage();  // the calling thread
 Usage processUsage(); // every thread of the process
-long residentKb();    // now
-long peakResidentKb();
+long residentKb();    // this process's resident memory now
+
+// What another process's threads used since start() (from /proc). A thread
+// that ended in between is left out: a finished thread cannot be read.
+class ProcessWatch {
+public:
+    explicit ProcessWatch(pid_t pid) : pid_(pid) {}
+    void start() { first_ = threads(); }
+    Usage sinceStart() const;
+
+private:
+    std::map<std::string, Usage> threads() const;
+    pid_t pid_;
+    std::map<std::string, Usage> first_;
+};
 
 // Counts the times the calling thread's event loop wakes up.
 class WakeCounter {
