@@ -32,7 +32,7 @@ enum { TICK_MS = 50, FLOOD_RATE = 1000 * 1000, CHUNK_MS = 1 };
 // with the knob at a new angle. Each is aimed at the moment it falls due, so
 // a busy event loop makes it late and the lateness counts.
 class KnobTicks {
-public:
+  public:
     explicit KnobTicks(int count) : count_(count) {}
 
     // Runs them all; returns the times they fell due.
@@ -45,7 +45,7 @@ public:
         return due_;
     }
 
-private:
+  private:
     Clock::time_point dueOf(std::size_t k) const {
         return start_ + std::chrono::milliseconds(TICK_MS * static_cast<long>(k + 1));
     }
@@ -137,7 +137,9 @@ Phase barePhase(int seconds) {
     return p;
 }
 
-std::string mb(double bytes) { return fixed(bytes / 1e6, 2) + " MB"; }
+std::string mb(double bytes) {
+    return fixed(bytes / 1e6, 2) + " MB";
+}
 
 } // namespace
 
@@ -187,8 +189,7 @@ int main(int argc, char* argv[]) {
     verdict("flood: knob frames out within 5 ms at p99", flood.latency.p99 <= 5.0,
             fixed(flood.latency.p99, 3) + " ms");
     verdict("flood: under 10 % of a core", share < 10, fixed(share, 2) + " %");
-    const bool drained =
-        flood.flood.accepted >= flood.flood.offered - 1 && flood.waiting == 0;
+    const bool drained = flood.flood.accepted >= flood.flood.offered - 1 && flood.waiting == 0;
     verdict("flood: every byte the board sent was taken and drained", drained,
             mb(flood.flood.accepted - flood.waiting) + " of " + mb(flood.flood.offered));
     return 0;

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QSerialPort>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
@@ -93,7 +93,8 @@ int main(int argc, char* argv[]) {
     if (display) {
         if (!::mkdtemp(folder) || ::chdir(folder) != 0)
             fail("cannot make a working folder");
-        program = spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
+        program =
+            spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
         sampler = std::thread([&] {
             ProcessWatch watch(program);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // as the others settle
@@ -127,7 +128,7 @@ int main(int argc, char* argv[]) {
     std::printf("(link up by %s; the floor: a Qt program showing the same form with a serial "
                 "port open on a pseudo-terminal)\n",
                 panel.at("linkbutton") != 0 ? "the Link button"
-                                             : "OpenComConfig and comcallback, as connecting does");
+                                            : "OpenComConfig and comcallback, as connecting does");
     Table table({"program", "CPU", "share of a core", "loop wake-ups", "voluntary switches",
                  "callbacks run"});
     const auto row = [&](const char* name, const std::map<std::string, double>& f, bool ours) {

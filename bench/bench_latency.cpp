@@ -29,9 +29,9 @@ struct Kind {
 };
 
 struct Result {
-    Summary returned; // until the callback returned: every byte handed to the system by then
-    Summary far;    // until it is read at the far side
-    Summary bare;   // a bare program's write() of the same bytes, to the far side
+    Summary returned;      // until the callback returned: every byte handed to the system by then
+    Summary far;           // until it is read at the far side
+    Summary bare;          // a bare program's write() of the same bytes, to the far side
     std::size_t bytes = 0; // of one event (the largest, where they differ)
 };
 
@@ -67,8 +67,9 @@ Result measure(Board& board, Board& bare, const Kind& kind, int warmUp, int even
         const bool counted = k >= 0;
         once(board, kind.trigger, bytes.size(), counted ? &returned : nullptr,
              counted ? &far : nullptr);
-        once(bare, [&] { bare.writeToDevice(bytes); }, bytes.size(), nullptr,
-             counted ? &bareFar : nullptr);
+        once(
+            bare, [&] { bare.writeToDevice(bytes); }, bytes.size(), nullptr,
+            counted ? &bareFar : nullptr);
     }
     if (board.bytes().substr(first) != expected)
         fail(std::string(kind.name) + ": other bytes came than the panel should send");

@@ -28,7 +28,7 @@ namespace {
 
 // Hears of every top-level window the X server maps.
 class MapWatcher {
-public:
+  public:
     MapWatcher() {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_))
@@ -70,7 +70,7 @@ public:
         return false;
     }
 
-private:
+  private:
     pid_t pidOf(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
             connection_,
@@ -113,8 +113,9 @@ Run runOnce(MapWatcher& watcher, const std::vector<std::string>& command,
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2]
-                                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace

@@ -51,7 +51,7 @@ std::map<std::string, double> accuracy(Clock::time_point start, double periodMs,
 
 // Records the time of each tick and quits the loop after the last.
 class Ticks {
-public:
+  public:
     Ticks(QEventLoop& loop, int count) : loop_(loop), count_(count) {
         times_.reserve(static_cast<std::size_t>(count));
     }
@@ -64,7 +64,7 @@ public:
     }
     const std::vector<Clock::time_point>& times() const { return times_; }
 
-private:
+  private:
     QEventLoop& loop_;
     int count_;
     std::vector<Clock::time_point> times_;
@@ -132,8 +132,10 @@ int main(int argc, char* argv[]) {
     }
     std::printf("Run-timer accuracy: %d ticks at 0.05 s and at 1 s (%s); the panel's automatic "
                 "run and a bare precise QTimer, all four at once, each in its own process\n",
-                ticks, ticks == 1000 ? "the full run" : "A SHORT RUN, not the 1000 ticks the "
-                                                          "target is set for");
+                ticks,
+                ticks == 1000 ? "the full run"
+                              : "A SHORT RUN, not the 1000 ticks the "
+                                "target is set for");
     std::printf("(a tick's time: when the run timer's callback, or the bare timer's slot, is "
                 "entered; error: a "
                 "period's length minus the period; drift: how late the last tick is against "

@@ -38,7 +38,9 @@ extern char** environ;
 
 namespace bench {
 
-double toMs(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double toMs(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 Summary summarize(std::vector<double> values) {
     Summary s;
@@ -66,9 +68,13 @@ std::string fixed(double value, int decimals) {
     return buf;
 }
 
-Table::Table(std::vector<std::string> headings) { rows_.push_back(std::move(headings)); }
+Table::Table(std::vector<std::string> headings) {
+    rows_.push_back(std::move(headings));
+}
 
-void Table::add(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+void Table::add(std::vector<std::string> cells) {
+    rows_.push_back(std::move(cells));
+}
 
 namespace {
 // Display width: a UTF-8 sequence counts as one column.
@@ -114,22 +120,21 @@ void fail(const std::string& why) {
 
 namespace {
 
-// Each entry of the callback table behind a trampoline that counts it.
+// Each entry of the callback table behind a trampoline that counts it and
+// shows it to the observer.
 enum { MAX_CALLBACKS = 32 };
 std::vector<CallbackEntry> realTable;
 std::atomic<long> callCount{0};
 std::function<void(int, int)> callbackObserver;
 
-template <int I>
-int counted(int panel, int control, int event, void* data, int d1, int d2) {
+template <int I> int counted(int panel, int control, int event, void* data, int d1, int d2) {
     ++callCount;
     if (callbackObserver)
         callbackObserver(control, event);
     return realTable[I].function(panel, control, event, data, d1, d2);
 }
 
-template <int... I>
-std::vector<CallbackEntry> countingTable(std::integer_sequence<int, I...>) {
+template <int... I> std::vector<CallbackEntry> countingTable(std::integer_sequence<int, I...>) {
     std::vector<CallbackEntry> table;
     const CtrlCallbackPtr trampolines[] = {counted<I>...};
     for (std::size_t i = 0; i < realTable.size(); ++i)
@@ -141,7 +146,9 @@ std::vector<CallbackEntry> registered;
 
 } // namespace
 
-long callbacksRun() { return callCount; }
+long callbacksRun() {
+    return callCount;
+}
 
 void observeCallbacks(std::function<void(int, int)> observer) {
     callbackObserver = std::move(observer);
@@ -197,7 +204,9 @@ StepFolder::StepFolder(const std::vector<std::string>& texts)
     }
 }
 
-StepFolder::~StepFolder() { QDir::setCurrent(QString::fromStdString(previous_)); }
+StepFolder::~StepFolder() {
+    QDir::setCurrent(QString::fromStdString(previous_));
+}
 
 // --- The board ---
 
@@ -311,7 +320,8 @@ void Board::floodLoop(double bytesPerSecond, int chunkMs) {
         backlog += due - flood_.offered;
         flood_.offered = due;
         while (backlog >= 1) {
-            const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(backlog), pattern.size());
+            const std::size_t want =
+                std::min<std::size_t>(static_cast<std::size_t>(backlog), pattern.size());
             const ssize_t n = ::write(pty_.masterFd(), pattern.data(), want);
             if (n <= 0)
                 break; // the device is full: the rest waits for the next chunk
@@ -387,9 +397,15 @@ long statusKb(const char* key) {
 }
 } // namespace
 
-Usage threadUsage() { return usageOf(RUSAGE_THREAD); }
-Usage processUsage() { return usageOf(RUSAGE_SELF); }
-long residentKb() { return statusKb("VmRSS:"); }
+Usage threadUsage() {
+    return usageOf(RUSAGE_THREAD);
+}
+Usage processUsage() {
+    return usageOf(RUSAGE_SELF);
+}
+long residentKb() {
+    return statusKb("VmRSS:");
+}
 
 std::map<std::string, Usage> ProcessWatch::threads() const {
     std::map<std::string, Usage> all;
@@ -441,7 +457,9 @@ WakeCounter::WakeCounter() : connection_(std::make_unique<Connection>()) {
                                       &QAbstractEventDispatcher::awake, [this] { ++count_; });
 }
 
-WakeCounter::~WakeCounter() { QObject::disconnect(connection_->c); }
+WakeCounter::~WakeCounter() {
+    QObject::disconnect(connection_->c);
+}
 
 // --- Child processes ---
 

@@ -12,9 +12,8 @@
 namespace bench {
 
 class MinimalLoader : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent,
-                          const QString& name) override {
+  public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* w = nullptr;
         if (className == QLatin1String("Knob")) {
             w = new QDial(parent);
