@@ -1,4 +1,4 @@
-// Flood: the board sends 1 MB/s for 10 s while a knob's frames go out. The
+// Flood: the board sends 1 MB/s for 10 s while a held knob's frames go out. The
 // panel's CPU time (its thread), the bytes drained, and each knob frame's
 // latency from the moment its tick fell due to its last byte at the far
 // side; against the same frames with a quiet board, and against a bare
@@ -12,12 +12,10 @@
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
-#include "rte/testing.h"
 #include "rte/ui.h"
 
 #include <QEventLoop>
 #include <QSerialPort>
-#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,52 +24,43 @@ using namespace bench;
 
 namespace {
 
-enum { TICK_MS = 50, FLOOD_RATE = 1000 * 1000, CHUNK_MS = 1 };
+enum { FLOOD_RATE = 1000 * 1000, CHUNK_MS = 1 };
 
-// Ticks of knob 0's repeat timer at the interval a held knob ticks at, each
-// with the knob at a new angle. Each is aimed at the moment it falls due, so
-// a busy event loop makes it late and the lateness counts.
-class KnobTicks {
-  public:
-    explicit KnobTicks(int count) : count_(count) {}
+// The repeat interval of knob 0, as the form gives it.
+double repeatInterval() {
+    double seconds = 0;
+    GetCtrlAttribute(panelHandle, PANEL_TIMER0, ATTR_INTERVAL, &seconds);
+    return seconds;
+}
 
-    // Runs them all; returns the times they fell due.
-    std::vector<Clock::time_point> run() {
-        SetCtrlAttribute(panelHandle, PANEL_TIMER0, ATTR_INTERVAL, 3600.0);
-        SetCtrlAttribute(panelHandle, PANEL_TIMER0, ATTR_ENABLED, 1);
-        start_ = Clock::now();
-        schedule();
-        loop_.exec();
-        return due_;
-    }
-
-  private:
-    Clock::time_point dueOf(std::size_t k) const {
-        return start_ + std::chrono::milliseconds(TICK_MS * static_cast<long>(k + 1));
-    }
-    void schedule() {
-        const auto wait = dueOf(due_.size()) - Clock::now();
-        // Rounded up: the tick never comes before it is due.
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait);
-        QTimer::singleShot(std::max<long>(0, ms.count()), Qt::PreciseTimer, [this] { tick(); });
-    }
-    void tick() {
-        angle_ = angle_ % 180 + 1;
-        SetCtrlVal(panelHandle, PANEL_ANGLE0, angle_);
-        rte::fireTimer(panelHandle, PANEL_TIMER0);
-        due_.push_back(dueOf(due_.size()));
-        if (static_cast<int>(due_.size()) < count_)
-            schedule();
-        else
-            loop_.quit();
-    }
-
-    int count_;
-    int angle_ = 0;
-    Clock::time_point start_;
-    std::vector<Clock::time_point> due_;
-    QEventLoop loop_;
-};
+// Knob 0 held while it turns: its repeat timer runs, and before each tick the
+// knob has moved to a new angle, as a turning hand moves it. Returns the
+// times the ticks fell due: the timer never ticks early, and a tick later
+// than an interval would have been taken together with the next.
+std::vector<Clock::time_point> holdKnob(int ticks) {
+    const std::chrono::duration<double> interval(repeatInterval());
+    std::vector<Clock::time_point> due;
+    QEventLoop loop;
+    int angle = 0;
+    Clock::time_point start;
+    observeCallbacks([&](int control, int event) {
+        if (control != PANEL_TIMER0 || event != EVENT_TIMER_TICK ||
+            static_cast<int>(due.size()) == ticks)
+            return;
+        const auto k = static_cast<long>((Clock::now() - start) / interval);
+        due.push_back(start + std::chrono::duration_cast<Clock::duration>(interval * k));
+        angle = angle % 180 + 1;
+        SetCtrlVal(panelHandle, PANEL_ANGLE0, angle);
+        if (static_cast<int>(due.size()) == ticks)
+            loop.quit();
+    });
+    start = Clock::now();
+    SetCtrlAttribute(panelHandle, PANEL_TIMER0, ATTR_ENABLED, 1);
+    loop.exec();
+    SetCtrlAttribute(panelHandle, PANEL_TIMER0, ATTR_ENABLED, 0);
+    observeCallbacks(nullptr);
+    return due;
+}
 
 // The latency of each five-byte frame from its due time.
 Summary frameLatency(const Board& board, std::size_t firstByte,
@@ -102,7 +91,7 @@ Phase knobPhase(Board& board, int ticks, bool flood) {
     const Usage before = threadUsage();
     if (flood)
         board.startFlood(FLOOD_RATE, CHUNK_MS);
-    const auto due = KnobTicks(ticks).run();
+    const auto due = holdKnob(ticks);
     if (flood)
         p.flood = board.stopFlood();
     p.cpu = threadUsage().cpuSeconds - before.cpuSeconds;
@@ -147,9 +136,8 @@ int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     if (seconds <= 0)
         fail("usage: bench_flood [seconds]");
-    const int ticks = seconds * 1000 / TICK_MS;
-
-    startPanel(argv);
+    startPanel(argv, true);
+    const int ticks = static_cast<int>(std::lround(seconds / repeatInterval()));
     Board board;
     board.create();
     board.startReading();
@@ -161,8 +149,9 @@ int main(int argc, char* argv[]) {
     board.stopReading();
 
     std::printf("Flood: the board sends 1 MB/s for %d s (1 kB every millisecond) while knob 0 "
-                "ticks every %d ms with a new angle\n",
-                seconds, TICK_MS);
+                "is held and turned: its repeat timer ticks every %.0f ms, each time at a new "
+                "angle\n",
+                seconds, repeatInterval() * 1000);
     std::printf("(link up by %s; latency: from the moment a tick fell due to its frame's last "
                 "byte at the far side; CPU: the user-interface thread; floor: a bare "
                 "QSerialPort reading and discarding the same flood)\n",
