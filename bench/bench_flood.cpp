@@ -126,9 +126,7 @@ Phase barePhase(int seconds) {
     return p;
 }
 
-std::string mb(double bytes) {
-    return fixed(bytes / 1e6, 2) + " MB";
-}
+std::string mb(double bytes) { return fixed(bytes / 1e6, 2) + " MB"; }
 
 } // namespace
 

@@ -28,7 +28,7 @@ namespace {
 
 // Hears of every top-level window the X server maps.
 class MapWatcher {
-  public:
+public:
     MapWatcher() {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_))
@@ -70,7 +70,7 @@ class MapWatcher {
         return false;
     }
 
-  private:
+private:
     pid_t pidOf(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
             connection_,

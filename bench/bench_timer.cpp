@@ -51,7 +51,7 @@ std::map<std::string, double> accuracy(Clock::time_point start, double periodMs,
 
 // Records the time of each tick and quits the loop after the last.
 class Ticks {
-  public:
+public:
     Ticks(QEventLoop& loop, int count) : loop_(loop), count_(count) {
         times_.reserve(static_cast<std::size_t>(count));
     }
@@ -64,7 +64,7 @@ class Ticks {
     }
     const std::vector<Clock::time_point>& times() const { return times_; }
 
-  private:
+private:
     QEventLoop& loop_;
     int count_;
     std::vector<Clock::time_point> times_;

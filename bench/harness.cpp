@@ -38,9 +38,7 @@ extern char** environ;
 
 namespace bench {
 
-double toMs(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double toMs(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 Summary summarize(std::vector<double> values) {
     Summary s;
@@ -68,13 +66,9 @@ std::string fixed(double value, int decimals) {
     return buf;
 }
 
-Table::Table(std::vector<std::string> headings) {
-    rows_.push_back(std::move(headings));
-}
+Table::Table(std::vector<std::string> headings) { rows_.push_back(std::move(headings)); }
 
-void Table::add(std::vector<std::string> cells) {
-    rows_.push_back(std::move(cells));
-}
+void Table::add(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
 
 namespace {
 // Display width: a UTF-8 sequence counts as one column.
@@ -146,9 +140,7 @@ std::vector<CallbackEntry> registered;
 
 } // namespace
 
-long callbacksRun() {
-    return callCount;
-}
+long callbacksRun() { return callCount; }
 
 void observeCallbacks(std::function<void(int, int)> observer) {
     callbackObserver = std::move(observer);
@@ -204,9 +196,7 @@ StepFolder::StepFolder(const std::vector<std::string>& texts)
     }
 }
 
-StepFolder::~StepFolder() {
-    QDir::setCurrent(QString::fromStdString(previous_));
-}
+StepFolder::~StepFolder() { QDir::setCurrent(QString::fromStdString(previous_)); }
 
 // --- The board ---
 
@@ -397,15 +387,9 @@ long statusKb(const char* key) {
 }
 } // namespace
 
-Usage threadUsage() {
-    return usageOf(RUSAGE_THREAD);
-}
-Usage processUsage() {
-    return usageOf(RUSAGE_SELF);
-}
-long residentKb() {
-    return statusKb("VmRSS:");
-}
+Usage threadUsage() { return usageOf(RUSAGE_THREAD); }
+Usage processUsage() { return usageOf(RUSAGE_SELF); }
+long residentKb() { return statusKb("VmRSS:"); }
 
 std::map<std::string, Usage> ProcessWatch::threads() const {
     std::map<std::string, Usage> all;
@@ -457,9 +441,7 @@ WakeCounter::WakeCounter() : connection_(std::make_unique<Connection>()) {
                                       &QAbstractEventDispatcher::awake, [this] { ++count_; });
 }
 
-WakeCounter::~WakeCounter() {
-    QObject::disconnect(connection_->c);
-}
+WakeCounter::~WakeCounter() { QObject::disconnect(connection_->c); }
 
 // --- Child processes ---
 

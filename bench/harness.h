@@ -42,12 +42,12 @@ std::string fixed(double value, int decimals);
 
 // A table printed with its columns aligned, rows as they are added.
 class Table {
-  public:
+public:
     explicit Table(std::vector<std::string> headings);
     void add(std::vector<std::string> cells);
     void print() const;
 
-  private:
+private:
     std::vector<std::vector<std::string>> rows_;
 };
 
@@ -73,11 +73,11 @@ void click(int control);
 
 // A temporary working folder holding CODE with a file for every step.
 class StepFolder {
-  public:
+public:
     explicit StepFolder(const std::vector<std::string>& texts); // text i is step i
     ~StepFolder();
 
-  private:
+private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::string previous_;
 };
@@ -85,7 +85,7 @@ class StepFolder {
 // --- The board's side of a pseudo-terminal ---
 
 class Board {
-  public:
+public:
     Board() = default;
     ~Board();
     Board(const Board&) = delete;
@@ -124,7 +124,7 @@ class Board {
     // the reference for what the system itself takes to carry them.
     void writeToDevice(const std::string& bytes);
 
-  private:
+private:
     void readLoop();
     void floodLoop(double bytesPerSecond, int chunkMs);
 
@@ -162,12 +162,12 @@ long residentKb();    // this process's resident memory now
 // What another process's threads used since start() (from /proc). A thread
 // that ended in between is left out: a finished thread cannot be read.
 class ProcessWatch {
-  public:
+public:
     explicit ProcessWatch(pid_t pid) : pid_(pid) {}
     void start() { first_ = threads(); }
     Usage sinceStart() const;
 
-  private:
+private:
     std::map<std::string, Usage> threads() const;
     pid_t pid_;
     std::map<std::string, Usage> first_;
@@ -175,12 +175,12 @@ class ProcessWatch {
 
 // Counts the times the calling thread's event loop wakes up.
 class WakeCounter {
-  public:
+public:
     WakeCounter();
     ~WakeCounter();
     long count() const { return count_; }
 
-  private:
+private:
     long count_ = 0;
     struct Connection;
     std::unique_ptr<Connection> connection_;

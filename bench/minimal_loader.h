@@ -12,7 +12,7 @@
 namespace bench {
 
 class MinimalLoader : public QUiLoader {
-  public:
+public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* w = nullptr;
         if (className == QLatin1String("Knob")) {
