@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 #include <vector>
@@ -341,6 +342,19 @@ private slots:
         double interval = 0;
         GetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, &interval);
         QCOMPARE(interval, 0.01);
+    }
+
+    // Ticks that fell due while the event loop was held up come as one tick,
+    // and the timer goes on ticking after it.
+    void lateTicksComeAsOne() {
+        SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, 0.01);
+        SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 1);
+        QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= 1);
+        const int before = countOf(PANEL_TIMER1, EVENT_TIMER_TICK);
+        QThread::msleep(200); // twenty intervals with no event loop
+        QCoreApplication::processEvents();
+        QVERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) - before <= 1);
+        QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= before + 3);
     }
 
     // A tick that falls due while a popup is open inside a callback is

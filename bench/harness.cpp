@@ -1,0 +1,554 @@
+#include "harness.h"
+
+#include "app/callbacks.h"
+#include "app/controls.h"
+#include "app/groups.h"
+#include "app/shell.h"
+#include "link/frame.h"
+#include "link/link.h"
+#include "rte/rs232.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bench {
+
+double toMs(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+Summary summarize(std::vector<double> values) {
+    Summary s;
+    s.count = values.size();
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    s.mean = sum / static_cast<double>(values.size());
+    const auto rank = [&](double p) {
+        const auto r = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
+        return values[std::clamp<std::size_t>(r, 1, values.size()) - 1];
+    };
+    s.median = rank(0.5);
+    s.p99 = rank(0.99);
+    s.max = values.back();
+    return s;
+}
+
+std::string fixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+Table::Table(std::vector<std::string> headings) { rows_.push_back(std::move(headings)); }
+
+void Table::add(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+
+namespace {
+// Display width: a UTF-8 sequence counts as one column.
+std::size_t columns(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+} // namespace
+
+void Table::print() const {
+    std::vector<std::size_t> width;
+    for (const auto& row : rows_) {
+        width.resize(std::max(width.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            width[i] = std::max(width[i], columns(row[i]));
+    }
+    for (const auto& row : rows_) {
+        std::string line = " ";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += ' ' + row[i];
+            if (i + 1 < row.size())
+                line += std::string(width[i] - columns(row[i]) + 1, ' ');
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+}
+
+void verdict(const std::string& target, bool met, const std::string& note) {
+    std::printf("=> %s: %s%s%s\n", target.c_str(), met ? "met" : "NOT MET",
+                note.empty() ? "" : " - ", note.c_str());
+    std::fflush(stdout);
+}
+
+void fail(const std::string& why) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// --- The panel ---
+
+namespace {
+
+// Each entry of the callback table behind a trampoline that counts it and
+// shows it to the observer.
+enum { MAX_CALLBACKS = 32 };
+std::vector<CallbackEntry> realTable;
+std::atomic<long> callCount{0};
+std::function<void(int, int)> callbackObserver;
+
+template <int I> int counted(int panel, int control, int event, void* data, int d1, int d2) {
+    ++callCount;
+    if (callbackObserver)
+        callbackObserver(control, event);
+    return realTable[I].function(panel, control, event, data, d1, d2);
+}
+
+template <int... I> std::vector<CallbackEntry> countingTable(std::integer_sequence<int, I...>) {
+    std::vector<CallbackEntry> table;
+    const CtrlCallbackPtr trampolines[] = {counted<I>...};
+    for (std::size_t i = 0; i < realTable.size(); ++i)
+        table.push_back({realTable[i].name, trampolines[i]});
+    return table;
+}
+
+std::vector<CallbackEntry> registered;
+
+} // namespace
+
+long callbacksRun() { return callCount; }
+
+void observeCallbacks(std::function<void(int, int)> observer) {
+    callbackObserver = std::move(observer);
+}
+
+int startPanel(char** argv, bool observe) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
+        fail("the user interface cannot start");
+    if (observe) {
+        if (kCallbackCount > MAX_CALLBACKS)
+            fail("more callbacks than the counting table holds");
+        realTable.assign(kCallbackTable, kCallbackTable + kCallbackCount);
+        registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
+        RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
+    } else {
+        RegisterCallbacks(kCallbackTable, kCallbackCount);
+    }
+    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
+    if (panelHandle < 0)
+        fail(std::string("cannot load the panel: ") + LoadErrorText());
+    DisplayPanel(panelHandle);
+    init();
+    spin(200); // the window shown and laid out before anything is measured
+    return panelHandle;
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void click(int control) {
+    auto* button = qobject_cast<QAbstractButton*>(rte::controlWidget(panelHandle, control));
+    if (!button)
+        fail("no such button on the panel");
+    button->click();
+}
+
+StepFolder::StepFolder(const std::vector<std::string>& texts)
+    : dir_(std::make_unique<QTemporaryDir>()), previous_(QDir::currentPath().toStdString()) {
+    if (!dir_->isValid() || !QDir::setCurrent(dir_->path()) || !QDir().mkpath("CODE"))
+        fail("cannot make a working folder for the step files");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        QFile f(QStringLiteral("CODE/%1%2.pavre").arg(i / 10).arg(i % 10));
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(texts[i].data(), static_cast<qint64>(texts[i].size())) !=
+                static_cast<qint64>(texts[i].size()))
+            fail("cannot write a step file");
+    }
+}
+
+StepFolder::~StepFolder() { QDir::setCurrent(QString::fromStdString(previous_)); }
+
+// --- The board ---
+
+Board::~Board() {
+    stopFlood();
+    stopReading();
+    if (observer_ >= 0)
+        ::close(observer_);
+}
+
+void Board::create() {
+    if (!pty_.open())
+        fail("cannot create a pseudo-terminal: " + pty_.errorText());
+    // Opened before the panel opens it, which then locks others out.
+    observer_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    port_ = ComPortNumberForDevice(pty_.slavePath().c_str(), "benchmark board");
+    if (port_ <= 0)
+        fail("cannot give the pseudo-terminal a port number");
+}
+
+void Board::startReading(std::function<void(std::string_view, std::size_t)> onBytes) {
+    onBytes_ = std::move(onBytes);
+    stop_ = false;
+    reader_ = std::thread([this] { readLoop(); });
+}
+
+void Board::stopReading() {
+    stop_ = true;
+    if (reader_.joinable())
+        reader_.join();
+}
+
+void Board::readLoop() {
+    char buf[65536];
+    while (!stop_) {
+        pollfd p{pty_.masterFd(), POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
+        const Clock::time_point now = Clock::now();
+        if (n <= 0)
+            continue;
+        std::size_t total;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            data_.append(buf, static_cast<std::size_t>(n));
+            total = data_.size();
+            arrivals_.emplace_back(total, now);
+        }
+        arrived_.notify_all();
+        if (onBytes_)
+            onBytes_(std::string_view(buf, static_cast<std::size_t>(n)), total);
+    }
+}
+
+std::size_t Board::received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return data_.size();
+}
+
+bool Board::waitFor(std::size_t total, int timeoutMs, Clock::time_point* at) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return data_.size() >= total; }))
+        return false;
+    if (at) {
+        auto it = std::lower_bound(arrivals_.begin(), arrivals_.end(), total,
+                                   [](const auto& a, std::size_t t) { return a.first < t; });
+        *at = it->second;
+    }
+    return true;
+}
+
+std::string Board::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return data_;
+}
+
+std::vector<Clock::time_point> Board::byteTimes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Clock::time_point> times;
+    times.reserve(data_.size());
+    for (const auto& [total, time] : arrivals_)
+        times.resize(total, time);
+    return times;
+}
+
+void Board::startFlood(double bytesPerSecond, int chunkMs) {
+    stopFlood_ = false;
+    flood_ = {};
+    flooder_ = std::thread([this, bytesPerSecond, chunkMs] { floodLoop(bytesPerSecond, chunkMs); });
+}
+
+Board::Flood Board::stopFlood() {
+    stopFlood_ = true;
+    if (flooder_.joinable())
+        flooder_.join();
+    return flood_;
+}
+
+void Board::floodLoop(double bytesPerSecond, int chunkMs) {
+    // Bytes a board would send: printable and varied, never a frame start.
+    std::string pattern(65536, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>('a' + i % 26);
+    const Clock::time_point start = Clock::now();
+    double backlog = 0;
+    for (long k = 1; !stopFlood_; ++k) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(k * chunkMs));
+        const double due = bytesPerSecond * k * chunkMs / 1000.0;
+        backlog += due - flood_.offered;
+        flood_.offered = due;
+        while (backlog >= 1) {
+            const std::size_t want =
+                std::min<std::size_t>(static_cast<std::size_t>(backlog), pattern.size());
+            const ssize_t n = ::write(pty_.masterFd(), pattern.data(), want);
+            if (n <= 0)
+                break; // the device is full: the rest waits for the next chunk
+            backlog -= static_cast<double>(n);
+            flood_.accepted += static_cast<double>(n);
+        }
+    }
+}
+
+int Board::waitingOnDevice() const {
+    int n = 0;
+    if (observer_ < 0 || ioctl(observer_, FIONREAD, &n) != 0)
+        return -1;
+    return n;
+}
+
+void Board::writeToDevice(const std::string& bytes) {
+    for (char c : bytes)
+        if (::write(observer_, &c, 1) != 1)
+            fail("cannot write to the pseudo-terminal");
+}
+
+std::string linkUp(Board& board) {
+    if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0) {
+        // The ring lists what it found at start-up; the board came later.
+        if (auto* ring = qobject_cast<QComboBox*>(rte::controlWidget(panelHandle, PANEL_COMPORT)))
+            ring->addItem(QString::fromStdString(board.device()), board.port());
+        if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0)
+            fail("the port ring does not take the board's port");
+    }
+    click(PANEL_LINK);
+    int up = 0;
+    GetCtrlVal(panelHandle, PANEL_LINKLED, &up);
+    if (up != 0 && ComPort == board.port())
+        return "the Link button";
+    // As connecting does it.
+    int baud = 9600;
+    GetCtrlVal(panelHandle, PANEL_PORTSET, &baud);
+    ComPort = board.port();
+    if (OpenComConfig(ComPort, "", baud, PARITY_NONE, 8, 1, 512, 512) < 0)
+        fail(std::string("cannot open the board's port: ") + GetComErrorText(ComPort));
+    InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
+    for (int control : kLinkKnobs)
+        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
+    for (int control : kLinkOthers)
+        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
+    SetCtrlVal(panelHandle, PANEL_LINKLED, 1);
+    return "OpenComConfig and comcallback (the Link button left it down)";
+}
+
+// --- Cost ---
+
+namespace {
+Usage usageOf(int who) {
+    rusage r{};
+    getrusage(who, &r);
+    Usage u;
+    u.cpuSeconds = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                   static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    u.voluntarySwitches = r.ru_nvcsw;
+    u.involuntarySwitches = r.ru_nivcsw;
+    return u;
+}
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t len = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, len, key) == 0)
+            return std::atol(line.c_str() + len);
+    return -1;
+}
+} // namespace
+
+Usage threadUsage() { return usageOf(RUSAGE_THREAD); }
+Usage processUsage() { return usageOf(RUSAGE_SELF); }
+long residentKb() { return statusKb("VmRSS:"); }
+
+std::map<std::string, Usage> ProcessWatch::threads() const {
+    std::map<std::string, Usage> all;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir)
+        return all;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = tasks + "/" + e->d_name;
+        Usage& u = all[e->d_name];
+        // Time on the CPU in nanoseconds: finer than the clock ticks of stat.
+        std::ifstream sched(task + "/schedstat");
+        double ns = 0;
+        if (sched >> ns)
+            u.cpuSeconds = ns / 1e9;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.voluntarySwitches = std::atol(line.c_str() + 24);
+            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                u.involuntarySwitches = std::atol(line.c_str() + 27);
+        }
+    }
+    ::closedir(dir);
+    return all;
+}
+
+Usage ProcessWatch::sinceStart() const {
+    Usage total;
+    for (const auto& [tid, now] : threads()) {
+        const auto was = first_.find(tid);
+        const Usage before = was == first_.end() ? Usage{} : was->second;
+        total.cpuSeconds += now.cpuSeconds - before.cpuSeconds;
+        total.voluntarySwitches += now.voluntarySwitches - before.voluntarySwitches;
+        total.involuntarySwitches += now.involuntarySwitches - before.involuntarySwitches;
+    }
+    return total;
+}
+
+struct WakeCounter::Connection {
+    QMetaObject::Connection c;
+};
+
+WakeCounter::WakeCounter() : connection_(std::make_unique<Connection>()) {
+    connection_->c = QObject::connect(QAbstractEventDispatcher::instance(),
+                                      &QAbstractEventDispatcher::awake, [this] { ++count_; });
+}
+
+WakeCounter::~WakeCounter() { QObject::disconnect(connection_->c); }
+
+// --- Child processes ---
+
+std::string selfPath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        fail("cannot find this program's own path");
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+pid_t spawn(const std::vector<std::string>& command, int outFd, const std::string& errPath,
+            const std::vector<std::string>& unset) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        const std::string name = var.substr(0, var.find('='));
+        if (std::find(unset.begin(), unset.end(), name) == unset.end())
+            env.push_back(var);
+    }
+    std::vector<char*> argv, envp;
+    for (const auto& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        fail("cannot start a child");
+    if (pid == 0) {
+        if (outFd >= 0)
+            ::dup2(outFd, STDOUT_FILENO);
+        if (!errPath.empty()) {
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                ::dup2(err, STDERR_FILENO);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        std::fprintf(stderr, "bench: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+std::vector<ChildResult> runTogether(const std::vector<std::vector<std::string>>& commands) {
+    struct Running {
+        pid_t pid;
+        int out;
+    };
+    std::vector<Running> running;
+    std::vector<ChildResult> results(commands.size());
+    for (const auto& command : commands) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            fail("cannot make a pipe");
+        const pid_t pid = spawn(command, fds[1]);
+        ::close(fds[1]);
+        running.push_back({pid, fds[0]});
+    }
+    std::size_t open = running.size();
+    while (open > 0) {
+        std::vector<pollfd> fds;
+        for (const auto& r : running)
+            fds.push_back({r.out, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            fail("cannot wait for the children");
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            if (running[i].out < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            const ssize_t n = ::read(running[i].out, buf, sizeof buf);
+            if (n > 0) {
+                results[i].output.append(buf, static_cast<std::size_t>(n));
+            } else {
+                ::close(running[i].out);
+                running[i].out = -1;
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < running.size(); ++i)
+        ::waitpid(running[i].pid, &results[i].status, 0);
+    return results;
+}
+
+std::map<std::string, double> figures(const std::string& output) {
+    std::map<std::string, double> out;
+    std::istringstream words(output);
+    std::string word;
+    while (words >> word) {
+        const auto eq = word.find('=');
+        if (eq == std::string::npos)
+            continue;
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str() + eq + 1, &end);
+        if (end && *end == '\0')
+            out[word.substr(0, eq)] = v;
+    }
+    return out;
+}
+
+void report(const std::map<std::string, double>& values) {
+    for (const auto& [key, value] : values)
+        std::printf("%s=%.9g\n", key.c_str(), value);
+    std::fflush(stdout);
+}
+
+} // namespace bench
