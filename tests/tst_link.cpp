@@ -433,7 +433,7 @@ private slots:
         // Not the stale text of some earlier call: whether the device node
         // goes with the far side depends on the system.
         const QString reason = QString::fromUtf8(GetComErrorText(board.port));
-        QVERIFY2(reason == "the device is gone" || reason == "the device hung up",
+        QVERIFY2(reason == QStringLiteral("设备已不存在") || reason == QStringLiteral("设备已挂断"),
                  qPrintable(reason));
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));

@@ -126,9 +126,9 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
         pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
         if (!QFileInfo::exists(it->second.path))
-            reason = QStringLiteral("the device is gone");
+            reason = QStringLiteral("设备已不存在");
         else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
-            reason = QStringLiteral("the device hung up");
+            reason = QStringLiteral("设备已挂断");
     }
 #else
     Q_UNUSED(error);
