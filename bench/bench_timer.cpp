@@ -157,14 +157,18 @@ int main(int argc, char* argv[]) {
                    fixed(f.at("ticks"), 0), ms(f.at("mean")), ms(f.at("p99")), ms(f.at("max")),
                    ms(f.at("drift"))});
         if (panel) {
-            const bool ok = f.at("p99") < 1.0 && std::fabs(f.at("drift")) <= f.at("max");
+            // A drift within what one tick may be off by: late ticks do not add up.
+            const bool ok = f.at("p99") < 1.0 && std::fabs(f.at("drift")) < 1.0;
             if (!ok)
-                note += std::string(note.empty() ? "" : "; ") + periods[i / 2] + " s missed";
+                note += std::string(note.empty() ? "" : "; ") + periods[i / 2] + " s: p99 " +
+                        ms(f.at("p99")) + ", drift " + ms(f.at("drift"));
             met = met && ok;
         }
     }
     table.print();
-    verdict("run timer: p99 |error| under 1 ms and drift no larger than one tick's error", met,
-            ticks == 1000 ? note : "short run; " + note);
+    verdict("run timer: p99 |error| under 1 ms, and a drift within one tick's 1 ms (no "
+            "accumulation)",
+            met,
+            ticks == 1000 ? note : note.empty() ? "short run" : "short run; " + note);
     return 0;
 }
