@@ -4,6 +4,8 @@
 #include "app/controls.h"
 #include "app/groups.h"
 #include "app/shell.h"
+#include "board/simboard.h"
+#include "rte/monitor.h"
 #include "link/frame.h"
 #include "link/link.h"
 #include "rte/rs232.h"
@@ -161,11 +163,14 @@ int startPanel(char** argv, bool observe) {
     } else {
         RegisterCallbacks(kCallbackTable, kCallbackCount);
     }
+    // Everything the program itself starts, so that its costs are counted.
+    StartSimulatedBoard();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         fail(std::string("cannot load the panel: ") + LoadErrorText());
     DisplayPanel(panelHandle);
     init();
+    EnableTrafficMonitor(panelHandle);
     spin(200); // the window shown and laid out before anything is measured
     return panelHandle;
 }

@@ -6,7 +6,6 @@
 
 #ifndef _WIN32
 #include <cerrno>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -14,10 +13,6 @@
 namespace board {
 namespace {
 
-// How often an idle line is looked at for the panel opening it. While the
-// port is closed the master side reports a hang-up without end, so it
-// cannot be left to a read notifier.
-constexpr int kWatchMs = 100;
 // At most this much is read per notification, so a flood cannot hold the
 // event loop.
 constexpr int kChunkBytes = 4096;
@@ -77,13 +72,11 @@ long baudOf(speed_t speed) {
 
 } // namespace
 
-Device::Device(QObject* parent) : QObject(parent) {
-    watch_.setInterval(kWatchMs);
-    connect(&watch_, &QTimer::timeout, this, &Device::watchLine);
-}
+Device::Device(QObject* parent) : QObject(parent) {}
 
 Device::~Device() {
     blockSignals(true); // its owner may be half gone by now
+    SetSimulatedBoardLineHook(nullptr);
     unplug();
 }
 
@@ -106,12 +99,11 @@ bool Device::plugIn() {
     notifier_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &Device::readLine);
-    watch_.start();
+    SetSimulatedBoardLineHook([this](bool open) { panelOpened(open); });
     return true;
 }
 
 void Device::unplug() {
-    watch_.stop();
     delete notifier_;
     notifier_ = nullptr;
     pty_.close();
@@ -129,13 +121,13 @@ long Device::baudRate() const {
     return baudOf(cfgetospeed(&t));
 }
 
-void Device::watchLine() {
-    pollfd p{pty_.masterFd(), POLLIN, 0};
-    if (poll(&p, 1, 0) < 0 || (p.revents & POLLHUP))
+// Only while the panel holds the port is there a line to read: with no one
+// on the far side the master side reports a hang-up without end.
+void Device::panelOpened(bool open) {
+    if (!notifier_)
         return;
-    watch_.stop();
-    setLineOpen(true);
-    notifier_->setEnabled(true);
+    notifier_->setEnabled(open);
+    setLineOpen(open);
 }
 
 void Device::readLine() {
@@ -149,10 +141,10 @@ void Device::readLine() {
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    // The panel closed the port: the line stays quiet until it opens it again.
+    // The line hung up without the panel saying so (someone else had the
+    // device open): quiet until the panel opens it again.
     notifier_->setEnabled(false);
     setLineOpen(false);
-    watch_.start();
 }
 
 #else // No pseudo-terminals: there is no simulated board.

@@ -2,16 +2,16 @@
 
 // The simulated board's end of its line: a pseudo-terminal whose slave
 // device the panel opens as a serial port, by number, like any other port.
-// The board holds the master side: it sees the panel open and close the
-// port, reads every byte the panel sends, and can be unplugged (the master
-// side closed, so that the panel's port hangs up) and plugged in again.
+// The board holds the master side: it hears from the serial layer when the
+// panel opens and closes the port (so nothing watches the line meanwhile),
+// reads every byte the panel sends, and can be unplugged (the master side
+// closed, so that the panel's port hangs up) and plugged in again.
 
 #include "protocol.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <vector>
 
 #ifndef _WIN32
@@ -52,14 +52,13 @@ signals:
 
 private:
     void readLine();
-    void watchLine();
+    void panelOpened(bool open);
     void setLineOpen(bool open);
 
 #ifndef _WIN32
     PseudoTerminal pty_;
 #endif
     QSocketNotifier* notifier_ = nullptr;
-    QTimer watch_;
     Reader reader_;
     bool lineOpen_ = false;
     int port_ = 0;

@@ -165,6 +165,23 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
+    animation_.setInterval(kFrameMs);
+    connect(&animation_, &QTimer::timeout, this, &BoardWindow::animate);
+    statusTimer_.setInterval(500);
+    connect(&statusTimer_, &QTimer::timeout, this, &BoardWindow::showStatus);
+    clock_.start();
+
+    connect(&device_, &Device::lineOpened, this, &BoardWindow::lineOpened);
+    connect(&device_, &Device::lineClosed, this, &BoardWindow::lineClosed);
+    connect(&device_, &Device::received, this, &BoardWindow::received);
+}
+
+// Most programs never connect to the board: its widgets cost their start-up
+// only once it is used.
+void BoardWindow::build() {
+    if (built_)
+        return;
+    built_ = true;
     auto* layout = new QVBoxLayout(this);
     status_ = new QLabel(this);
     status_->setTextFormat(Qt::PlainText);
@@ -198,24 +215,15 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     hint->setEnabled(false);
     layout->addWidget(hint);
     resize(470, 600);
-
-    animation_.setInterval(kFrameMs);
-    connect(&animation_, &QTimer::timeout, this, &BoardWindow::animate);
-    statusTimer_.setInterval(500);
-    connect(&statusTimer_, &QTimer::timeout, this, &BoardWindow::showStatus);
-    clock_.start();
-
-    connect(&device_, &Device::lineOpened, this, &BoardWindow::lineOpened);
-    connect(&device_, &Device::lineClosed, this, &BoardWindow::lineClosed);
-    connect(&device_, &Device::received, this, &BoardWindow::received);
     showStatus();
 }
 
-QString BoardWindow::statusText() const { return status_->text(); }
-QString BoardWindow::countsText() const { return counts_->text(); }
-QString BoardWindow::logText() const { return log_->toPlainText(); }
+QString BoardWindow::statusText() const { return built_ ? status_->text() : QString(); }
+QString BoardWindow::countsText() const { return built_ ? counts_->text() : QString(); }
+QString BoardWindow::logText() const { return built_ ? log_->toPlainText() : QString(); }
 
 void BoardWindow::log(const QString& line) {
+    build();
     log_->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
                           QStringLiteral("  ") + line);
 }
@@ -271,7 +279,8 @@ void BoardWindow::animate() {
         if (!servos_[c].moving())
             continue;
         servos_[c].advance(seconds);
-        views_[c]->update();
+        if (views_[c])
+            views_[c]->update();
         moving = moving || servos_[c].moving();
     }
     if (!moving)
@@ -279,6 +288,8 @@ void BoardWindow::animate() {
 }
 
 void BoardWindow::showStatus() {
+    if (!built_)
+        return;
     const qint64 now = clock_.elapsed();
     while (!recent_.empty() && recent_.front().first < now - 1000)
         recent_.pop_front();
@@ -317,7 +328,8 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     for (Servo& s : servos_)
         s.reset();
     for (ServoView* v : views_)
-        v->update();
+        if (v)
+            v->update();
     animation_.stop();
     if (device_.plugIn())
         log(QStringLiteral("舵机板已重新插上：%1").arg(device_.devicePath()));

@@ -38,6 +38,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void build(); // the widgets, the first time the window is needed
     void lineOpened();
     void lineClosed();
     void received(const QByteArray& bytes, const std::vector<Event>& events);
@@ -57,6 +58,7 @@ private:
     QElapsedTimer clock_;
     std::deque<std::pair<qint64, qint64>> recent_; // (ms, bytes) of the last second
     bool placed_ = false;
+    bool built_ = false;
 };
 
 // The simulated board's window once StartSimulatedBoard has run, else null.

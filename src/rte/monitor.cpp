@@ -128,7 +128,7 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
     }
     while (offset < count) {
         const int n = std::min(kMaxChunk, count - offset);
-        chunks_.push_back({QDateTime::currentDateTime(), now, port, direction,
+        chunks_.push_back({QDateTime::currentMSecsSinceEpoch(), now, port, direction,
                            QByteArray(bytes + offset, n)});
         offset += n;
     }
@@ -149,7 +149,8 @@ void TrafficMonitor::render() {
     lastOpen_ = false;
     for (; rendered_ < chunks_.size(); ++rendered_) {
         const Chunk& c = chunks_[rendered_];
-        view_->appendPlainText(formatLine(c.when, c.port, c.direction, c.bytes));
+        view_->appendPlainText(
+            formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes));
     }
 }
 
@@ -187,7 +188,7 @@ void TrafficMonitor::updateRate() {
 QString TrafficMonitor::text() const {
     QString out;
     for (const Chunk& c : chunks_) {
-        out += formatLine(c.when, c.port, c.direction, c.bytes);
+        out += formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes);
         out += u'\n';
     }
     return out;

@@ -44,7 +44,9 @@ protected:
 
 private:
     struct Chunk {
-        QDateTime when;
+        // Milliseconds since the epoch, made a local time only when shown:
+        // the local time costs the system a look at its time zone each time.
+        qint64 whenMs;
         qint64 lastMs; // steady time of the chunk's last byte
         int port;
         ComDirection direction;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -27,10 +28,15 @@ PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
     // turn a prefix of a listed name into that name.
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortSelector::confirmTyped);
-    refresh();
-    const int simulated = indexOfPort(SimulatedBoardPort());
-    if (simulated >= 0)
-        setCurrentIndex(simulated);
+    // The ports known already (the simulated board) at once, the search for
+    // the machine's own once the window is up: it would hold the window back.
+    const int simulated = SimulatedBoardPort();
+    for (const ComPortInfo& info : NamedComPorts())
+        addItem(::itemText(info, info.number == simulated), info.number);
+    const int board = indexOfPort(simulated);
+    if (board >= 0)
+        setCurrentIndex(board);
+    QTimer::singleShot(0, this, &PortSelector::refresh);
 }
 
 int PortSelector::indexOfPort(int port) const {

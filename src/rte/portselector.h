@@ -4,7 +4,8 @@
 // the serial ports found on the machine, each with its device name and
 // description, and the simulated board, which it starts on when there is
 // one. It looks again every time its list is opened, so a device plugged in
-// later shows up. A device path typed in (a virtual port, for instance) is
+// later shows up; the first look is made as soon as the event loop runs, so
+// that it does not hold back the window. A device path typed in (a virtual port, for instance) is
 // confirmed with Enter or by leaving the field: it gets a port number and
 // becomes the value. Enter does nothing else.
 

@@ -100,6 +100,13 @@ OpenPort* openPort(int port) {
 
 void setFailure(int port, int kind, const QString& text) { failures[port] = {kind, text.toUtf8()}; }
 
+SimulatedBoardLineHook boardLineHook;
+
+void tellBoard(int port, bool open) {
+    if (boardLineHook && port != 0 && port == simulatedBoard)
+        boardLineHook(open);
+}
+
 void closePort(int port) {
     auto it = ports.find(port);
     if (it == ports.end())
@@ -110,6 +117,7 @@ void closePort(int port) {
         sp->deleteLater();
     }
     ports.erase(it);
+    tellBoard(port, false);
 }
 
 // A port that fails for good is closed at once, so that a dead device does
@@ -208,6 +216,8 @@ int RegisterSimulatedBoard(const char* device, const char* description) {
 
 int SimulatedBoardPort() { return simulatedBoard; }
 
+void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook) { boardLineHook = std::move(hook); }
+
 std::vector<ComPortInfo> ListComPorts() {
     std::map<int, bool> present;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -221,6 +231,14 @@ std::vector<ComPortInfo> ListComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
+            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+    return out;
+}
+
+std::vector<ComPortInfo> NamedComPorts() {
+    std::vector<ComPortInfo> out;
+    for (const auto& [n, d] : devices)
+        if (d.named)
             out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
     return out;
 }
@@ -271,6 +289,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     failures.erase(port);
     ports[port].serial = sp;
     ports[port].path = path;
+    tellBoard(port, true);
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);

@@ -67,8 +67,12 @@ struct ComPortInfo {
 };
 
 // The serial ports found on the machine now, plus every device given a
-// number by ComPortNumberForDevice, in number order.
+// number by ComPortNumberForDevice, in number order. Looking for the ports
+// takes the system a noticeable moment (some 15 ms on Linux).
 std::vector<ComPortInfo> ListComPorts();
+// Only the devices given a number by ComPortNumberForDevice (the simulated
+// board among them), without looking for others: immediate.
+std::vector<ComPortInfo> NamedComPorts();
 
 // The number of a device path, giving it a new number when it has none.
 // Returns a negative status for an empty path.
@@ -94,3 +98,10 @@ long GetComBaudRate(int port);
 // Returns the number, or a negative status for an empty path.
 int RegisterSimulatedBoard(const char* device, const char* description);
 int SimulatedBoardPort(); // 0 while there is no simulated board
+
+// Tells the simulated board when the program opens and closes its port, so
+// that the board need not watch its line: called on the user-interface
+// thread right after the port has been opened (true) or closed (false), by
+// whatever closed it. An empty hook removes it.
+using SimulatedBoardLineHook = std::function<void(bool open)>;
+void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook);
