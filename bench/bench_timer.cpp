@@ -169,6 +169,8 @@ int main(int argc, char* argv[]) {
     verdict("run timer: p99 |error| under 1 ms, and a drift within one tick's 1 ms (no "
             "accumulation)",
             met,
-            ticks == 1000 ? note : note.empty() ? "short run" : "short run; " + note);
+            ticks == 1000  ? note
+            : note.empty() ? "short run"
+                           : "short run; " + note);
     return 0;
 }

@@ -64,17 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long moves = 0, ends = 0, unknown = 0;
     for (const board::Event& e : a) {
         switch (e.kind) {
-        case board::Event::Frame:
-            FUZZ_CHECK(e.angle >= 0 && e.angle <= 999);
-            [[fallthrough]];
+        case board::Event::Frame: FUZZ_CHECK(e.angle >= 0 && e.angle <= 999); [[fallthrough]];
         case board::Event::Group:
             FUZZ_CHECK(e.channel >= 0 && e.channel < board::CHANNEL_COUNT);
             FUZZ_CHECK(e.angle >= 0 && e.angle <= 999999999);
             ++moves;
             break;
-        case board::Event::TextEnd:
-            ++ends;
-            break;
+        case board::Event::TextEnd: ++ends; break;
         case board::Event::Unknown:
             FUZZ_CHECK(e.count > 0);
             unknown += e.count;

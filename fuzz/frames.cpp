@@ -34,6 +34,7 @@ int expectedCount(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int length = static_cast<int>(size > 4096 ? 4096 : size);
     const auto frames = ParseFrames(reinterpret_cast<const char*>(data), length);
-    FUZZ_CHECK(static_cast<int>(frames.size()) == expectedCount(data, static_cast<std::size_t>(length)));
+    FUZZ_CHECK(static_cast<int>(frames.size()) ==
+               expectedCount(data, static_cast<std::size_t>(length)));
     return 0;
 }

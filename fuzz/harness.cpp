@@ -35,8 +35,9 @@ void startPanelOnce() {
     new QApplication(argc, argv);
     // A memory-backed folder where there is one: every save syncs its file.
     const QString shm = QStringLiteral("/dev/shm");
-    work = QFileInfo(shm).isWritable() ? new QTemporaryDir(shm + QStringLiteral("/kestrap-fuzz-XXXXXX"))
-                                       : new QTemporaryDir;
+    work = QFileInfo(shm).isWritable()
+               ? new QTemporaryDir(shm + QStringLiteral("/kestrap-fuzz-XXXXXX"))
+               : new QTemporaryDir;
     QDir::setCurrent(work->path());
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);

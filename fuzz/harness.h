@@ -25,10 +25,10 @@ QByteArray readFile(const QString& path, bool* exists);
 } // namespace fuzzing
 
 // Every target aborts with a message when one of its properties fails.
-#define FUZZ_CHECK(cond)                                                                        \
-    do {                                                                                        \
-        if (!(cond))                                                                            \
-            fuzzing::fail(#cond, __FILE__, __LINE__);                                            \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            fuzzing::fail(#cond, __FILE__, __LINE__);                                              \
     } while (0)
 
 namespace fuzzing {

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whether the text arrives as bytes or as UTF-8 typed by the operator.
     const int step = data[0] % 21;
     const bool typed = data[1] & 1;
-    const QByteArray text(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const QByteArray text(reinterpret_cast<const char*>(data + 2),
+                          static_cast<qsizetype>(size - 2));
     fuzzing::checkOnly(step);
     QDir().mkpath("CODE");
     auto* box = static_cast<QPlainTextEdit*>(rte::controlWidget(panelHandle, PANEL_CODEBOX));
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         box->setPlainText(QString::fromUtf8(text));
     else
         ResetTextBox(panelHandle, PANEL_CODEBOX, text.constData());
-    const QString line = box->document()->isEmpty() ? QString() : box->document()->firstBlock().text();
+    const QString line =
+        box->document()->isEmpty() ? QString() : box->document()->firstBlock().text();
 
     const auto before = snapshot();
     fuzzing::takePopups();

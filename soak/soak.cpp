@@ -78,9 +78,7 @@ long long residentBytes() {
 #endif
 }
 
-double mb(long long bytes) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
+double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // The run timer's ticks as they reach the callback, against the schedule a
 // precise timer keeps: tick n of a phase is due n periods after the phase

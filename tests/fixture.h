@@ -26,8 +26,8 @@ void stopPanel();
 
 QWidget* widget(int control);
 
-int linkState();          // the link lamp's value
-void pressLink();         // a real click on 连接 / 断开
+int linkState();           // the link lamp's value
+void pressLink();          // a real click on 连接 / 断开
 QList<int> checkedItems(); // the step list's checked items, in order
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.

@@ -30,12 +30,8 @@ QString describe(const std::vector<board::Event>& events) {
         case board::Event::Group:
             out << QStringLiteral("G%1=%2").arg(e.channel).arg(e.angle);
             break;
-        case board::Event::TextEnd:
-            out << QStringLiteral("CR");
-            break;
-        case board::Event::Unknown:
-            out << QStringLiteral("?%1").arg(e.count);
-            break;
+        case board::Event::TextEnd: out << QStringLiteral("CR"); break;
+        case board::Event::Unknown: out << QStringLiteral("?%1").arg(e.count); break;
         }
     }
     return out.join(' ');

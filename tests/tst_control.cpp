@@ -22,13 +22,9 @@
 
 namespace {
 
-const Channel& channel(int c) {
-    return kChannels[c];
-}
+const Channel& channel(int c) { return kChannels[c]; }
 
-QDial* knob(int c) {
-    return static_cast<QDial*>(fixture::widget(channel(c).knob));
-}
+QDial* knob(int c) { return static_cast<QDial*>(fixture::widget(channel(c).knob)); }
 
 int angleOf(int c) {
     int v = -1;
@@ -42,9 +38,7 @@ bool repeating(int c) {
     return on == 1;
 }
 
-int tick(int c) {
-    return rte::fireTimer(panelHandle, channel(c).timer);
-}
+int tick(int c) { return rte::fireTimer(panelHandle, channel(c).timer); }
 
 QByteArray frame(int c, int angle) {
     QByteArray f(5, '\0');
@@ -67,12 +61,8 @@ QPoint at(QDial* d, int angle) {
                   int(std::lround(d->height() / 2.0 - r * std::sin(a))));
 }
 
-void press(int c, int angle) {
-    QTest::mousePress(knob(c), Qt::LeftButton, {}, at(knob(c), angle));
-}
-void dragTo(int c, int angle) {
-    QTest::mouseMove(knob(c), at(knob(c), angle));
-}
+void press(int c, int angle) { QTest::mousePress(knob(c), Qt::LeftButton, {}, at(knob(c), angle)); }
+void dragTo(int c, int angle) { QTest::mouseMove(knob(c), at(knob(c), angle)); }
 void release(int c, int angle) {
     QTest::mouseRelease(knob(c), Qt::LeftButton, {}, at(knob(c), angle));
 }
@@ -93,7 +83,7 @@ class ControlTest : public QObject {
         QTRY_VERIFY(!repeating(c));
     }
 
-  private slots:
+private slots:
     void init() {
         fixture::startPanel();
         PreAngle = 0;

@@ -118,8 +118,10 @@ private slots:
         QCOMPARE(GetCtrlVal(panel, 99, &v), int(RTE_ERR_BAD_CONTROL));
         QCOMPARE(SetCtrlVal(panel, 99, 5), int(RTE_ERR_BAD_CONTROL));
         QCOMPARE(SetCtrlAttribute(panel, PANEL_ANGLE0, 9999, 1), int(RTE_ERR_BAD_ATTRIBUTE));
-        QCOMPARE(SetCtrlAttribute(panel, PANEL_ANGLE0, ATTR_ENABLED, 1), int(RTE_ERR_BAD_ATTRIBUTE));
-        QCOMPARE(SetCtrlAttribute(panel, PANEL_TIMER0, ATTR_LABEL_TEXT, "x"), int(RTE_ERR_BAD_ATTRIBUTE));
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_ANGLE0, ATTR_ENABLED, 1),
+                 int(RTE_ERR_BAD_ATTRIBUTE));
+        QCOMPARE(SetCtrlAttribute(panel, PANEL_TIMER0, ATTR_LABEL_TEXT, "x"),
+                 int(RTE_ERR_BAD_ATTRIBUTE));
         QCOMPARE(GetCtrlVal(panel, PANEL_CODEBOX, &v), int(RTE_ERR_BAD_VALUE_TYPE));
         QCOMPARE(v, 42);
         QCOMPARE(CheckListItem(panel, PANEL_STEPLIST, 20, 1), int(RTE_ERR_BAD_INDEX));
@@ -202,8 +204,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << 0x500;
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0x500;
-        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << (0x500 | KEY_MOD_SHIFT);
-        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << (0x500 | KEY_MOD_CTRL);
+        QTest::newRow("Shift+Enter")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << (0x500 | KEY_MOD_SHIFT);
+        QTest::newRow("Ctrl+Enter")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << (0x500 | KEY_MOD_CTRL);
         QTest::newRow("Up") << int(Qt::Key_Up) << 0 << int(KEY_UP);
         QTest::newRow("a") << int(Qt::Key_A) << 0 << int('a');
     }
@@ -234,10 +238,14 @@ private slots:
     void labels_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("GO") << "__GO" << "&GO";
-        QTest::newRow("STOP") << "S__TOP" << "S&TOP";
-        QTest::newRow("Chinese") << "断开" << "断开";
-        QTest::newRow("ampersand") << "A&B" << "A&&B";
+        QTest::newRow("GO") << "__GO"
+                            << "&GO";
+        QTest::newRow("STOP") << "S__TOP"
+                              << "S&TOP";
+        QTest::newRow("Chinese") << "断开"
+                                 << "断开";
+        QTest::newRow("ampersand") << "A&B"
+                                   << "A&&B";
     }
     void labels() {
         QFETCH(QString, label);
@@ -269,7 +277,8 @@ private slots:
         QTest::addColumn<QByteArray>("line0");
         QTest::newRow("motion") << QByteArray("#0090#1090#2090#3090#4090#5090") << 1
                                 << QByteArray("#0090#1090#2090#3090#4090#5090");
-        QTest::newRow("high bytes") << QByteArray("#\x80\xA0\xFF P") << 1 << QByteArray("#\x80\xA0\xFF P");
+        QTest::newRow("high bytes")
+            << QByteArray("#\x80\xA0\xFF P") << 1 << QByteArray("#\x80\xA0\xFF P");
         QTest::newRow("two lines") << QByteArray("#R01\nabc") << 2 << QByteArray("#R01");
         QTest::newRow("CR LF") << QByteArray("abc\r\ndef") << 2 << QByteArray("abc");
         QTest::newRow("lone CR") << QByteArray("abc\r") << 2 << QByteArray("abc");
@@ -298,7 +307,8 @@ private slots:
         ResetTextBox(panel, PANEL_CODEBOX, QByteArray(100, 'x').constData());
         char buf[100];
         std::memset(buf, 'k', sizeof buf);
-        QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), int(RTE_ERR_BUFFER_TOO_SMALL));
+        QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf),
+                 int(RTE_ERR_BUFFER_TOO_SMALL));
         QCOMPARE(buf[0], 'k');
         ResetTextBox(panel, PANEL_CODEBOX, QByteArray(99, 'x').constData());
         QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), 0);
@@ -421,10 +431,12 @@ private slots:
     }
 
     void fileFailures() {
-        QCOMPARE(OpenFile("missing.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), int(RTE_ERR_FILE_IO));
+        QCOMPARE(OpenFile("missing.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII),
+                 int(RTE_ERR_FILE_IO));
         QVERIFY(!QFile::exists("missing.pavre"));
         QVERIFY(QString::fromUtf8(GetFileErrorText()).size() > 0);
-        QCOMPARE(OpenFile("nofolder/x.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII), int(RTE_ERR_FILE_IO));
+        QCOMPARE(OpenFile("nofolder/x.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII),
+                 int(RTE_ERR_FILE_IO));
         QFile blocker("CODEFILE");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -438,13 +450,20 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("secondResult");
-        QTest::newRow("one line") << QByteArray("#R05") << int(VAL_ASCII) << 90 << 4 << QByteArray("#R05") << int(RTE_ERR_EOF);
-        QTest::newRow("line feed") << QByteArray("abc\ndef") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 3;
-        QTest::newRow("CR LF text") << QByteArray("abc\r\nd") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 1;
-        QTest::newRow("CR LF binary") << QByteArray("abc\r\nd") << int(VAL_BINARY) << 90 << 4 << QByteArray("abc\r") << 1;
-        QTest::newRow("long line cut") << QByteArray(95, 'x') + "\nyz" << int(VAL_ASCII) << 90 << 90 << QByteArray(90, 'x') << 2;
-        QTest::newRow("empty file") << QByteArray() << int(VAL_ASCII) << 90 << int(RTE_ERR_EOF) << QByteArray() << int(RTE_ERR_EOF);
-        QTest::newRow("empty line") << QByteArray("\n") << int(VAL_ASCII) << 90 << 0 << QByteArray() << int(RTE_ERR_EOF);
+        QTest::newRow("one line") << QByteArray("#R05") << int(VAL_ASCII) << 90 << 4
+                                  << QByteArray("#R05") << int(RTE_ERR_EOF);
+        QTest::newRow("line feed")
+            << QByteArray("abc\ndef") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 3;
+        QTest::newRow("CR LF text")
+            << QByteArray("abc\r\nd") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 1;
+        QTest::newRow("CR LF binary")
+            << QByteArray("abc\r\nd") << int(VAL_BINARY) << 90 << 4 << QByteArray("abc\r") << 1;
+        QTest::newRow("long line cut") << QByteArray(95, 'x') + "\nyz" << int(VAL_ASCII) << 90 << 90
+                                       << QByteArray(90, 'x') << 2;
+        QTest::newRow("empty file") << QByteArray() << int(VAL_ASCII) << 90 << int(RTE_ERR_EOF)
+                                    << QByteArray() << int(RTE_ERR_EOF);
+        QTest::newRow("empty line")
+            << QByteArray("\n") << int(VAL_ASCII) << 90 << 0 << QByteArray() << int(RTE_ERR_EOF);
     }
     void readLine() {
         QFETCH(QByteArray, content);

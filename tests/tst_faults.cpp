@@ -51,9 +51,7 @@ const QList<QPair<int, QByteArray>> kProgram = {
 
 using Popup = QPair<QString, QString>;
 
-QString stepPath(int step) {
-    return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0'));
-}
+QString stepPath(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
 
 void writeProgram() {
     QVERIFY(QDir().mkpath("CODE"));
@@ -79,18 +77,14 @@ QMap<QString, QByteArray> stepFiles() {
     return files;
 }
 
-PortSelector* selector() {
-    return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT));
-}
+PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
 
 void choosePort(int port) {
     selector()->refresh();
     QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
 }
 
-void press(int control) {
-    QTest::mouseClick(fixture::widget(control), Qt::LeftButton);
-}
+void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
 
 int intVal(int control) {
     int v = -1;
@@ -156,7 +150,7 @@ void checkLook(bool up) {
 // Counted over a number of turns of the loop, each ended at the latest by a
 // metronome of the meter's own, so the figure is per turn, not per second.
 class Deliveries : public QObject {
-  public:
+public:
     int over(int turns) {
         QTimer metronome;
         metronome.setInterval(2);
@@ -170,7 +164,7 @@ class Deliveries : public QObject {
         return count_;
     }
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Timer:
@@ -179,16 +173,13 @@ class Deliveries : public QObject {
             break;
         case QEvent::SockAct:
         case QEvent::SockClose:
-        case QEvent::MetaCall:
-            ++count_;
-            break;
-        default:
-            break;
+        case QEvent::MetaCall: ++count_; break;
+        default: break;
         }
         return false;
     }
 
-  private:
+private:
     int metronomeId_ = 0;
     int count_ = 0;
 };
@@ -213,13 +204,11 @@ QPoint pointFor(QDial* d, int angle) {
                   int(std::lround(d->height() / 2.0 - r * std::sin(a))));
 }
 
-QDial* knob(int channel) {
-    return static_cast<QDial*>(fixture::widget(kChannels[channel].knob));
-}
+QDial* knob(int channel) { return static_cast<QDial*>(fixture::widget(kChannels[channel].knob)); }
 
 // The far side of the link: a bare pseudo-terminal, or the simulated board.
 class FarSide {
-  public:
+public:
     explicit FarSide(bool simulated) : simulated_(simulated) {}
     bool create() {
         if (simulated_) {
@@ -258,7 +247,7 @@ class FarSide {
     }
     bool portClosedOnBoard() const { return simulated_ ? !window_->device().lineOpen() : true; }
 
-  private:
+private:
     bool simulated_;
     fixture::Board pty_;
     board::BoardWindow* window_ = nullptr;
@@ -275,7 +264,7 @@ class FaultsTest : public QObject {
     QList<Popup> popups;
     std::function<void(const Popup&)> onPopup; // what the operator does while a popup is up
 
-  private slots:
+private slots:
     void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
     void init() {
         work = std::make_unique<fixture::WorkDir>();

@@ -113,7 +113,8 @@ private slots:
 
     void lineFormat() {
         const QDateTime when(QDate(2026, 12, 22), QTime(13, 45, 1, 234));
-        const QString line = TrafficMonitor::formatLine(when, 3, COM_SENT, QByteArray("#0\x80\r", 4));
+        const QString line =
+            TrafficMonitor::formatLine(when, 3, COM_SENT, QByteArray("#0\x80\r", 4));
         QVERIFY2(line.startsWith("13:45:01.234") && line.contains(QStringLiteral("端口  3")) &&
                      line.contains(QStringLiteral("#0·\\r")) && line.endsWith("23 30 80 0D"),
                  qPrintable(line));

@@ -133,8 +133,8 @@ private slots:
             QCOMPARE(checked, i == 0 ? 1 : 0);
             QVERIFY(list->item(i)->text().endsWith(QString::number(i + 1)));
         }
-        for (int knob : {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4,
-                         PANEL_ANGLE5}) {
+        for (int knob :
+             {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5}) {
             auto* dial = static_cast<QDial*>(fixture::widget(knob));
             QCOMPARE(dial->minimum(), 0);
             QCOMPARE(dial->maximum(), 180);
@@ -173,7 +173,8 @@ private slots:
             SetCtrlVal(panel, knob, 33 + ch);
             QCOMPARE(a->valueInterface()->currentValue().toInt(), 33 + ch);
         }
-        QAccessibleInterface* led = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_LINKLED));
+        QAccessibleInterface* led =
+            QAccessible::queryAccessibleInterface(fixture::widget(PANEL_LINKLED));
         QCOMPARE(led->role(), QAccessible::CheckBox);
         QVERIFY(!led->state().checked);
         SetCtrlVal(panel, PANEL_LINKLED, 1);
@@ -213,7 +214,8 @@ private slots:
 
     // Quit with the link down closes a port that is not open: no harm.
     void quitWithLinkDown() {
-        QTimer::singleShot(0, [] { QTest::mouseClick(fixture::widget(PANEL_QUIT), Qt::LeftButton); });
+        QTimer::singleShot(0,
+                           [] { QTest::mouseClick(fixture::widget(PANEL_QUIT), Qt::LeftButton); });
         QCOMPARE(RunUserInterface(), 0);
     }
 };

@@ -126,7 +126,7 @@ void undimLinkGroup() {
 
 // Records the order in which watched controls are dimmed or undimmed.
 class EnabledOrder : public QObject {
-  public:
+public:
     QList<int> order;
     void watch(const int* controls, int count) {
         for (int i = 0; i < count; ++i) {
@@ -136,7 +136,7 @@ class EnabledOrder : public QObject {
         }
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::EnabledChange)
             order << o->property("watchedId").toInt();
@@ -144,9 +144,7 @@ class EnabledOrder : public QObject {
     }
 };
 
-QList<int> runGroup() {
-    return QList<int>(std::begin(kRunGroup), std::end(kRunGroup));
-}
+QList<int> runGroup() { return QList<int>(std::begin(kRunGroup), std::end(kRunGroup)); }
 
 } // namespace
 
@@ -159,7 +157,7 @@ class PlaybackTest : public QObject {
     // What went out on the port: every byte until the line is quiet.
     QByteArray sent() { return board->readAll(); }
 
-  private slots:
+private slots:
     void init() {
         dir = std::make_unique<fixture::WorkDir>();
         fixture::startPanel();

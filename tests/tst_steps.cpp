@@ -43,14 +43,10 @@ void press(int button) {
     QTest::mouseClick(fixture::widget(button), Qt::LeftButton);
 }
 
-QPlainTextEdit* textBox() {
-    return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX));
-}
+QPlainTextEdit* textBox() { return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX)); }
 
 // The text box's contents, one byte per character.
-QByteArray shown() {
-    return textBox()->toPlainText().toLatin1();
-}
+QByteArray shown() { return textBox()->toPlainText().toLatin1(); }
 
 int currentItem() {
     int index = -2;
@@ -68,9 +64,7 @@ void markStep(int item, int highlighted = 10) {
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, highlighted);
 }
 
-QString stepName(int step) {
-    return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0'));
-}
+QString stepName(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -91,7 +85,7 @@ class StepsTest : public QObject {
     std::unique_ptr<fixture::WorkDir> work;
     std::unique_ptr<fixture::Popups> popups;
 
-  private slots:
+private slots:
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         popups = std::make_unique<fixture::Popups>();

@@ -8,5 +8,4 @@ extern int panelHandle; // the main panel, valid from start-up to the end of the
 // shown and before the event loop starts.
 void init();
 
-int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
+int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

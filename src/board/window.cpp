@@ -136,15 +136,9 @@ QString describe(const std::vector<Event>& events) {
     for (const Event& e : events) {
         switch (e.kind) {
         case Event::Frame:
-        case Event::Group:
-            parts << QStringLiteral("通道%1→%2°").arg(e.channel).arg(e.angle);
-            break;
-        case Event::TextEnd:
-            parts << QStringLiteral("指令结束");
-            break;
-        case Event::Unknown:
-            parts << QStringLiteral("未知 %1 字节").arg(e.count);
-            break;
+        case Event::Group: parts << QStringLiteral("通道%1→%2°").arg(e.channel).arg(e.angle); break;
+        case Event::TextEnd: parts << QStringLiteral("指令结束"); break;
+        case Event::Unknown: parts << QStringLiteral("未知 %1 字节").arg(e.count); break;
         }
     }
     if (parts.isEmpty())

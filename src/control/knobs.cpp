@@ -28,9 +28,7 @@ void setRepeating(const Channel& ch, int on) {
 
 int tune(const Channel& ch, int event, int key) {
     switch (event) {
-    case EVENT_LEFT_CLICK:
-        setRepeating(ch, 1);
-        break;
+    case EVENT_LEFT_CLICK: setRepeating(ch, 1); break;
     case EVENT_KEYPRESS:
         if (key == KEY_ENTER)
             setRepeating(ch, 1);
@@ -45,8 +43,7 @@ int tune(const Channel& ch, int event, int key) {
         setRepeating(ch, 0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -59,40 +56,16 @@ int repeat(const Channel& ch, int event) {
 
 } // namespace
 
-int Tune0CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[0], event, key);
-}
-int Tune1CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[1], event, key);
-}
-int Tune2CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[2], event, key);
-}
-int Tune3CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[3], event, key);
-}
-int Tune4CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[4], event, key);
-}
-int Tune5CBK(int, int, int event, void*, int key, int) {
-    return tune(kChannels[5], event, key);
-}
+int Tune0CBK(int, int, int event, void*, int key, int) { return tune(kChannels[0], event, key); }
+int Tune1CBK(int, int, int event, void*, int key, int) { return tune(kChannels[1], event, key); }
+int Tune2CBK(int, int, int event, void*, int key, int) { return tune(kChannels[2], event, key); }
+int Tune3CBK(int, int, int event, void*, int key, int) { return tune(kChannels[3], event, key); }
+int Tune4CBK(int, int, int event, void*, int key, int) { return tune(kChannels[4], event, key); }
+int Tune5CBK(int, int, int event, void*, int key, int) { return tune(kChannels[5], event, key); }
 
-int Timer0CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[0], event);
-}
-int Timer1CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[1], event);
-}
-int Timer2CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[2], event);
-}
-int Timer3CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[3], event);
-}
-int Timer4CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[4], event);
-}
-int Timer5CBK(int, int, int event, void*, int, int) {
-    return repeat(kChannels[5], event);
-}
+int Timer0CBK(int, int, int event, void*, int, int) { return repeat(kChannels[0], event); }
+int Timer1CBK(int, int, int event, void*, int, int) { return repeat(kChannels[1], event); }
+int Timer2CBK(int, int, int event, void*, int, int) { return repeat(kChannels[2], event); }
+int Timer3CBK(int, int, int event, void*, int, int) { return repeat(kChannels[3], event); }
+int Timer4CBK(int, int, int event, void*, int, int) { return repeat(kChannels[4], event); }
+int Timer5CBK(int, int, int event, void*, int, int) { return repeat(kChannels[5], event); }

@@ -49,14 +49,10 @@ const char* openFailureHint(int failure) {
 #else
         return "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。";
 #endif
-    case COM_FAILURE_BUSY:
-        return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
-    case COM_FAILURE_NOT_SERIAL:
-        return "这个设备不是串口。请在“串口”中选择一个串口。";
-    case COM_FAILURE_SETTINGS:
-        return "设备不接受所选的波特率等设置。请换一个波特率再试。";
-    default:
-        return "请检查设备后再按“连接”。";
+    case COM_FAILURE_BUSY: return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
+    case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
+    case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
+    default: return "请检查设备后再按“连接”。";
     }
 }
 

@@ -168,7 +168,8 @@ int MakeDir(const char* path) {
     if (std::filesystem::is_directory(p, ec))
         return RTE_OK;
     if (std::filesystem::exists(p, ec))
-        return fail(QStringLiteral("%1 exists and is not a folder").arg(QString::fromLocal8Bit(path)));
+        return fail(
+            QStringLiteral("%1 exists and is not a folder").arg(QString::fromLocal8Bit(path)));
     std::filesystem::create_directories(p, ec);
     if (ec)
         return fail(QString::fromLocal8Bit(ec.message().c_str()));

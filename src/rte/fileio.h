@@ -11,9 +11,9 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
-enum { VAL_READ_WRITE = 0, VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2 };    // mode
-enum { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };        // action
-enum { VAL_BINARY = 0, VAL_ASCII = 1 };                               // type
+enum { VAL_READ_WRITE = 0, VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2 }; // mode
+enum { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };      // action
+enum { VAL_BINARY = 0, VAL_ASCII = 1 };                             // type
 
 // Opens a file and returns a handle (> 0), or RTE_ERR_FILE_IO.
 // - VAL_READ_ONLY: the file must exist; it is never created.

@@ -24,8 +24,8 @@ namespace {
 // this, so that a monitor left hidden for hours costs a fixed amount.
 constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
-constexpr int kMergeMs = 30;             // bytes this close together form one line
-constexpr int kMaxChunk = 64;            // and at most this many to a line
+constexpr int kMergeMs = 30;  // bytes this close together form one line
+constexpr int kMaxChunk = 64; // and at most this many to a line
 constexpr char kShortcut[] = "Ctrl+M";
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
@@ -196,8 +196,8 @@ QString TrafficMonitor::text() const {
 
 bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text().toUtf8()) < 0 || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text().toUtf8()) < 0 ||
+        !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -10,7 +10,18 @@
 
 namespace rte {
 
-enum class Kind { Button, Knob, Numeric, DoubleNumeric, Ring, Indicator, TextBox, List, Timer, Other };
+enum class Kind {
+    Button,
+    Knob,
+    Numeric,
+    DoubleNumeric,
+    Ring,
+    Indicator,
+    TextBox,
+    List,
+    Timer,
+    Other
+};
 
 struct Control {
     int id = 0;

@@ -159,8 +159,7 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
 int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path) {
     const QFileInfo info(path);
     switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return COM_FAILURE_NO_DEVICE;
+    case QSerialPort::DeviceNotFoundError: return COM_FAILURE_NO_DEVICE;
     case QSerialPort::PermissionError:
         if (!info.exists())
             return COM_FAILURE_NO_DEVICE;
@@ -169,10 +168,8 @@ int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path)
             return COM_FAILURE_PERMISSION;
 #endif
         return COM_FAILURE_BUSY;
-    case QSerialPort::OpenError:
-        return COM_FAILURE_BUSY;
-    case QSerialPort::UnsupportedOperationError:
-        return COM_FAILURE_NOT_SERIAL;
+    case QSerialPort::OpenError: return COM_FAILURE_BUSY;
+    case QSerialPort::UnsupportedOperationError: return COM_FAILURE_NOT_SERIAL;
     default:
         if (!info.exists())
             return COM_FAILURE_NO_DEVICE;
@@ -223,15 +220,16 @@ std::vector<ComPortInfo> ListComPorts() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString description = info.description();
         if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
-            description = description.isEmpty() ? info.manufacturer()
-                                                : description + QStringLiteral(" (") +
-                                                      info.manufacturer() + u')';
+            description = description.isEmpty()
+                              ? info.manufacturer()
+                              : description + QStringLiteral(" (") + info.manufacturer() + u')';
         present[numberFor(info.systemLocation(), description, false)] = true;
     }
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
     return out;
 }
 
@@ -239,7 +237,8 @@ std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
     return out;
 }
 
@@ -255,7 +254,8 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     }
     const QString path = devicePath(port);
     if (path.isEmpty()) {
-        setFailure(port, COM_FAILURE_NO_DEVICE, QStringLiteral("no device has the number %1").arg(port));
+        setFailure(port, COM_FAILURE_NO_DEVICE,
+                   QStringLiteral("no device has the number %1").arg(port));
         return RTE_ERR_BAD_PORT;
     }
     closePort(port);
@@ -272,9 +272,9 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                                                           : QSerialPort::NoParity;
     const bool set = baudRate > 0 && baudRate <= 0x7fffffff &&
                      sp->setBaudRate(static_cast<qint32>(baudRate)) && dataBits >= 5 &&
-                     dataBits <= 8 && sp->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-                     sp->setParity(p) &&
-                     (stopBits == 1 || stopBits == 2) &&
+                     dataBits <= 8 &&
+                     sp->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                     sp->setParity(p) && (stopBits == 1 || stopBits == 2) &&
                      sp->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
                      sp->setFlowControl(QSerialPort::NoFlowControl);
     if (!set) {
@@ -307,11 +307,12 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                 now->callback(port, LWRS_RXCHAR, now->callbackData);
         });
     });
-    QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port, sp](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
-            e == QSerialPort::WriteError)
-            portFailed(port, sp, e);
-    });
+    QObject::connect(sp, &QSerialPort::errorOccurred, sp,
+                     [port, sp](QSerialPort::SerialPortError e) {
+                         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                             e == QSerialPort::WriteError)
+                             portFailed(port, sp, e);
+                     });
     return RTE_OK;
 }
 

@@ -35,10 +35,10 @@ int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharac
 // order as soon as the event loop runs. Returns 1, or RTE_ERR_BAD_PORT.
 int ComWrtByte(int port, int byte);
 
-int GetInQLen(int port);                       // bytes waiting, or a negative status
-int ComRd(int port, char* buffer, int count);  // reads up to count bytes; returns how many
-int FlushInQ(int port);                        // discards every byte waiting
-int CloseCom(int port);                        // 0, or RTE_ERR_BAD_PORT when it was not open
+int GetInQLen(int port);                      // bytes waiting, or a negative status
+int ComRd(int port, char* buffer, int count); // reads up to count bytes; returns how many
+int FlushInQ(int port);                       // discards every byte waiting
+int CloseCom(int port);                       // 0, or RTE_ERR_BAD_PORT when it was not open
 
 // Why the last opening of the port failed, and the system's own words for
 // it (UTF-8, empty when there was no failure).
@@ -86,7 +86,8 @@ std::string ComPortDevice(int port);
 // the user-interface thread, right after the operation. It must not use the
 // ports itself; an empty tap removes it.
 enum ComDirection { COM_SENT = 0, COM_RECEIVED = 1 };
-using ComTrafficTap = std::function<void(int port, ComDirection direction, const char* bytes, int count)>;
+using ComTrafficTap =
+    std::function<void(int port, ComDirection direction, const char* bytes, int count)>;
 void SetComTrafficTap(ComTrafficTap tap);
 
 // The baud rate an open port runs at; 0 when it is not open.

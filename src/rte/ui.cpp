@@ -99,9 +99,7 @@ int keyCode(const QKeyEvent* e) {
     int code;
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        code = KEY_ENTER;
-        break;
+    case Qt::Key_Enter: code = KEY_ENTER; break;
     case Qt::Key_Escape: code = KEY_ESC; break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: code = KEY_TAB; break;
@@ -209,14 +207,9 @@ protected:
             deliver(panel_, control_, EVENT_KEYPRESS, code);
             break;
         }
-        case QEvent::FocusIn:
-            deliver(panel_, control_, EVENT_GOT_FOCUS);
-            break;
-        case QEvent::FocusOut:
-            deliver(panel_, control_, EVENT_LOST_FOCUS);
-            break;
-        default:
-            break;
+        case QEvent::FocusIn: deliver(panel_, control_, EVENT_GOT_FOCUS); break;
+        case QEvent::FocusOut: deliver(panel_, control_, EVENT_LOST_FOCUS); break;
+        default: break;
         }
         return false;
     }
@@ -259,8 +252,7 @@ class FormLoader : public QUiLoader {
 public:
     QString unknownClass;
 
-    QWidget* createWidget(const QString& className, QWidget* parent,
-                          const QString& name) override {
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* w = nullptr;
         if (className == QLatin1String("Knob"))
             w = new Knob(parent);
@@ -525,7 +517,8 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     QWidget* root = loader.load(&buffer, parentWidget);
     if (!loader.unknownClass.isEmpty()) {
         delete root;
-        return failLoad(QStringLiteral("%1: unknown control class %2").arg(path, loader.unknownClass));
+        return failLoad(
+            QStringLiteral("%1: unknown control class %2").arg(path, loader.unknownClass));
     }
     if (!root)
         return failLoad(QStringLiteral("%1: %2").arg(path, loader.errorString()));
@@ -534,7 +527,8 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     const int rootId = root->property("panelId").toInt(&ok);
     if (!ok || rootId != panelId) {
         delete root;
-        return failLoad(QStringLiteral("%1: holds no panel with identifier %2").arg(path).arg(panelId));
+        return failLoad(
+            QStringLiteral("%1: holds no panel with identifier %2").arg(path).arg(panelId));
     }
 
     Panel panel;
@@ -599,8 +593,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
             QObject::connect(static_cast<QDial*>(w), &QDial::valueChanged, w,
                              [handle, cid] { deliver(handle, cid, EVENT_VAL_CHANGED); });
             break;
-        default:
-            break;
+        default: break;
         }
     }
     const int closeControl = root->property("closeCtrl").toInt();
@@ -737,9 +730,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         return st;
     const Kind kind = findControl(panel, control)->kind;
     switch (attribute) {
-    case ATTR_DIMMED:
-        w->setEnabled(value == 0);
-        return RTE_OK;
+    case ATTR_DIMMED: w->setEnabled(value == 0); return RTE_OK;
     case ATTR_ENABLED:
         if (kind != Kind::Timer)
             return RTE_ERR_BAD_ATTRIBUTE;
@@ -747,10 +738,8 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         return RTE_OK;
     case ATTR_INTERVAL:
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
-    case ATTR_LABEL_TEXT:
-        return RTE_ERR_BAD_VALUE_TYPE;
-    default:
-        return RTE_ERR_BAD_ATTRIBUTE;
+    case ATTR_LABEL_TEXT: return RTE_ERR_BAD_VALUE_TYPE;
+    default: return RTE_ERR_BAD_ATTRIBUTE;
     }
 }
 
@@ -795,17 +784,14 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     if (!value)
         return RTE_ERR_BAD_ARGUMENT;
     switch (attribute) {
-    case ATTR_DIMMED:
-        *value = w->isEnabled() ? 0 : 1;
-        return RTE_OK;
+    case ATTR_DIMMED: *value = w->isEnabled() ? 0 : 1; return RTE_OK;
     case ATTR_ENABLED:
         if (auto* t = qobject_cast<TimerControl*>(w)) {
             *value = t->timerEnabled() ? 1 : 0;
             return RTE_OK;
         }
         return RTE_ERR_BAD_ATTRIBUTE;
-    default:
-        return RTE_ERR_BAD_ATTRIBUTE;
+    default: return RTE_ERR_BAD_ATTRIBUTE;
     }
 }
 

@@ -11,16 +11,16 @@
 
 // Events delivered to control callbacks (the event argument).
 enum {
-    EVENT_COMMIT = 1,        // a command button was pressed (mouse, Space or its shortcut)
-    EVENT_VAL_CHANGED = 2,   // the operator changed a control's value
-    EVENT_LEFT_CLICK = 3,    // left mouse button pressed on the control
-    EVENT_RIGHT_CLICK = 5,   // right mouse button pressed on the control
-    EVENT_KEYPRESS = 7,      // a key pressed while the control has the focus; data 1 = key code
+    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut)
+    EVENT_VAL_CHANGED = 2, // the operator changed a control's value
+    EVENT_LEFT_CLICK = 3,  // left mouse button pressed on the control
+    EVENT_RIGHT_CLICK = 5, // right mouse button pressed on the control
+    EVENT_KEYPRESS = 7,    // a key pressed while the control has the focus; data 1 = key code
     EVENT_GOT_FOCUS = 11,
     EVENT_LOST_FOCUS = 12,
-    EVENT_TIMER_TICK = 15,   // a timer control's interval elapsed
+    EVENT_TIMER_TICK = 15, // a timer control's interval elapsed
     // Extended mouse events, only after EnableExtendedMouseEvents (mouse.h).
-    EVENT_POINTER_MOVED = 14000,          // data 1 = y, data 2 = x, relative to the panel
+    EVENT_POINTER_MOVED = 14000, // data 1 = y, data 2 = x, relative to the panel
     EVENT_RIGHT_BUTTON_RELEASED = 14001,
     EVENT_LEFT_BUTTON_RELEASED = 14002,
 };
@@ -50,10 +50,10 @@ enum {
 
 // Control attributes.
 enum {
-    ATTR_DIMMED = 500,       // int: 1 greys the control out and it takes no input; 0 usable
-    ATTR_LABEL_TEXT = 641,   // string: a button's label; "__X" marks X as its shortcut
-    ATTR_INTERVAL = 1270,    // double: a timer control's interval in seconds
-    ATTR_ENABLED = 1271,     // int: 1 a timer control ticks, 0 it does not
+    ATTR_DIMMED = 500,     // int: 1 greys the control out and it takes no input; 0 usable
+    ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
+    ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
+    ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
 };
 
 // Panel and system attributes that the platform accepts and that have no
@@ -121,7 +121,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
 // step text shows and comes back unchanged. A line ends at a line feed, a
 // carriage return or both together.
 int ResetTextBox(int panel, int control, const char* text); // whole text replaced
-int GetNumTextBoxLines(int panel, int control, int* lines);  // 0 when empty
+int GetNumTextBoxLines(int panel, int control, int* lines); // 0 when empty
 int GetTextBoxLineLength(int panel, int control, int line, int* length);
 // Copies the line and a terminating zero into buffer. A line that does not fit
 // in bufferSize bytes is not copied (the buffer is left unchanged) and
@@ -134,7 +134,7 @@ int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSiz
 // the operator or by CheckListItem) removes the marks of the others.
 int IsListItemChecked(int panel, int control, int index, int* checked);
 int CheckListItem(int panel, int control, int index, int checked);
-int SetCtrlIndex(int panel, int control, int index); // the item becomes current
+int SetCtrlIndex(int panel, int control, int index);  // the item becomes current
 int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
 int GetNumListItems(int panel, int control, int* count);
 

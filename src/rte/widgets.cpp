@@ -39,8 +39,8 @@ void Knob::paintEvent(QPaintEvent* event) {
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.25);
     p.setFont(f);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::number(value()));
 }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 void StepFilePath(int step, char path[STEP_PATH_SIZE]) {
-    static const char kTemplate[STEP_PATH_SIZE] = {'C', 'O', 'D', 'E', kPathSeparator, '0', '1',
-                                                  '.', 'p', 'a', 'v', 'r', 'e', '\0'};
+    static const char kTemplate[STEP_PATH_SIZE] = {
+        'C', 'O', 'D', 'E', kPathSeparator, '0', '1', '.', 'p', 'a', 'v', 'r', 'e', '\0'};
     std::memcpy(path, kTemplate, STEP_PATH_SIZE);
     path[5] = static_cast<char>(48 + step / 10);
     path[6] = static_cast<char>(48 + step % 10);

@@ -3,7 +3,7 @@
 // Where steps live: one file per step in the folder CODE under the working
 // folder, and which step is the current one.
 
-enum { STEP_PATH_SIZE = 14 }; // "CODE\01.pavre" and its terminator
+enum { STEP_PATH_SIZE = 14 };  // "CODE\01.pavre" and its terminator
 enum { NO_STEP_CHECKED = 20 }; // the current step when no item is checked
 
 // Fills path with the file name of step (0 to 20): the template
