@@ -20,10 +20,30 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#ifdef KESTRAP_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace bench;
 
 namespace {
+
+// Without a window manager the window shown last takes the keyboard focus,
+// and a focused text field blinks its caret at the desktop's flash time, two
+// repaints a second that are the toolkit's and no poll of ours. Which of the
+// windows ends up focused depends on which maps last; with the focus taken
+// away from all of them the figures do not depend on that race.
+void dropKeyboardFocus() {
+#ifdef KESTRAP_BENCH_XCB
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        // A round trip: the request has been carried out when it returns.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
+#endif
+}
 
 // Measures this process over the idle time; nothing of the benchmark's own
 // runs meanwhile (the board reads nothing: nothing is sent).
@@ -97,7 +117,11 @@ int main(int argc, char* argv[]) {
             spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
         sampler = std::thread([&] {
             ProcessWatch watch(program);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // as the others settle
+            // Every window is shown by then, and the others start measuring
+            // only a second after they start.
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            dropKeyboardFocus();
+            std::this_thread::sleep_for(std::chrono::milliseconds(700)); // as the others settle
             watch.start();
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
             programUsage = watch.sinceStart();
@@ -146,7 +170,9 @@ int main(int argc, char* argv[]) {
                    std::to_string(programSwitches), "-"});
     table.print();
     std::printf("(program: the kestrap executable as it starts, with all it starts, watched from "
-                "outside; its switches are of all its threads)\n");
+                "outside; its switches are of all its threads. No window holds the keyboard "
+                "focus: a focused text field blinks its caret, the toolkit's two repaints a "
+                "second)\n");
     const double share = panel.at("cpu") / seconds * 100;
     const double programShare = programCpu / seconds * 100;
     verdict("idle: under 0.1 % of a core", share < 0.1 && (!display || programShare < 0.1),
