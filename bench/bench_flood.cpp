@@ -110,10 +110,7 @@ Phase barePhase(int seconds) {
     Board board;
     board.create();
     QSerialPort port;
-    port.setPortName(QString::fromStdString(board.device()));
-    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600))
-        fail("cannot open the serial port");
-    QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
+    openDiscarding(port, board);
     const long rss = residentKb();
     const Usage before = threadUsage();
     board.startFlood(FLOOD_RATE, CHUNK_MS);

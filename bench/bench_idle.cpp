@@ -82,10 +82,7 @@ int floorChild(int argc, char** argv, int seconds) {
     Board board;
     board.create();
     QSerialPort port;
-    port.setPortName(QString::fromStdString(board.device()));
-    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600))
-        fail("cannot open the serial port");
-    QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
+    openDiscarding(port, board);
     report(idleFor(seconds));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -337,6 +338,13 @@ void Board::writeToDevice(const std::string& bytes) {
     for (char c : bytes)
         if (::write(observer_, &c, 1) != 1)
             fail("cannot write to the pseudo-terminal");
+}
+
+void openDiscarding(QSerialPort& port, const Board& board) {
+    port.setPortName(QString::fromStdString(board.device()));
+    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600))
+        fail("cannot open the serial port");
+    QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
 }
 
 std::string linkUp(Board& board) {

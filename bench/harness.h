@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+class QSerialPort;
 class QTemporaryDir;
 
 namespace bench {
@@ -147,6 +148,11 @@ private:
 // receive handler installed exactly as connecting does, and the link
 // controls made usable. Returns how it came up, for the output.
 std::string linkUp(Board& board);
+
+// The floors' side of a link: opens the board's device as a bare QSerialPort
+// at 9600 baud that reads and discards whatever comes. Exits the program with
+// a message when it cannot be opened.
+void openDiscarding(QSerialPort& port, const Board& board);
 
 // --- Cost ---
 

@@ -3,12 +3,16 @@
 #include "app/callbacks.h"
 #include "app/controls.h"
 #include "app/shell.h"
+#include "link/channels.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QDial>
 #include <QDir>
+#include <QPoint>
 #include <QTest>
+#include <cmath>
 
 namespace fixture {
 
@@ -29,11 +33,7 @@ void stopPanel() {
 
 QWidget* widget(int control) { return rte::controlWidget(panelHandle, control); }
 
-int linkState() {
-    int v = -1;
-    GetCtrlVal(panelHandle, PANEL_LINKLED, &v);
-    return v;
-}
+int linkState() { return intVal(PANEL_LINKLED); }
 
 void pressLink() { QTest::mouseClick(widget(PANEL_LINK), Qt::LeftButton); }
 
@@ -46,6 +46,42 @@ QList<int> checkedItems() {
             items.append(i);
     }
     return items;
+}
+
+int intVal(int control) {
+    int v = -1;
+    GetCtrlVal(panelHandle, control, &v);
+    return v;
+}
+
+int intAttr(int control, int attribute) {
+    int v = -1;
+    GetCtrlAttribute(panelHandle, control, attribute, &v);
+    return v;
+}
+
+QByteArray labelOf(int control) {
+    char label[32] = {};
+    GetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT, label, sizeof label);
+    return label;
+}
+
+QList<int> knobAngles() {
+    QList<int> angles;
+    for (const Channel& c : kChannels)
+        angles << intVal(c.knob);
+    return angles;
+}
+
+QDial* knob(int channel) { return static_cast<QDial*>(widget(kChannels[channel].knob)); }
+
+QPoint knobPoint(QDial* d, int angle) {
+    const double pi = std::acos(-1.0);
+    const double share = double(angle - d->minimum()) / (d->maximum() - d->minimum());
+    const double a = pi * 4 / 3 - share * pi * 10 / 6;
+    const double r = std::min(d->width(), d->height()) / 3.0;
+    return QPoint(int(std::lround(d->width() / 2.0 + r * std::cos(a))),
+                  int(std::lround(d->height() / 2.0 - r * std::sin(a))));
 }
 
 namespace {
@@ -69,6 +105,14 @@ QStringList takeUnexpectedPopups() {
     QStringList out;
     out.swap(unexpected);
     return out;
+}
+
+QStringList endPanelTest() {
+    const QStringList popups = takeUnexpectedPopups();
+    if (linkState() != 0)
+        pressLink();
+    stopPanel();
+    return popups;
 }
 
 bool Board::create() {

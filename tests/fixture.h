@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QDial;
+class QPoint;
 class QWidget;
 
 namespace fixture {
@@ -29,6 +31,15 @@ QWidget* widget(int control);
 int linkState();           // the link lamp's value
 void pressLink();          // a real click on 连接 / 断开
 QList<int> checkedItems(); // the step list's checked items, in order
+
+int intVal(int control);                 // a control's value
+int intAttr(int control, int attribute); // an attribute's value (ATTR_DIMMED, ATTR_ENABLED)
+QByteArray labelOf(int control);         // a control's label as the program sets it
+QList<int> knobAngles();                 // the six knobs' angles, by channel
+QDial* knob(int channel);
+// The point of a knob's dial that stands for the angle: the dial spans 300
+// degrees from lower left (its minimum) clockwise to lower right (its maximum).
+QPoint knobPoint(QDial* dial, int angle);
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {
@@ -47,6 +58,9 @@ struct Board {
 // it lives.
 void armUnexpectedPopups();
 QStringList takeUnexpectedPopups(); // and disarms
+// A test's end: takes the unexpected popups, takes the link down if it is
+// up, discards the panel, and returns the popups for the test to check.
+QStringList endPanelTest();
 
 // Captures every message popup as (title, message) while alive.
 class Popups {

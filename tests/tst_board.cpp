@@ -60,10 +60,7 @@ private slots:
         fixture::armUnexpectedPopups();
     }
     void cleanup() {
-        const QStringList unexpected = fixture::takeUnexpectedPopups();
-        if (fixture::linkState() != 0)
-            fixture::pressLink();
-        fixture::stopPanel();
+        const QStringList unexpected = fixture::endPanelTest();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 

@@ -24,19 +24,11 @@ namespace {
 
 const Channel& channel(int c) { return kChannels[c]; }
 
-QDial* knob(int c) { return static_cast<QDial*>(fixture::widget(channel(c).knob)); }
+using fixture::knob;
 
-int angleOf(int c) {
-    int v = -1;
-    GetCtrlVal(panelHandle, channel(c).knob, &v);
-    return v;
-}
+int angleOf(int c) { return fixture::intVal(channel(c).knob); }
 
-bool repeating(int c) {
-    int on = -1;
-    GetCtrlAttribute(panelHandle, channel(c).timer, ATTR_ENABLED, &on);
-    return on == 1;
-}
+bool repeating(int c) { return fixture::intAttr(channel(c).timer, ATTR_ENABLED) == 1; }
 
 int tick(int c) { return rte::fireTimer(panelHandle, channel(c).timer); }
 
@@ -50,21 +42,12 @@ QByteArray frame(int c, int angle) {
     return f;
 }
 
-// The point of a dial that stands for the angle: the dial spans 300 degrees
-// from lower left (its minimum) clockwise to lower right (its maximum).
-QPoint at(QDial* d, int angle) {
-    const double pi = std::acos(-1.0);
-    const double share = double(angle - d->minimum()) / (d->maximum() - d->minimum());
-    const double a = pi * 4 / 3 - share * pi * 10 / 6;
-    const double r = std::min(d->width(), d->height()) / 3.0;
-    return QPoint(int(std::lround(d->width() / 2.0 + r * std::cos(a))),
-                  int(std::lround(d->height() / 2.0 - r * std::sin(a))));
+void press(int c, int angle) {
+    QTest::mousePress(knob(c), Qt::LeftButton, {}, fixture::knobPoint(knob(c), angle));
 }
-
-void press(int c, int angle) { QTest::mousePress(knob(c), Qt::LeftButton, {}, at(knob(c), angle)); }
-void dragTo(int c, int angle) { QTest::mouseMove(knob(c), at(knob(c), angle)); }
+void dragTo(int c, int angle) { QTest::mouseMove(knob(c), fixture::knobPoint(knob(c), angle)); }
 void release(int c, int angle) {
-    QTest::mouseRelease(knob(c), Qt::LeftButton, {}, at(knob(c), angle));
+    QTest::mouseRelease(knob(c), Qt::LeftButton, {}, fixture::knobPoint(knob(c), angle));
 }
 
 } // namespace
@@ -240,7 +223,7 @@ private slots:
     }
 
     void rightButtonChangesNothing() {
-        const QPoint p = at(knob(2), 90);
+        const QPoint p = fixture::knobPoint(knob(2), 90);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);
         QTest::mouseRelease(knob(2), Qt::RightButton, {}, p);
         QTest::qWait(50); // the release event is delivered from the event loop

@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +49,11 @@ const QList<QPair<int, QByteArray>> kProgram = {
 };
 
 using Popup = QPair<QString, QString>;
+using fixture::checkedItems;
+using fixture::intVal;
+using fixture::knob;
+using fixture::knobAngles;
+using fixture::labelOf;
 
 QString stepPath(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
 
@@ -86,41 +90,7 @@ void choosePort(int port) {
 
 void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
 
-int intVal(int control) {
-    int v = -1;
-    GetCtrlVal(panelHandle, control, &v);
-    return v;
-}
-
-int timerOn(int timer) {
-    int on = -1;
-    GetCtrlAttribute(panelHandle, timer, ATTR_ENABLED, &on);
-    return on;
-}
-
-QByteArray labelOf(int control) {
-    char label[32] = {};
-    GetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT, label, sizeof label);
-    return label;
-}
-
-QList<int> checkedItems() {
-    QList<int> items;
-    for (int i = 0; i < STEP_COUNT; ++i) {
-        int checked = 0;
-        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
-        if (checked)
-            items << i;
-    }
-    return items;
-}
-
-QList<int> knobAngles() {
-    QList<int> angles;
-    for (const Channel& c : kChannels)
-        angles << intVal(c.knob);
-    return angles;
-}
+int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
 
 QString textBox() {
     return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText();
@@ -192,19 +162,6 @@ void checkQuiet() {
     QVERIFY2(n < kTurns / 10,
              qPrintable(QStringLiteral("%1 deliveries in %2 turns").arg(n).arg(kTurns)));
 }
-
-// Where a knob's dial stands for an angle (the dial spans 300 degrees from
-// lower left clockwise to lower right).
-QPoint pointFor(QDial* d, int angle) {
-    const double pi = std::acos(-1.0);
-    const double share = double(angle - d->minimum()) / (d->maximum() - d->minimum());
-    const double a = pi * 4 / 3 - share * pi * 10 / 6;
-    const double r = std::min(d->width(), d->height()) / 3.0;
-    return QPoint(int(std::lround(d->width() / 2.0 + r * std::cos(a))),
-                  int(std::lround(d->height() / 2.0 - r * std::sin(a))));
-}
-
-QDial* knob(int channel) { return static_cast<QDial*>(fixture::widget(kChannels[channel].knob)); }
 
 // The far side of the link: a bare pseudo-terminal, or the simulated board.
 class FarSide {
@@ -337,7 +294,7 @@ private slots:
         watch.seen = &knobEnabled;
 
         if (scene == "knob") {
-            QTest::mousePress(knob(2), Qt::LeftButton, {}, pointFor(knob(2), 120));
+            QTest::mousePress(knob(2), Qt::LeftButton, {}, fixture::knobPoint(knob(2), 120));
             QCOMPARE(timerOn(kChannels[2].timer), 1);
             QCOMPARE(rte::fireTimer(panelHandle, kChannels[2].timer), 1);
             QCOMPARE(far.read(5),
@@ -388,7 +345,7 @@ private slots:
         }
         if (scene == "knob") {
             // The operator lets go only now, over a dimmed knob.
-            QTest::mouseRelease(knob(2), Qt::LeftButton, {}, pointFor(knob(2), 150));
+            QTest::mouseRelease(knob(2), Qt::LeftButton, {}, fixture::knobPoint(knob(2), 150));
             QTRY_COMPARE(timerOn(kChannels[2].timer), 0);
         }
 

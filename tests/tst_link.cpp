@@ -77,14 +77,12 @@ void checkLook(bool up) {
         {PANEL_RETSTEP, "return step", false, false},
         {PANEL_QUIT, "quit", false, false},
     };
-    for (const Row& r : rows) {
-        int dimmed = -1;
-        GetCtrlAttribute(panelHandle, r.control, ATTR_DIMMED, &dimmed);
-        QVERIFY2(dimmed == ((up ? r.dimmedUp : r.dimmedDown) ? 1 : 0), r.name);
-    }
-    char label[32] = {};
-    GetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, label, sizeof label);
-    QCOMPARE(QString::fromUtf8(label), up ? QStringLiteral("断开") : QStringLiteral("连接"));
+    for (const Row& r : rows)
+        QVERIFY2(fixture::intAttr(r.control, ATTR_DIMMED) ==
+                     ((up ? r.dimmedUp : r.dimmedDown) ? 1 : 0),
+                 r.name);
+    QCOMPARE(QString::fromUtf8(fixture::labelOf(PANEL_LINK)),
+             up ? QStringLiteral("断开") : QStringLiteral("连接"));
     QCOMPARE(fixture::linkState(), up ? 1 : 0);
 }
 
@@ -135,10 +133,7 @@ private slots:
         fixture::armUnexpectedPopups();
     }
     void cleanup() {
-        const QStringList unexpected = fixture::takeUnexpectedPopups();
-        if (fixture::linkState() != 0)
-            fixture::pressLink();
-        fixture::stopPanel();
+        const QStringList unexpected = fixture::endPanelTest();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 

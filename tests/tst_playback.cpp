@@ -26,6 +26,10 @@
 
 namespace {
 
+using fixture::intVal;
+using fixture::knobAngles;
+using fixture::labelOf;
+
 const QList<int> kCentred{90, 90, 90, 90, 90, 90};
 const QByteArray kMotion = "#0090#1090#2090#3090#4090#5090";
 
@@ -45,16 +49,6 @@ void writeStep(int step, const QByteArray& bytes) {
     QFile f(stepPath(step));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QList<int> knobAngles() {
-    QList<int> angles;
-    for (const Channel& c : kChannels) {
-        int v = -1;
-        GetCtrlVal(panelHandle, c.knob, &v);
-        angles << v;
-    }
-    return angles;
 }
 
 int highlightedItem() {
@@ -86,29 +80,9 @@ QList<QByteArray> boxLines() {
     return lines;
 }
 
-QByteArray labelOf(int control) {
-    char label[32] = {};
-    GetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT, label, sizeof label);
-    return label;
-}
+int dimmed(int control) { return fixture::intAttr(control, ATTR_DIMMED); }
 
-int dimmed(int control) {
-    int d = -1;
-    GetCtrlAttribute(panelHandle, control, ATTR_DIMMED, &d);
-    return d;
-}
-
-int intVal(int control) {
-    int v = -1;
-    GetCtrlVal(panelHandle, control, &v);
-    return v;
-}
-
-int timerEnabled() {
-    int on = -1;
-    GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, &on);
-    return on;
-}
+int timerEnabled() { return fixture::intAttr(PANEL_RUNTIMER, ATTR_ENABLED); }
 
 double timerInterval() {
     double s = -1;
