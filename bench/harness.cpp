@@ -3,12 +3,15 @@
 #include "app/callbacks.h"
 #include "app/controls.h"
 #include "app/groups.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
 #include "rte/monitor.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -169,6 +172,13 @@ int startPanel(char** argv, bool observe) {
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         fail(std::string("cannot load the panel: ") + LoadErrorText());
+    // As the program starts, with settings of its own: none kept, none
+    // written where the user's are.
+    static QTemporaryDir settings;
+    SetUserSettingsFile(
+        settings.filePath(QStringLiteral("settings.ini")).toLocal8Bit().constData());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

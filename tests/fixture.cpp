@@ -2,9 +2,12 @@
 
 #include "app/callbacks.h"
 #include "app/controls.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "link/channels.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -16,14 +19,33 @@
 
 namespace fixture {
 
-int startPanel() {
+namespace {
+QTemporaryDir& settingsFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+int settingsRuns = 0;
+} // namespace
+
+int restartPanel() {
+    const QByteArray file = settingsFolder()
+                                .filePath(QStringLiteral("settings-%1.ini").arg(settingsRuns))
+                                .toLocal8Bit();
+    SetUserSettingsFile(file.constData());
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     return panelHandle;
+}
+
+int startPanel() {
+    ++settingsRuns;
+    return restartPanel();
 }
 
 void stopPanel() {

@@ -20,9 +20,14 @@ class QWidget;
 
 namespace fixture {
 
-// Loads the main panel as start-up does (callbacks registered, panel shown,
-// init called) and sets panelHandle. Returns the handle.
+// Loads the main panel as start-up does (callbacks registered, settings
+// restored, the program chosen, panel shown, init called) and sets
+// panelHandle. Returns the handle. Each start has settings of its own, empty
+// at first, in a temporary folder: the user's are never read or written.
 int startPanel();
+// Starts the panel again (after stopPanel) with the settings the last one
+// left, as the next run of the program would.
+int restartPanel();
 // Discards the panel and forgets the handle.
 void stopPanel();
 

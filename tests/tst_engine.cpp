@@ -458,8 +458,11 @@ private slots:
             << QByteArray("abc\r\nd") << int(VAL_ASCII) << 90 << 3 << QByteArray("abc") << 1;
         QTest::newRow("CR LF binary")
             << QByteArray("abc\r\nd") << int(VAL_BINARY) << 90 << 4 << QByteArray("abc\r") << 1;
+        // The rest of a long line is left for the next read, not skipped.
         QTest::newRow("long line cut") << QByteArray(95, 'x') + "\nyz" << int(VAL_ASCII) << 90 << 90
-                                       << QByteArray(90, 'x') << 2;
+                                       << QByteArray(90, 'x') << 5;
+        QTest::newRow("line end right after") << QByteArray(90, 'x') + "\r\nyz" << int(VAL_ASCII)
+                                              << 90 << 90 << QByteArray(90, 'x') << 2;
         QTest::newRow("empty file") << QByteArray() << int(VAL_ASCII) << 90 << int(RTE_ERR_EOF)
                                     << QByteArray() << int(RTE_ERR_EOF);
         QTest::newRow("empty line")

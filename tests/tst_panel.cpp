@@ -74,6 +74,7 @@ private slots:
             {PANEL_PERIOD, "PANEL_PERIOD", "QDoubleSpinBox", "", false},
             {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
             {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
+            {PANEL_OPENPROGRAM, "PANEL_OPENPROGRAM", "QPushButton", "OpenProgramCBK", false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
@@ -107,7 +108,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 29);
+        QCOMPARE(withId, 30);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }
@@ -131,7 +132,10 @@ private slots:
             int checked = -1;
             IsListItemChecked(panel, PANEL_STEPLIST, i, &checked);
             QCOMPARE(checked, i == 0 ? 1 : 0);
-            QVERIFY(list->item(i)->text().endsWith(QString::number(i + 1)));
+            // The label, then what the step holds: nothing yet.
+            QVERIFY2(list->item(i)->text().startsWith(QStringLiteral("步骤 %1").arg(i + 1)),
+                     qPrintable(list->item(i)->text()));
+            QVERIFY(list->item(i)->text().endsWith(QStringLiteral("空")));
         }
         for (int knob :
              {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5}) {

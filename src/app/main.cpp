@@ -1,5 +1,7 @@
 #include "callbacks.h"
 #include "controls.h"
+#include "program.h"
+#include "settings.h"
 #include "shell.h"
 
 #include "board/simboard.h"
@@ -21,6 +23,9 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    // Before the window shows, so that it opens where and as it was left.
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

@@ -6,6 +6,7 @@
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+#include "settings.h"
 
 int panelHandle = 0;
 
@@ -19,6 +20,7 @@ void init() {
 int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);
     QuitUserInterface(0);

@@ -8,4 +8,6 @@ extern int panelHandle; // the main panel, valid from start-up to the end of the
 // shown and before the event loop starts.
 void init();
 
+// On commit: keeps the panel's settings for the next run, closes the port
+// and ends the event loop.
 int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -16,8 +16,6 @@
 
 namespace {
 
-enum { MAX_STEP_TEXT = 90 }; // bytes of a step file's first line that are played
-
 // The 32-bit two's complement reading of an unsigned value, spelled out
 // because the plain conversion is not defined for every value before C++20.
 int asSigned(std::uint32_t bits) {
@@ -28,24 +26,6 @@ int asSigned(std::uint32_t bits) {
 int signedByte(char c) {
     const int b = static_cast<unsigned char>(c);
     return b > 0x7F ? b - 0x100 : b;
-}
-
-// Fills DictBuffer with the step file's first line. The buffer is cleared
-// first, so that a missing, empty or unreadable file leaves an empty text and
-// nothing left from an earlier, longer text lies past the terminator, where
-// the return test could otherwise find an 'R'. Binary mode: the bytes are
-// kept exactly, a carriage return before the line feed included (the text
-// box ends the line there all the same).
-void readStep(int step) {
-    char path[STEP_PATH_SIZE];
-    StepFilePath(step, path);
-    std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (file <= 0)
-        return;
-    if (ReadLine(file, DictBuffer, MAX_STEP_TEXT) < 0)
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
-    CloseFile(file);
 }
 
 // Moves the knobs that the text box's first line names, then sends that
@@ -100,15 +80,21 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     return frames;
 }
 
+int ReturnItem(const char* text) {
+    // The digits count steps from 1, the items from 0.
+    return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
+}
+
 void StepByStep() {
     const int i = CurrentStep();
-    readStep(i);
+    // A missing, empty or unreadable file leaves an empty text, and nothing
+    // of an earlier, longer one where the return test could find an 'R'.
+    ReadStepText(i, DictBuffer);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
     if (DictBuffer[1] == 'R') {
-        // The digits count steps from 1, the items from 0. An item outside
-        // the list is passed on: the list then changes nothing.
-        j = 10 * (signedByte(DictBuffer[2]) - 0x30) + (signedByte(DictBuffer[3]) - 0x30) - 1;
+        // An item outside the list is passed on: the list then changes nothing.
+        j = ReturnItem(DictBuffer);
     } else {
         int lines = 0;
         GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);

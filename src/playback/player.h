@@ -28,6 +28,11 @@ struct AppliedFrame {
 // "4294967386" gives 90 and "2147483648" gives -2147483648.
 std::vector<AppliedFrame> ParseFrames(const char* text, int length);
 
+// The item of the step list that a return text (second byte 'R', at least
+// four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
+// taken as signed, with no bound; "#R01" gives 0.
+int ReturnItem(const char* text);
+
 // Executes the current step (the lowest checked item of the step list, or
 // step 20 when none is checked):
 // 1. Reads the first line of its file, at most 90 bytes, unchanged, into

@@ -21,8 +21,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QUiLoader>
@@ -343,6 +345,28 @@ void hookList(QListWidget* list) {
     }
 }
 
+// A control whose form gives it a widthSample shows that text whole, in its
+// own font, without scrolling sideways: its minimum width makes room for it,
+// its frame, a check box beside list items and a scroll bar, so that the
+// window opens wide enough for it on any font.
+void applyWidthSample(QWidget* w) {
+    const QString sample = w->property("widthSample").toString();
+    if (sample.isEmpty())
+        return;
+    const int text = QFontMetrics(w->font()).horizontalAdvance(sample);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+        const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+        box->setMinimumWidth(text + 2 * margin + 2 * box->frameWidth() + box->cursorWidth() +
+                             box->verticalScrollBar()->sizeHint().width() + 2);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        QStyle* style = list->style();
+        const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        list->setMinimumWidth(text + indicator + 4 * margin + 2 * list->frameWidth() +
+                              list->verticalScrollBar()->sizeHint().width() + 4);
+    }
+}
+
 QWidget* widgetOf(int panel, int control, int* status) {
     if (!findPanel(panel)) {
         *status = RTE_ERR_BAD_PANEL;
@@ -535,6 +559,8 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     panel.handle = nextHandle;
     panel.root = root;
     const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        applyWidthSample(w);
     for (QWidget* w : all) {
         const QVariant idProp = w->property("ctrlId");
         if (!idProp.isValid())
@@ -645,6 +671,38 @@ int SetPanelAttribute(int panel, int attribute, int) {
     return attribute == ATTR_PANEL_SETTING_622 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }
 
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    Panel* p = findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    if (attribute == ATTR_TITLE) {
+        p->root->setWindowTitle(QString::fromUtf8(value));
+        return RTE_OK;
+    }
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray(value));
+    return p->root->restoreGeometry(geometry) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+}
+
+int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
+    Panel* p = findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QByteArray text = attribute == ATTR_TITLE ? p->root->windowTitle().toUtf8()
+                                                    : p->root->saveGeometry().toBase64();
+    if (text.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+    return RTE_OK;
+}
+
 int SetSystemAttribute(int attribute, int) {
     return attribute == ATTR_SYSTEM_SETTING_1420 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }
@@ -713,6 +771,9 @@ int SetCtrlVal(int panel, int control, double value) {
                 return RTE_OK;
             }
         }
+        // A port that the selector has not listed yet.
+        if (auto* ports = qobject_cast<PortSelector*>(box))
+            return ports->choose(asInt()) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
         return RTE_ERR_BAD_VALUE_TYPE;
     }
     default: return RTE_ERR_BAD_VALUE_TYPE;
@@ -972,6 +1033,42 @@ int GetNumListItems(int panel, int control, int* count) {
     if (!count)
         return RTE_ERR_BAD_ARGUMENT;
     *count = list->count();
+    return RTE_OK;
+}
+
+int ReplaceListItem(int panel, int control, int index, const char* text) {
+    int st;
+    QListWidget* list = listBox(panel, control, &st);
+    if (!list)
+        return st;
+    if (!text)
+        return RTE_ERR_BAD_ARGUMENT;
+    if (index < 0 || index >= list->count())
+        return RTE_ERR_BAD_INDEX;
+    const QString label = QString::fromUtf8(text);
+    QListWidgetItem* item = list->item(index);
+    if (item->text() != label) {
+        // A changed item is reported like a changed check mark, which the
+        // exclusive check would take as one.
+        const QSignalBlocker block(list);
+        item->setText(label);
+    }
+    return RTE_OK;
+}
+
+int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize) {
+    int st;
+    QListWidget* list = listBox(panel, control, &st);
+    if (!list)
+        return st;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    if (index < 0 || index >= list->count())
+        return RTE_ERR_BAD_INDEX;
+    const QByteArray text = list->item(index)->text().toUtf8();
+    if (text.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
     return RTE_OK;
 }
 

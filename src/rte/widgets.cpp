@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdint>
@@ -26,13 +27,16 @@ Knob::Knob(QWidget* parent) : QDial(parent) {
 QSize Knob::sizeHint() const { return {96 + 2 * kNumberWidth, 96}; }
 QSize Knob::minimumSizeHint() const { return {64 + 2 * kNumberWidth, 64}; }
 
-void Knob::paintEvent(QPaintEvent* event) {
-    // The dial is drawn centred in its square, so the margins to either side
-    // are free: the value goes in the right one. Drawing it there keeps the
-    // dial's own mapping from pointer position to value untouched.
-    QDial::paintEvent(event);
+void Knob::paintEvent(QPaintEvent*) {
+    // The dial is drawn in a square centred in the knob, leaving room for
+    // the value on its right however the knob is stretched. The dial maps
+    // the pointer by its angle about the knob's centre, which stays the same.
+    const int side = std::max(16, std::min(height(), width() - 2 * kNumberWidth));
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.rect = QRect((width() - side) / 2, (height() - side) / 2, side, side);
     QPainter p(this);
-    const int side = std::min(width(), height());
+    style()->drawComplexControl(QStyle::CC_Dial, &option, &p, this);
     const int right = (width() + side) / 2;
     QRect box(right + 2, 0, width() - right - 2, height());
     QFont f = font();

@@ -24,3 +24,30 @@ int CurrentStep() {
     }
     return NO_STEP_CHECKED;
 }
+
+StepFileState ReadStepText(int step, char text[DICT_BUFFER_SIZE], bool* longer) {
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    std::memset(text, 0, DICT_BUFFER_SIZE);
+    if (longer)
+        *longer = false;
+    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (file == RTE_ERR_NOT_REGULAR_FILE)
+        return STEP_FILE_NOT_A_FILE;
+    if (file <= 0)
+        return GetFileKind(path) == FILE_KIND_NONE ? STEP_FILE_MISSING : STEP_FILE_UNREADABLE;
+    // One byte more than is kept tells a longer line from one that fits.
+    const int n = ReadLine(file, text, MAX_STEP_TEXT + 1);
+    CloseFile(file);
+    if (n < 0 && n != RTE_ERR_EOF) {
+        std::memset(text, 0, DICT_BUFFER_SIZE);
+        return STEP_FILE_UNREADABLE;
+    }
+    if (n > MAX_STEP_TEXT) {
+        // A carriage return there is the line's end in a CR LF file.
+        if (longer)
+            *longer = text[MAX_STEP_TEXT] != '\r';
+        text[MAX_STEP_TEXT] = '\0';
+    }
+    return STEP_FILE_READ;
+}

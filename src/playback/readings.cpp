@@ -1,0 +1,155 @@
+#include "readings.h"
+
+#include "app/controls.h"
+#include "app/shell.h"
+#include "link/channels.h"
+#include "player.h"
+#include "rte/fileio.h"
+#include "rte/ui.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum { SHOWN_CHARACTERS = 20 }; // of a text that is neither a pose nor a return
+
+const char kEmpty[] = "空";
+const char kNotAFile[] = "（不是普通文件）";
+const char kUnreadable[] = "（无法读取：";
+const char kNoSuchStep[] = "（无此步骤）";
+const char kCut[] = "（超过 90 字节）"; // the player sends only those
+
+// The items' own labels ("步骤 1" …), as the form gives them, for the panel
+// they were read from.
+int labelsPanel = 0;
+std::string labels[STEP_COUNT];
+
+// Characters of a UTF-8 text.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Each label is followed by figure spaces (as wide as a digit) up to the
+// longest one, so that "步骤 9" and "步骤 10" start their readings alike.
+void takeLabels() {
+    if (labelsPanel == panelHandle)
+        return;
+    std::size_t longest = 0;
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        char label[128] = "";
+        GetLabelFromIndex(panelHandle, PANEL_STEPLIST, i, label, sizeof label);
+        labels[i] = label;
+        longest = std::max(longest, characters(labels[i]));
+    }
+    for (std::string& label : labels)
+        for (std::size_t n = characters(label); n < longest; ++n)
+            label += "\u2007";
+    labelsPanel = panelHandle;
+}
+
+// A byte as the text box shows it (one character per byte), UTF-8; one that
+// would not print, as a dot.
+void appendShown(std::string& out, unsigned char b) {
+    if (b >= 0x20 && b < 0x7F) {
+        out += static_cast<char>(b);
+    } else if (b >= 0xA0) {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+    } else {
+        out += "·";
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Pose {
+    bool set[CHANNEL_COUNT] = {};
+    int angle[CHANNEL_COUNT] = {};
+};
+
+// The angle each knob ends at when the text is played. The panel's own
+// frames ('#', channel digit, three angle digits) and the groups with 'P'
+// both count, as the player applies them. False when no knob moves.
+bool poseOf(const char* text, int length, Pose& pose) {
+    bool any = false;
+    for (int k = 0; k + 4 < length; ++k) {
+        if (text[k] != '#' || !isDigit(text[k + 1]) || !isDigit(text[k + 2]) ||
+            !isDigit(text[k + 3]) || !isDigit(text[k + 4]) ||
+            (k + 5 < length && isDigit(text[k + 5])))
+            continue;
+        const int channel = text[k + 1] - '0';
+        if (channel >= CHANNEL_COUNT)
+            continue;
+        pose.angle[channel] =
+            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
+        pose.set[channel] = any = true;
+    }
+    for (const AppliedFrame& f : ParseFrames(text, length)) {
+        if (f.channel < 0 || f.channel >= CHANNEL_COUNT)
+            continue;
+        pose.angle[f.channel] = f.angle;
+        pose.set[f.channel] = any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+std::string StepReading(const char* text, StepFileState state, bool longer) {
+    if (state == STEP_FILE_NOT_A_FILE)
+        return kNotAFile;
+    if (state == STEP_FILE_UNREADABLE)
+        return std::string(kUnreadable) + GetFileErrorText() + "）";
+    const int length = static_cast<int>(std::strlen(text));
+    if (length == 0)
+        return kEmpty;
+    if (length > 1 && text[1] == 'R') {
+        // The player reads the two bytes after "R" whatever they are; a
+        // shorter text has zeros there.
+        const int item = ReturnItem(text);
+        std::string out = "→ 步骤 " + std::to_string(item + 1);
+        if (item < 0 || item >= STEP_COUNT)
+            out += kNoSuchStep;
+        return out;
+    }
+    std::string out;
+    Pose pose;
+    if (poseOf(text, length, pose)) {
+        for (int c = 0; c < CHANNEL_COUNT; ++c) {
+            if (!pose.set[c])
+                continue;
+            if (!out.empty())
+                out += ' ';
+            out += std::to_string(c) + ":" + std::to_string(pose.angle[c]);
+        }
+    } else {
+        for (int k = 0; k < length && k < SHOWN_CHARACTERS; ++k)
+            appendShown(out, static_cast<unsigned char>(text[k]));
+        if (length > SHOWN_CHARACTERS)
+            out += "…";
+    }
+    if (longer)
+        out += kCut;
+    return out;
+}
+
+void ShowStepReading(int step) {
+    if (step < 0 || step >= STEP_COUNT)
+        return;
+    takeLabels();
+    char text[DICT_BUFFER_SIZE];
+    bool longer = false;
+    const StepFileState state = ReadStepText(step, text, &longer);
+    const std::string item = labels[step] + "  " + StepReading(text, state, longer);
+    ReplaceListItem(panelHandle, PANEL_STEPLIST, step, item.c_str());
+}
+
+void ShowStepReadings() {
+    for (int step = 0; step < STEP_COUNT; ++step)
+        ShowStepReading(step);
+}
