@@ -80,6 +80,8 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     return frames;
 }
 
+bool IsReturnText(const char* text) { return text[1] == 'R'; }
+
 int ReturnItem(const char* text) {
     // The digits count steps from 1, the items from 0.
     return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
@@ -92,7 +94,7 @@ void StepByStep() {
     ReadStepText(i, DictBuffer);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
-    if (DictBuffer[1] == 'R') {
+    if (IsReturnText(DictBuffer)) {
         // An item outside the list is passed on: the list then changes nothing.
         j = ReturnItem(DictBuffer);
     } else {

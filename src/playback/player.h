@@ -28,6 +28,9 @@ struct AppliedFrame {
 // "4294967386" gives 90 and "2147483648" gives -2147483648.
 std::vector<AppliedFrame> ParseFrames(const char* text, int length);
 
+// Whether the player takes the text as a return: its second byte is 'R'.
+bool IsReturnText(const char* text);
+
 // The item of the step list that a return text (second byte 'R', at least
 // four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
 // taken as signed, with no bound; "#R01" gives 0.

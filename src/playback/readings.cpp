@@ -105,18 +105,20 @@ std::string StepReading(const char* text, StepFileState state, bool longer) {
         return kNotAFile;
     if (state == STEP_FILE_UNREADABLE)
         return std::string(kUnreadable) + GetFileErrorText() + "）";
-    const int length = static_cast<int>(std::strlen(text));
-    if (length == 0)
-        return kEmpty;
-    if (length > 1 && text[1] == 'R') {
-        // The player reads the two bytes after "R" whatever they are; a
-        // shorter text has zeros there.
+    if (IsReturnText(text)) {
+        // The two bytes after "R" count whatever they are; a shorter text
+        // has zeros there.
         const int item = ReturnItem(text);
         std::string out = "→ 步骤 " + std::to_string(item + 1);
         if (item < 0 || item >= STEP_COUNT)
             out += kNoSuchStep;
         return out;
     }
+    // What is played: the text box's first line, which a carriage return
+    // ends as well.
+    const int length = static_cast<int>(std::strcspn(text, "\r"));
+    if (length == 0)
+        return kEmpty;
     std::string out;
     Pose pose;
     if (poseOf(text, length, pose)) {
@@ -133,7 +135,9 @@ std::string StepReading(const char* text, StepFileState state, bool longer) {
         if (length > SHOWN_CHARACTERS)
             out += "…";
     }
-    if (longer)
+    // Only when what is played reaches the cut: an earlier line end or zero
+    // byte makes the rest of the line play no part.
+    if (longer && length == MAX_STEP_TEXT)
         out += kCut;
     return out;
 }

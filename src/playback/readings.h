@@ -10,13 +10,14 @@
 
 // The reading of a step's text as ReadStepText left it (terminated; a zero
 // byte ends it), decoded as the player takes it:
-// - an empty text, or no file: "空";
 // - a return (second byte 'R'): "→ 步骤 N", N the step it jumps to, with
 //   "（无此步骤）" after a number outside 1 to 20, where the list stays;
-// - a text whose frames set knobs: each knob's final angle, channel by
-//   channel, as "0:120 1:45 …";
-// - any other text: its first 20 characters, "…" when there are more;
-//   bytes that are not printable show as "·";
+// - otherwise the line that is played, up to a carriage return:
+//   - nothing, or no file: "空";
+//   - frames that set knobs: each knob's final angle, channel by channel,
+//     as "0:120 1:45 …";
+//   - any other text: its first 20 characters, "…" when there are more;
+//     bytes that are not printable show as "·";
 // - a file that is not a plain file, or cannot be read, a short note.
 // A line longer than the player sends says so after the reading.
 std::string StepReading(const char* text, StepFileState state, bool longer);

@@ -46,9 +46,11 @@ private:
         const QFileInfo info(folder_);
         if (info.isDir()) {
             wanted << folder_;
+            // Only what may be read can be watched; a change to the
+            // others still shows in the folder once they are replaced.
             const QDir dir(folder_);
-            const QStringList entries =
-                dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            const QStringList entries = dir.entryList(
+                QDir::Files | QDir::Readable | QDir::Hidden | QDir::System, QDir::Name);
             for (int i = 0; i < entries.size() && i < MAX_WATCHED_ENTRIES; ++i)
                 wanted << dir.filePath(entries[i]);
         }
