@@ -27,11 +27,12 @@ QTemporaryDir& settingsFolder() {
 int settingsRuns = 0;
 } // namespace
 
+QString settingsFile() {
+    return settingsFolder().filePath(QStringLiteral("settings-%1.ini").arg(settingsRuns));
+}
+
 int restartPanel() {
-    const QByteArray file = settingsFolder()
-                                .filePath(QStringLiteral("settings-%1.ini").arg(settingsRuns))
-                                .toLocal8Bit();
-    SetUserSettingsFile(file.constData());
+    SetUserSettingsFile(settingsFile().toLocal8Bit().constData());
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)

@@ -28,6 +28,8 @@ int startPanel();
 // Starts the panel again (after stopPanel) with the settings the last one
 // left, as the next run of the program would.
 int restartPanel();
+// The file that holds the settings of the present start.
+QString settingsFile();
 // Discards the panel and forgets the handle.
 void stopPanel();
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDial>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +22,9 @@
 #include <QTimer>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -441,6 +445,59 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(MakeDir("CODEFILE"), int(RTE_ERR_FILE_IO));
+    }
+
+    // Opening for reading never waits on what stands at the path and opens
+    // nothing but a plain file.
+    void readOnlyOpensOnlyFiles_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a file") << "file" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a link to a file") << "link" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a folder") << "folder" << int(FILE_KIND_FOLDER);
+        QTest::newRow("a FIFO with no writer") << "fifo" << int(FILE_KIND_OTHER);
+        QTest::newRow("a link to /dev/zero") << "zero" << int(FILE_KIND_OTHER);
+        QTest::newRow("a terminal") << "tty" << int(FILE_KIND_OTHER);
+        QTest::newRow("nothing") << "nothing" << int(FILE_KIND_NONE);
+    }
+    void readOnlyOpensOnlyFiles() {
+        QFETCH(QString, as);
+        QFETCH(int, kind);
+        fixture::Board board; // its device stands for a serial adapter
+        QByteArray path = "thing";
+        if (as == "file" || as == "link") {
+            QFile f("plain");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#R05\n");
+        }
+        if (as == "file")
+            path = "plain";
+        else if (as == "link")
+            QCOMPARE(::symlink("plain", path.constData()), 0);
+        else if (as == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (as == "fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (as == "zero")
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        else if (as == "tty") {
+            QVERIFY(board.pty.open());
+            path = QByteArray::fromStdString(board.pty.slavePath());
+        }
+        QCOMPARE(GetFileKind(path.constData()), kind);
+        const int h = OpenFile(path.constData(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+        if (kind == FILE_KIND_REGULAR) {
+            QVERIFY(h > 0);
+            char line[10];
+            QCOMPARE(ReadLine(h, line, 9), 4);
+            QCOMPARE(CloseFile(h), 0);
+        } else {
+            QCOMPARE(h,
+                     kind == FILE_KIND_NONE ? int(RTE_ERR_FILE_IO) : int(RTE_ERR_NOT_REGULAR_FILE));
+        }
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove("plain");
     }
 
     void readLine_data() {
