@@ -50,6 +50,7 @@ int startPanel() {
 }
 
 void stopPanel() {
+    CloseProgram();
     DiscardPanel(panelHandle);
     panelHandle = 0;
 }

@@ -30,7 +30,8 @@ int startPanel();
 int restartPanel();
 // The file that holds the settings of the present start.
 QString settingsFile();
-// Discards the panel and forgets the handle.
+// Stops following the program's folder, discards the panel and forgets the
+// handle.
 void stopPanel();
 
 QWidget* widget(int control);

@@ -30,6 +30,7 @@ int main(int, char* argv[]) {
     init();
     EnableTrafficMonitor(panelHandle);
     RunUserInterface();
+    CloseProgram();
     DiscardPanel(panelHandle);
     return 0;
 }

@@ -69,8 +69,7 @@ void useProgram() {
     }
     SetPanelAttribute(panelHandle, ATTR_TITLE, (folder + " — " + formTitle).c_str());
     RememberProgram(folder);
-    if (stepsWatch > 0)
-        StopWatchingFolder(stepsWatch);
+    CloseProgram();
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
 }
@@ -169,6 +168,12 @@ void OpenStartProgram() {
     if (MakeDir(fallback.c_str()) < 0 || SetDir(fallback.c_str()) < 0)
         SetDir(start.c_str());
     useProgram();
+}
+
+void CloseProgram() {
+    if (stepsWatch > 0)
+        StopWatchingFolder(stepsWatch);
+    stepsWatch = 0;
 }
 
 int OpenProgramCBK(int, int, int event, void*, int, int) {

@@ -13,6 +13,9 @@
 // Called once the panel is loaded.
 void OpenStartProgram();
 
+// Stops following the program's steps on disk; called when the panel goes.
+void CloseProgram();
+
 // On commit (the button 打开程序…, Ctrl+O): offers the program folders used
 // before and a folder chooser, and opens the folder chosen as starting the
 // panel there would: its CODE holds the steps from then on, step 1 is

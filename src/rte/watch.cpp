@@ -55,11 +55,11 @@ private:
                 wanted << dir.filePath(entries[i]);
         }
         // The parent too, so that the folder's own removal, replacement or
-        // creation is seen whatever the system tells about the folder.
-        QString parent = QFileInfo(folder_).absolutePath();
-        while (!QFileInfo(parent).isDir() && !QDir(parent).isRoot())
-            parent = QFileInfo(parent).absolutePath();
-        if (parent != folder_)
+        // creation is seen whatever the system tells about the folder. No
+        // further up: a busy folder there (the temporary files' one) would
+        // wake the program for nothing.
+        const QString parent = QFileInfo(folder_).absolutePath();
+        if (parent != folder_ && QFileInfo(parent).isDir())
             wanted << parent;
         const QStringList have = watcher_.files() + watcher_.directories();
         for (const QString& old : have)

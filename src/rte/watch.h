@@ -12,7 +12,8 @@ using FolderChangedCallbackPtr = void (*)(int watch, void* callbackData);
 // user-interface thread, never inside another callback, soon after an entry
 // of the folder is created, removed, renamed or written to. Changes that come
 // close together give one call. A folder that does not exist yet is watched
-// for from its parent, and one that is removed or replaced is followed.
+// for from its parent, and one that is removed or replaced is followed, as
+// long as its parent is there.
 // Returns a handle (> 0), or a negative status; where the system cannot watch
 // (no notifications left, say) the handle is valid and simply never calls.
 int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callbackData);
