@@ -451,15 +451,18 @@ private slots:
 
     void fileFailures() {
         QCOMPARE(OpenFile("missing.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII),
-                 int(RTE_ERR_FILE_IO));
+                 int(RTE_ERR_NO_SUCH_FILE));
         QVERIFY(!QFile::exists("missing.pavre"));
         QVERIFY(QString::fromUtf8(GetFileErrorText()).size() > 0);
         QCOMPARE(OpenFile("nofolder/x.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII),
-                 int(RTE_ERR_FILE_IO));
+                 int(RTE_ERR_NO_SUCH_FILE));
         QFile blocker("CODEFILE");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(MakeDir("CODEFILE"), int(RTE_ERR_FILE_IO));
+        // A folder on the path that is a file is a refusal, not a missing file.
+        QCOMPARE(OpenFile("CODEFILE/00.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY),
+                 int(RTE_ERR_FILE_IO));
     }
 
     void readLine_data() {

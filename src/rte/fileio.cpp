@@ -138,7 +138,10 @@ int ReadLine(int handle, char* buffer, int maxChars) {
         e->position += n;
         e->insideLongLine = n > maxChars;
     }
-    buffer[stored] = '\0';
+    // What was read past the line is not left in the caller's buffer.
+    std::memset(buffer + stored, 0, static_cast<std::size_t>(n - stored));
+    if (stored == n)
+        buffer[stored] = '\0';
     return stored;
 }
 

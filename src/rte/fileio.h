@@ -21,7 +21,9 @@ enum { VAL_BINARY = 0, VAL_ASCII = 1 };                             // type
 // - RTE_ERR_NOT_REGULAR_FILE: the path (or what a link there names) is a
 //   FIFO, a device, a folder or a socket. Nothing was opened, so nothing
 //   waited on it or acted on it.
-// - RTE_ERR_FILE_IO: the system refused (missing, no permission, ...).
+// - RTE_ERR_NO_SUCH_FILE: the file, or a folder on its path, does not exist
+//   (a link whose file is missing included).
+// - RTE_ERR_FILE_IO: the system refused (no permission, not a folder, ...).
 // GetFileErrorText() then says why. By mode:
 // - VAL_READ_ONLY: the file must exist; it is never created.
 // - VAL_WRITE_ONLY with VAL_TRUNCATE: the file is replaced whole and atomically
@@ -36,16 +38,17 @@ enum { VAL_BINARY = 0, VAL_ASCII = 1 };                             // type
 // binary: VAL_ASCII changes only how ReadLine treats a carriage return.
 int OpenFile(const char* path, int mode, int action, int type);
 
-// Writes count bytes; returns count, or RTE_ERR_FILE_IO. After a failed
+// Writes count bytes; returns count, or a negative status. After a failed
 // write a file being replaced is not replaced at all.
 int WriteFile(int handle, const char* buffer, int count);
 
 // Reads one line: at most maxChars bytes up to the line feed, which is not
-// stored, then a terminating zero (buffer needs maxChars + 1 bytes). Zero
-// bytes in the line are stored like any other; the result counts them. In
+// stored, then a terminating zero (buffer needs maxChars + 1 bytes); the
+// rest of the buffer is either left as it was or zeroed. Zero bytes in the
+// line are stored like any other; the result counts them. In
 // VAL_ASCII files a carriage return right before the line feed is dropped as
 // well. Returns the number of bytes stored, RTE_ERR_EOF at the end of the file
-// (the buffer then holds an empty string), or RTE_ERR_FILE_IO.
+// (the buffer then holds an empty string), or a negative status.
 // It reads at most maxChars + 1 bytes from the file, the one more to see
 // where the line ends. The rest of a longer line is skipped by the next call
 // on the same handle, which reads through it to the line feed; a caller that

@@ -19,7 +19,7 @@ constexpr int kRandomChars = 6;
 
 int failWith(int code, std::string* reason) {
     *reason = std::strerror(code);
-    return RTE_ERR_FILE_IO;
+    return code == ENOENT ? RTE_ERR_NO_SUCH_FILE : RTE_ERR_FILE_IO;
 }
 
 int fail(std::string* reason) { return failWith(errno, reason); }

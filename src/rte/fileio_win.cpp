@@ -32,7 +32,8 @@ int failWith(DWORD code, std::string* reason) {
     reason->assign(n > 0 ? n - 1 : 0, '\0');
     if (n > 1)
         WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, reason->data(), n, nullptr, nullptr);
-    return RTE_ERR_FILE_IO;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? RTE_ERR_NO_SUCH_FILE
+                                                                        : RTE_ERR_FILE_IO;
 }
 
 int fail(std::string* reason) { return failWith(GetLastError(), reason); }
