@@ -7,7 +7,7 @@
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
-#include "rte/monitor.h"
+#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

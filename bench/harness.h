@@ -6,7 +6,7 @@
 // the link brought up as connecting does, step files, CPU and wake-up
 // counts, and child processes run side by side.
 
-#include "rte/pty.h"
+#include "board/pty.h"
 
 #include <atomic>
 #include <chrono>

@@ -25,7 +25,7 @@
 #include "board/simboard.h"
 #include "board/window.h"
 #include "playback/run.h"
-#include "rte/monitor.h"
+#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -13,7 +13,7 @@
 #include "link/channels.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
-#include "rte/pty.h"
+#include "board/pty.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -3,7 +3,7 @@
 #include "shell.h"
 
 #include "board/simboard.h"
-#include "rte/monitor.h"
+#include "app/monitor/monitor.h"
 #include "rte/ui.h"
 
 #include <cstdio>
