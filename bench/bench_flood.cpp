@@ -8,7 +8,8 @@
 
 #include "harness.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/rs232.h"

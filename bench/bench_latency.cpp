@@ -7,7 +7,8 @@
 #include "harness.h"
 #include "steps.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/testing.h"

@@ -1,8 +1,9 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "link/frame.h"
@@ -162,7 +163,7 @@ int startPanel(char** argv, bool observe) {
         registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
         RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
     } else {
-        RegisterCallbacks(kCallbackTable, kCallbackCount);
+        RegisterPanelCallbacks();
     }
     // Everything the program itself starts, so that its costs are counted.
     StartSimulatedBoard();

@@ -4,13 +4,13 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
 #include "board/pty.h"

@@ -1,7 +1,8 @@
 // The traffic monitor: what it shows of the bytes sent and drained, its
 // rates, clearing and saving, and opening it from the panel.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"

@@ -1,10 +1,9 @@
 #include "link.h"
 
-#include "app/controls.h"
-#include "app/groups.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "frame.h"
-#include "playback/run.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -18,6 +17,8 @@ enum { DATA_BITS = 8, STOP_BITS = 1, QUEUE_SIZE = 512 };
 // The device the link was opened on, for telling the operator which one was
 // lost: by then the number may stand for a device plugged in since.
 std::string linkDevice;
+
+void (*linkLostHandler)() = nullptr;
 
 void setLinkLook(bool up) {
     const int dimLink = up ? 0 : 1;
@@ -78,10 +79,8 @@ void linkLost(int port, const char* reason) {
     GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
     if (linkState == 0 || port != ComPort)
         return;
-    int running = 0;
-    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
-    if (running != 0)
-        StopRun();
+    if (linkLostHandler)
+        linkLostHandler();
     disconnect();
     std::string message = "与串口 " + linkDevice + " 的连接中断了";
     if (reason && *reason)
@@ -108,6 +107,8 @@ void connect() {
 }
 
 } // namespace
+
+void SetLinkLostHandler(void (*handler)()) { linkLostHandler = handler; }
 
 int LinkCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
