@@ -4,6 +4,7 @@
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "frame.h"
+#include "permission.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -43,13 +44,7 @@ const char* openFailureHint(int failure) {
     switch (failure) {
     case COM_FAILURE_NO_DEVICE:
         return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
-    case COM_FAILURE_PERMISSION:
-#ifdef __linux__
-        return "当前用户没有使用这个串口的权限。请把用户加入 dialout 组"
-               "（sudo usermod -aG dialout $USER），重新登录后再试。";
-#else
-        return "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。";
-#endif
+    case COM_FAILURE_PERMISSION: return PermissionHint();
     case COM_FAILURE_BUSY: return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
     case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
     case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";

@@ -1,5 +1,6 @@
 #include "events.h"
 
+#include "timercontrol.h"
 #include "widgets.h"
 
 #include <QAbstractButton>

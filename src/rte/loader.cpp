@@ -10,6 +10,7 @@
 #include "registry.h"
 #include "testing.h"
 #include "values.h"
+#include "timercontrol.h"
 #include "widgets.h"
 
 #include <QApplication>

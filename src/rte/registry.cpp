@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 #include "testing.h"
+#include "timercontrol.h"
 #include "widgets.h"
 
 namespace rte {
