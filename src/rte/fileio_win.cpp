@@ -126,8 +126,10 @@ int beginReplace(const char* target, Replacement* r, std::string* reason) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link)
-            return failWith(ERROR_DIRECTORY_NOT_SUPPORTED, reason);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+            *reason = "Is a folder";
+            return RTE_ERR_FILE_IO;
+        }
         if ((attributes & FILE_ATTRIBUTE_READONLY) && !link)
             return failWith(ERROR_ACCESS_DENIED, reason);
     }
