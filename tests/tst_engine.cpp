@@ -46,7 +46,7 @@ int record(int, int control, int event, void*, int data1, int) {
 std::vector<CallbackEntry> recorderTable() {
     std::vector<CallbackEntry> t;
     for (int i = 0; i < kCallbackCount; ++i)
-        t.push_back({kCallbackTable[i].name, record});
+        t.push_back({kCallbackTable[i].name, record, kCallbackTable[i].kinds});
     return t;
 }
 
@@ -85,6 +85,7 @@ private slots:
     void init() {
         const auto table = recorderTable();
         RegisterCallbacks(table.data(), static_cast<int>(table.size()));
+        RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
         panel = LoadPanel(0, KESTRAP_FORM, PANEL);
         QVERIFY2(panel > 0, LoadErrorText());
         DisplayPanel(panel);
@@ -112,6 +113,34 @@ private slots:
         otherPanel.replace("<property name=\"panelId\" stdset=\"0\">\n   <number>1</number>",
                            "<property name=\"panelId\" stdset=\"0\">\n   <number>7</number>");
         QTest::newRow("no such panel") << otherPanel << "no panel with identifier 1";
+        // Forms that are not the panel's, or are made to hurt.
+        QTest::newRow("missing the run timer") << fixture::withoutWidget(form, "runTimer")
+                                               << "no control with identifier 33 (a timer)";
+        QTest::newRow("missing the step list") << fixture::withoutWidget(form, "stepList")
+                                               << "no control with identifier 24 (a list box)";
+        QByteArray wrongKind = form;
+        wrongKind.replace("<string>GOCBK</string>", "<string>TIMERMCBK</string>");
+        QTest::newRow("a callback on the wrong kind")
+            << wrongKind << "is a command button, but its callback TIMERMCBK is for a timer";
+        QByteArray otherKind = form;
+        otherKind.replace("class=\"QSpinBox\" name=\"returnStep\"",
+                          "class=\"QDoubleSpinBox\" name=\"returnStep\"");
+        QTest::newRow("a control of another kind")
+            << otherKind << "is a double numeric, where the program needs an integer numeric";
+        QByteArray noCallback = form;
+        noCallback.replace("<string>TIMERMCBK</string>", "<string></string>");
+        QTest::newRow("the run timer calls nothing") << noCallback << "does not call TIMERMCBK";
+        QTest::newRow("nested 30,000 deep") << fixture::deepForm(30000) << "nested deeper than 100";
+        QTest::newRow("many small entity expansions")
+            << fixture::entityForm("<!ENTITY a \"" + QByteArray(4000, 'x') + "\">",
+                                   QByteArray("&a;").repeated(100000))
+            << "entities expand to more than 65536";
+        QByteArray laughs = "<!ENTITY l0 \"lol\">";
+        for (int i = 1; i < 10; ++i)
+            laughs += "<!ENTITY l" + QByteArray::number(i) + " \"" +
+                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        QTest::newRow("nested entity expansions")
+            << fixture::entityForm(laughs, "&l9;") << "entities expand to more than 65536";
     }
     void loadFailures() {
         QFETCH(QByteArray, content);
