@@ -4,7 +4,7 @@
 // pseudo-terminal standing in for the board, a temporary working folder and
 // a stand-in operator for message popups.
 
-#include "rte/pty.h"
+#include "board/pty.h"
 
 #include <QByteArray>
 #include <QList>
@@ -90,5 +90,12 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Forms made to be refused: the given form without the widget of that name
+// (and what it holds); widgets nested depth deep; entities declared and the
+// text that uses them, where a label's text goes.
+QByteArray withoutWidget(const QByteArray& form, const QByteArray& name);
+QByteArray deepForm(int depth);
+QByteArray entityForm(const QByteArray& declarations, const QByteArray& text);
 
 } // namespace fixture

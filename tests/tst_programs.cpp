@@ -3,7 +3,8 @@
 // be used are refused, the panel finds a program when started where none can
 // be, and the port, baud rate, period, window and programs survive a restart.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"

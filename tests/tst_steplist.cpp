@@ -2,7 +2,8 @@
 // the reading their item shows, read without touching them; a save updates
 // its item, and a change made on disk by another program updates the list.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "rte/ui.h"

@@ -1,12 +1,13 @@
 #include "program.h"
 
-#include "controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "playback/readings.h"
 #include "rte/fileio.h"
+#include "rte/settings.h"
 #include "rte/ui.h"
 #include "rte/watch.h"
 #include "settings.h"
-#include "shell.h"
 #include "steps/store.h"
 
 #include <string>

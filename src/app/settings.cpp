@@ -1,10 +1,10 @@
 #include "settings.h"
 
-#include "controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
-#include "shell.h"
 
 #include <cmath>
 #include <cstdlib>

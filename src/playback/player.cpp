@@ -1,8 +1,7 @@
 #include "player.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
@@ -26,6 +25,19 @@ int asSigned(std::uint32_t bits) {
 int signedByte(char c) {
     const int b = static_cast<unsigned char>(c);
     return b > 0x7F ? b - 0x100 : b;
+}
+
+// Fills DictBuffer with the step file's first line, as the step list reads
+// it too (a zero byte ends the text for showing, jumping, parsing and sending
+// alike; nothing of an earlier text is left past it). A file that is simply
+// missing is an empty step, not a fault.
+StepReadFault readStep(int step) {
+    StepReadFault fault;
+    StepFilePath(step, fault.path);
+    const StepFileRead read = ReadStepText(step, DictBuffer);
+    fault.status = read.status;
+    fault.reason = read.reason;
+    return fault;
 }
 
 // Moves the knobs that the text box's first line names, then sends that
@@ -87,11 +99,9 @@ int ReturnItem(const char* text) {
     return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
 }
 
-void StepByStep() {
+StepReadFault StepByStep() {
     const int i = CurrentStep();
-    // A missing, empty or unreadable file leaves an empty text, and nothing
-    // of an earlier, longer one where the return test could find an 'R'.
-    ReadStepText(i, DictBuffer);
+    const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
     if (IsReturnText(DictBuffer)) {
@@ -108,4 +118,5 @@ void StepByStep() {
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    return fault;
 }

@@ -1,8 +1,7 @@
 #include "readings.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "player.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
@@ -100,11 +99,11 @@ bool poseOf(const char* text, int length, Pose& pose) {
 
 } // namespace
 
-std::string StepReading(const char* text, StepFileState state, bool longer) {
-    if (state == STEP_FILE_NOT_A_FILE)
+std::string StepReading(const char* text, const StepFileRead& read) {
+    if (read.status == RTE_ERR_NOT_REGULAR_FILE)
         return kNotAFile;
-    if (state == STEP_FILE_UNREADABLE)
-        return std::string(kUnreadable) + GetFileErrorText() + "）";
+    if (read.status < 0)
+        return std::string(kUnreadable) + read.reason + "）";
     if (IsReturnText(text)) {
         // The two bytes after "R" count whatever they are; a shorter text
         // has zeros there.
@@ -137,7 +136,7 @@ std::string StepReading(const char* text, StepFileState state, bool longer) {
     }
     // Only when what is played reaches the cut: an earlier line end or zero
     // byte makes the rest of the line play no part.
-    if (longer && length == MAX_STEP_TEXT)
+    if (read.longer && length == MAX_STEP_TEXT)
         out += kCut;
     return out;
 }
@@ -147,9 +146,8 @@ void ShowStepReading(int step) {
         return;
     takeLabels();
     char text[DICT_BUFFER_SIZE];
-    bool longer = false;
-    const StepFileState state = ReadStepText(step, text, &longer);
-    const std::string item = labels[step] + "  " + StepReading(text, state, longer);
+    const StepFileRead read = ReadStepText(step, text);
+    const std::string item = labels[step] + "  " + StepReading(text, read);
     ReplaceListItem(panelHandle, PANEL_STEPLIST, step, item.c_str());
 }
 

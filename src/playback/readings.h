@@ -20,7 +20,7 @@
 //     bytes that are not printable show as "·";
 // - a file that is not a plain file, or cannot be read, a short note.
 // A line longer than the player sends says so after the reading.
-std::string StepReading(const char* text, StepFileState state, bool longer);
+std::string StepReading(const char* text, const StepFileRead& read);
 
 // Reads step's file (0 to 19) again and shows its reading in its item.
 void ShowStepReading(int step);

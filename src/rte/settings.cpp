@@ -83,6 +83,19 @@ int RemoveUserSetting(const char* key) {
     return s->status() == QSettings::NoError ? RTE_OK : RTE_ERR_FILE_IO;
 }
 
+int GetDocumentsDir(char* buffer, int bufferSize) {
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QByteArray bytes = QDir::toNativeSeparators(documents).toLocal8Bit();
+    if (bytes.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+    return RTE_OK;
+}
+
 int SetUserSettingsFile(const char* path) {
     store.reset();
     setAside = false;

@@ -25,3 +25,7 @@ int RemoveUserSetting(const char* key); // 0 whether or not there was one
 // Uses the store in the given file instead of the user's (tests); an empty
 // path goes back to the user's. Nothing is read until a value is asked for.
 int SetUserSettingsFile(const char* path);
+
+// The user's documents folder (the system's file name encoding), which need
+// not exist yet.
+int GetDocumentsDir(char* buffer, int bufferSize);

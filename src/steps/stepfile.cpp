@@ -1,7 +1,7 @@
 #include "stepfile.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
@@ -25,29 +25,41 @@ int CurrentStep() {
     return NO_STEP_CHECKED;
 }
 
-StepFileState ReadStepText(int step, char text[DICT_BUFFER_SIZE], bool* longer) {
+void RemoveInterruptedSaves() {
+    for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        RemoveInterruptedWrites(path);
+    }
+}
+
+StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
+    StepFileRead read;
     char path[STEP_PATH_SIZE];
     StepFilePath(step, path);
     std::memset(text, 0, DICT_BUFFER_SIZE);
-    if (longer)
-        *longer = false;
     const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (file == RTE_ERR_NOT_REGULAR_FILE)
-        return STEP_FILE_NOT_A_FILE;
-    if (file <= 0)
-        return GetFileKind(path) == FILE_KIND_NONE ? STEP_FILE_MISSING : STEP_FILE_UNREADABLE;
+    if (file <= 0) {
+        read.missing = file == RTE_ERR_NO_SUCH_FILE;
+        if (!read.missing) {
+            read.status = file;
+            read.reason = GetFileErrorText();
+        }
+        return read;
+    }
     // One byte more than is kept tells a longer line from one that fits.
     const int n = ReadLine(file, text, MAX_STEP_TEXT + 1);
-    CloseFile(file);
     if (n < 0 && n != RTE_ERR_EOF) {
-        std::memset(text, 0, DICT_BUFFER_SIZE);
-        return STEP_FILE_UNREADABLE;
+        read.status = n;
+        read.reason = GetFileErrorText();
     }
+    CloseFile(file);
     if (n > MAX_STEP_TEXT) {
         // A carriage return there is the line's end in a CR LF file.
-        if (longer)
-            *longer = text[MAX_STEP_TEXT] != '\r';
+        read.longer = text[MAX_STEP_TEXT] != '\r';
         text[MAX_STEP_TEXT] = '\0';
     }
-    return STEP_FILE_READ;
+    const std::size_t length = n > 0 ? std::strlen(text) : 0;
+    std::memset(text + length, 0, DICT_BUFFER_SIZE - length);
+    return read;
 }

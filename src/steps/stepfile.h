@@ -5,6 +5,8 @@
 
 #include "generate.h"
 
+#include <string>
+
 enum { STEP_PATH_SIZE = 14 };  // "CODE\01.pavre" and its terminator
 enum { NO_STEP_CHECKED = 20 }; // the current step when no item is checked
 enum { MAX_STEP_TEXT = 90 };   // bytes of a step file's first line that are played
@@ -17,19 +19,27 @@ void StepFilePath(int step, char path[STEP_PATH_SIZE]);
 // The lowest checked item of the step list, or NO_STEP_CHECKED.
 int CurrentStep();
 
-// What reading a step file found.
-enum StepFileState {
-    STEP_FILE_READ = 0,   // its first line is the text (which may be empty)
-    STEP_FILE_MISSING,    // there is no file: an empty text
-    STEP_FILE_NOT_A_FILE, // a FIFO, a device, a folder: not opened, an empty text
-    STEP_FILE_UNREADABLE, // the system refused it (GetFileErrorText says why): an empty text
+// Removes what saves cut short (the program killed while writing) left
+// beside the step files; a save still going on in another panel is left
+// alone. Called once at start-up.
+void RemoveInterruptedSaves();
+
+// How reading a step's file went. status is 0 when it was read, or is simply
+// not there (missing: a step never recorded); otherwise the engine's status
+// (RTE_ERR_NOT_REGULAR_FILE for a FIFO, a device, a folder) and the system's
+// reason. longer: the first line goes on past the MAX_STEP_TEXT bytes kept.
+struct StepFileRead {
+    int status = 0;
+    bool missing = false;
+    bool longer = false;
+    std::string reason;
 };
 
 // Reads the first line of step's file (0 to 20) into text: at most
 // MAX_STEP_TEXT bytes, unchanged (a carriage return before the line feed
-// included), then zeros to the end of the buffer, so that nothing of an
-// earlier, longer text lies past the terminator. longer, when given, tells
-// whether the line goes on past those bytes. Never creates, changes or locks
-// the file, never waits on it, and reads at most a few bytes more than it
-// keeps, however long the file.
-StepFileState ReadStepText(int step, char text[DICT_BUFFER_SIZE], bool* longer = nullptr);
+// included), up to the first zero byte, which ends the text for every
+// purpose; zeros fill the rest of the buffer, so that nothing of an earlier,
+// longer text lies past the terminator. A file that cannot be read gives an
+// empty text. Never creates, changes or locks the file, opens nothing that
+// is not a regular file, and reads a few bytes past those it keeps at most.
+StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]);
