@@ -32,7 +32,6 @@ struct Control {
     // Extended mouse events.
     bool extended = false;
     int samplingMs = 100;
-    bool leftDown = false;
     bool rightDown = false;
     bool movePending = false;
 };
@@ -42,9 +41,11 @@ struct Panel {
     int closeControl = 0; // the control the close box activates; 0 for none
     QPointer<QWidget> root;
     std::map<int, Control> controls;
+    bool leftReleasePending = false; // its delivery to the controls is on its way
 };
 
 Panel* findPanel(int handle);
+Panel* findPanelOf(const QWidget* window); // the panel whose window it is, or null
 Control* findControl(int panel, int control);
 // Calls the control's callback (if it has one) through the dispatcher.
 void deliver(int panel, int control, int event, int data1 = 0, int data2 = 0);

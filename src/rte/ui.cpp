@@ -153,7 +153,6 @@ protected:
                 break;
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() == Qt::LeftButton) {
-                c->leftDown = true;
                 deliver(panel_, control_, EVENT_LEFT_CLICK, panelY(w, me), panelX(w, me));
             } else if (me->button() == Qt::RightButton) {
                 c->rightDown = true;
@@ -162,23 +161,18 @@ protected:
             break;
         }
         case QEvent::MouseButtonRelease: {
+            // A left-button release goes to every control with extended
+            // mouse events, wherever on the panel it happens (mouse.cpp);
+            // a right-button release only to the control it was pressed on.
             auto* me = static_cast<QMouseEvent*>(event);
-            const bool left = me->button() == Qt::LeftButton;
-            const bool right = me->button() == Qt::RightButton;
-            if (c->extended && ((left && c->leftDown) || (right && c->rightDown))) {
-                if (left)
-                    if (auto* knob = qobject_cast<Knob*>(w))
-                        knob->setKeyTurning(false);
-                // After the control has taken the release (a dial sets its
-                // final value then), so the callback sees that value.
-                const int ev = left ? EVENT_LEFT_BUTTON_RELEASED : EVENT_RIGHT_BUTTON_RELEASED;
+            if (me->button() != Qt::RightButton)
+                break;
+            if (c->extended && c->rightDown) {
+                // After the control has taken the release.
                 const int p = panel_, id = control_;
-                QTimer::singleShot(0, w, [p, id, ev] { deliver(p, id, ev); });
+                QTimer::singleShot(0, w, [p, id] { deliver(p, id, EVENT_RIGHT_BUTTON_RELEASED); });
             }
-            if (left)
-                c->leftDown = false;
-            if (right)
-                c->rightDown = false;
+            c->rightDown = false;
             break;
         }
         case QEvent::MouseMove:
@@ -200,11 +194,7 @@ protected:
             auto* ke = static_cast<QKeyEvent*>(event);
             if (!w->isEnabled() || isModifierKey(ke->key()))
                 break;
-            const int code = keyCode(ke);
-            if (code == KEY_ENTER)
-                if (auto* knob = qobject_cast<Knob*>(w))
-                    knob->setKeyTurning(true);
-            deliver(panel_, control_, EVENT_KEYPRESS, code);
+            deliver(panel_, control_, EVENT_KEYPRESS, keyCode(ke));
             break;
         }
         case QEvent::FocusIn: deliver(panel_, control_, EVENT_GOT_FOCUS); break;
@@ -388,6 +378,13 @@ void requestPanelClose() {
         }
     }
     QuitUserInterface(0);
+}
+
+Panel* findPanelOf(const QWidget* window) {
+    for (auto& [handle, panel] : panels)
+        if (window && panel.root == window)
+            return &panel;
+    return nullptr;
 }
 
 Panel* findPanel(int handle) {
