@@ -1,7 +1,8 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -39,7 +40,7 @@ void startPanelOnce() {
                ? new QTemporaryDir(shm + QStringLiteral("/kestrap-fuzz-XXXXXX"))
                : new QTemporaryDir;
     QDir::setCurrent(work->path());
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0) {
         std::fprintf(stderr, "cannot load the panel: %s\n", LoadErrorText());

@@ -1,9 +1,9 @@
 #include "fixture.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
-#include "link/channels.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -18,7 +18,7 @@
 namespace fixture {
 
 int startPanel() {
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());

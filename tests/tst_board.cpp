@@ -2,7 +2,8 @@
 // the board inside the panel's process: chosen at start, connected, driven
 // and unplugged.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/protocol.h"
 #include "board/servo.h"

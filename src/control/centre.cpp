@@ -1,8 +1,7 @@
 #include "centre.h"
 
-#include "app/shell.h"
+#include "app/panel/state.h"
 #include "knobs.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "rte/ui.h"
 

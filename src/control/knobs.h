@@ -7,7 +7,7 @@
 // knob, runs one last tick and stops the timer, so the knob's final angle
 // reaches the board.
 
-#include "link/channels.h"
+#include "app/panel/state.h"
 
 // The angle last sent on each channel, by channel: by its repeat timer, by
 // centring or by a played step. 0 until something is sent on the channel.

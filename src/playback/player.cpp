@@ -1,7 +1,7 @@
 #include "player.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "control/knobs.h"
 #include "link/frame.h"
 #include "rte/fileio.h"

@@ -15,4 +15,3 @@
 #include "status.h"
 
 int EnableExtendedMouseEvents(int panel, int control, double samplingPeriod);
-int DisableExtendedMouseEvents(int panel, int control);
