@@ -10,6 +10,7 @@
 #include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "rte/widgets.h"
 
 #include <QDial>
 #include <QDir>
@@ -97,15 +98,15 @@ QList<int> knobAngles() {
     return angles;
 }
 
-QDial* knob(int channel) { return static_cast<QDial*>(widget(kChannels[channel].knob)); }
+Knob* knob(int channel) { return static_cast<Knob*>(widget(kChannels[channel].knob)); }
 
-QPoint knobPoint(QDial* d, int angle) {
+QPoint knobPoint(const Knob* k, int angle, double reach) {
     const double pi = std::acos(-1.0);
-    const double share = double(angle - d->minimum()) / (d->maximum() - d->minimum());
-    const double a = pi * 4 / 3 - share * pi * 10 / 6;
-    const double r = std::min(d->width(), d->height()) / 3.0;
-    return QPoint(int(std::lround(d->width() / 2.0 + r * std::cos(a))),
-                  int(std::lround(d->height() / 2.0 - r * std::sin(a))));
+    const double share = double(angle - k->minimum()) / (k->maximum() - k->minimum());
+    const double a = pi - share * pi;
+    const double r = k->radius() * reach;
+    return QPoint(int(std::lround(k->pivot().x() + r * std::cos(a))),
+                  int(std::lround(k->pivot().y() - r * std::sin(a))));
 }
 
 namespace {

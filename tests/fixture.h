@@ -5,6 +5,7 @@
 // a stand-in operator for message popups.
 
 #include "board/pty.h"
+#include "rte/widgets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class QDial;
 class QPoint;
 class QWidget;
 
@@ -44,10 +44,12 @@ int intVal(int control);                 // a control's value
 int intAttr(int control, int attribute); // an attribute's value (ATTR_DIMMED, ATTR_ENABLED)
 QByteArray labelOf(int control);         // a control's label as the program sets it
 QList<int> knobAngles();                 // the six knobs' angles, by channel
-QDial* knob(int channel);
-// The point of a knob's dial that stands for the angle: the dial spans 300
-// degrees from lower left (its minimum) clockwise to lower right (its maximum).
-QPoint knobPoint(QDial* dial, int angle);
+Knob* knob(int channel);
+// The point of a knob in the direction of the angle from the centre of its
+// half-circle scale (its minimum to the left, the middle of its range
+// straight up, its maximum to the right), reach scale radii away: on the
+// needle when the angle is the knob's value.
+QPoint knobPoint(const Knob* knob, int angle, double reach = 0.8);
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {

@@ -2,6 +2,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "control/knobs.h"
 #include "link/frame.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
@@ -29,8 +30,8 @@ int signedByte(char c) {
 
 // Fills DictBuffer with the step file's first line, as the step list reads
 // it too (a zero byte ends the text for showing, jumping, parsing and sending
-// alike; nothing of an earlier text is left past it). A file that is simply
-// missing is an empty step, not a fault.
+// alike; nothing of an earlier text is left past it; CR LF ends a line). A
+// file that is simply missing is an empty step, not a fault.
 StepReadFault readStep(int step) {
     StepReadFault fault;
     StepFilePath(step, fault.path);
@@ -41,7 +42,8 @@ StepReadFault readStep(int step) {
 }
 
 // Moves the knobs that the text box's first line names, then sends that
-// line and a carriage return.
+// line and a carriage return. The knobs record their angles as sent, so that
+// a repeat timer left running does not send them again.
 void playText() {
     int len = 0;
     GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
@@ -49,9 +51,8 @@ void playText() {
     // inside DictBuffer whatever it reports.
     len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
     DictBuffer[len] = '\r';
-    for (const AppliedFrame& f : ParseFrames(DictBuffer, len))
-        if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
-            SetCtrlVal(panelHandle, kChannels[f.channel].knob, f.angle);
+    for (const AppliedFrame& f : PlayedFrames(DictBuffer, len))
+        SetKnobToSentAngle(f.channel, f.angle);
     for (int k = 0; k <= len; ++k)
         ComWrtByte(ComPort, static_cast<unsigned char>(DictBuffer[k]));
 }
@@ -64,15 +65,17 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     std::uint32_t angle = 0;
     bool frameOpen = false; // a '#' has opened a frame
     bool angleSeen = false; // a 'P' has been seen: digits count towards the angle
+    int at = 0;
     const auto closeFrame = [&] {
         if (frameOpen && angleSeen) {
-            frames.push_back({asSigned(channel), asSigned(angle)});
+            frames.push_back({asSigned(channel), asSigned(angle), at});
             frameOpen = false;
             angleSeen = false;
         }
     };
     for (int k = 0; k < length; ++k) {
         const char c = text[k];
+        at = k;
         if (c == '#') {
             closeFrame();
             frameOpen = true;
@@ -89,6 +92,30 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
             closeFrame();
         }
     }
+    return frames;
+}
+
+std::vector<AppliedFrame> ParseServoFrames(const char* text, int length) {
+    const auto digit = [text](int k) { return text[k] >= '0' && text[k] <= '9'; };
+    std::vector<AppliedFrame> frames;
+    for (int k = 0; k + 4 < length; ++k) {
+        if (text[k] != '#' || !digit(k + 1) || !digit(k + 2) || !digit(k + 3) || !digit(k + 4))
+            continue;
+        const int angle =
+            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
+        frames.push_back({text[k + 1] - '0', angle, k + 4});
+    }
+    return frames;
+}
+
+std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
+    std::vector<AppliedFrame> frames = ParseFrames(text, length);
+    const std::vector<AppliedFrame> servo = ParseServoFrames(text, length);
+    // A group takes effect at a byte that is no digit, a servo frame at a
+    // digit: no two frames share an offset.
+    frames.insert(frames.end(), servo.begin(), servo.end());
+    std::sort(frames.begin(), frames.end(),
+              [](const AppliedFrame& a, const AppliedFrame& b) { return a.at < b.at; });
     return frames;
 }
 

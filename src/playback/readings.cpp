@@ -64,31 +64,16 @@ void appendShown(std::string& out, unsigned char b) {
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 struct Pose {
     bool set[CHANNEL_COUNT] = {};
     int angle[CHANNEL_COUNT] = {};
 };
 
-// The angle each knob ends at when the text is played. The panel's own
-// frames ('#', channel digit, three angle digits) and the groups with 'P'
-// both count, as the player applies them. False when no knob moves.
+// The angle each knob ends at when the text is played, from the frames the
+// player applies. False when no knob moves.
 bool poseOf(const char* text, int length, Pose& pose) {
     bool any = false;
-    for (int k = 0; k + 4 < length; ++k) {
-        if (text[k] != '#' || !isDigit(text[k + 1]) || !isDigit(text[k + 2]) ||
-            !isDigit(text[k + 3]) || !isDigit(text[k + 4]) ||
-            (k + 5 < length && isDigit(text[k + 5])))
-            continue;
-        const int channel = text[k + 1] - '0';
-        if (channel >= CHANNEL_COUNT)
-            continue;
-        pose.angle[channel] =
-            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
-        pose.set[channel] = any = true;
-    }
-    for (const AppliedFrame& f : ParseFrames(text, length)) {
+    for (const AppliedFrame& f : PlayedFrames(text, length)) {
         if (f.channel < 0 || f.channel >= CHANNEL_COUNT)
             continue;
         pose.angle[f.channel] = f.angle;

@@ -38,7 +38,7 @@ StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
     char path[STEP_PATH_SIZE];
     StepFilePath(step, path);
     std::memset(text, 0, DICT_BUFFER_SIZE);
-    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
     if (file <= 0) {
         read.missing = file == RTE_ERR_NO_SUCH_FILE;
         if (!read.missing) {

@@ -36,9 +36,9 @@ struct StepFileRead {
 };
 
 // Reads the first line of step's file (0 to 20) into text: at most
-// MAX_STEP_TEXT bytes, unchanged (a carriage return before the line feed
-// included), up to the first zero byte, which ends the text for every
-// purpose; zeros fill the rest of the buffer, so that nothing of an earlier,
+// MAX_STEP_TEXT bytes, unchanged, up to the line feed (a carriage return
+// right before it ends the line too) or the first zero byte, which ends the
+// text for every purpose; zeros fill the rest of the buffer, so that nothing of an earlier,
 // longer text lies past the terminator. A file that cannot be read gives an
 // empty text. Never creates, changes or locks the file, opens nothing that
 // is not a regular file, and reads a few bytes past those it keeps at most.
