@@ -389,18 +389,24 @@ private slots:
     // What the operator set is there again at the next start; a port that
     // has gone since is not chosen, and the default stands.
     void settingsSurviveARestart() {
-        auto board = std::make_unique<fixture::Board>();
-        QVERIFY(board->create());
+        // A port known by a link to the device, as a virtual port made with
+        // socat is: the link goes when the port does (a freed pseudo-terminal
+        // number may be taken again at once by anyone).
+        fixture::Board board;
+        QVERIFY(board.pty.open());
+        const QString link = work->file("port");
+        QVERIFY(QFile::link(QString::fromStdString(board.pty.slavePath()), link));
+        const int port = ComPortNumberForDevice(link.toLocal8Bit().constData());
         fixture::startPanel();
         QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort()); // the default
-        QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, board->port), 0);
+        QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PORTSET, 115200), 0);
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PERIOD, 0.35), 0);
         rte::panelWidget(panelHandle)->resize(1010, 720);
         quit();
 
         fixture::restartPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), board->port);
+        QCOMPARE(fixture::intVal(PANEL_COMPORT), port);
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 115200);
         double period = 0;
         GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
@@ -411,7 +417,7 @@ private slots:
         QCOMPARE(fixture::intAttr(PANEL_SAVE, ATTR_DIMMED), 1);
         quit();
 
-        board.reset(); // unplugged
+        QVERIFY(QFile::remove(link)); // unplugged
         fixture::restartPanel();
         QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 115200);
