@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class PortSelector;
 class QPoint;
 class QWidget;
 
@@ -22,8 +23,10 @@ namespace fixture {
 
 // Loads the main panel as start-up does (callbacks registered, settings
 // restored, the program chosen, panel shown, init called) and sets
-// panelHandle. Returns the handle. Each start has settings of its own, empty
-// at first, in a temporary folder: the user's are never read or written.
+// panelHandle, with the logic's own state as a program starts with it (no
+// port, nothing sent, no instruction). Returns the handle. Each start has
+// settings of its own, empty at first, in a temporary folder: the user's are
+// never read or written.
 int startPanel();
 // Starts the panel again (after stopPanel) with the settings the last one
 // left, as the next run of the program would.
@@ -36,9 +39,27 @@ void stopPanel();
 
 QWidget* widget(int control);
 
+// Runs what the event loop has been given to do so far (posted events,
+// queued calls, zero-time timers), so that a test can look at their effect
+// at once: the engine delivers some events that way, a release for one.
+void runQueuedEvents();
+
 int linkState();           // the link lamp's value
 void pressLink();          // a real click on 连接 / 断开
+void press(int control);   // a real left click on a control
 QList<int> checkedItems(); // the step list's checked items, in order
+
+PortSelector* selector(); // the 串口 ring
+// Chooses a port in the 串口 ring, as the operator does after opening it.
+void choosePort(int port);
+// The link's look, control by control: which take input, the Link button's
+// label and the lamp; and a stopped run (GO, its lamp, the run timer off).
+void checkLinkLook(bool up);
+
+// A step's file relative to the working folder, "CODE/NN.pavre".
+QString stepPath(int step);
+// Writes a step's file with exactly these bytes, making CODE when missing.
+void writeStep(int step, const QByteArray& bytes);
 
 int intVal(int control);                 // a control's value
 int intAttr(int control, int attribute); // an attribute's value (ATTR_DIMMED, ATTR_ENABLED)

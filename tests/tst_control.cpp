@@ -3,11 +3,11 @@
 // pseudo-terminal standing in for the board.
 
 #include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "fixture.h"
-#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -73,8 +73,6 @@ class ControlTest : public QObject {
 private slots:
     void init() {
         fixture::startPanel();
-        for (int& sent : PreAngle)
-            sent = 0;
         board = std::make_unique<fixture::Board>();
         QVERIFY(board->create());
         QCOMPARE(OpenComConfig(board->port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
@@ -261,14 +259,14 @@ private slots:
         QTRY_VERIFY((got += board->readAll(0)).size() >= 10);
         QVERIFY2(got == frame(0, 91) + frame(1, 89) || got == frame(1, 89) + frame(0, 91),
                  got.constData());
-        QTest::qWait(1000); // some twenty ticks of each
+        QTest::qWait(1000); // hands off: some twenty ticks of each, which must send nothing
         QVERIFY(repeating(0) && repeating(1));
         quiet();
         QTest::keyClick(knob(1), Qt::Key_Left);
         got.clear();
         QTRY_VERIFY((got += board->readAll(0)).size() >= 5);
         QCOMPARE(got, frame(1, 88));
-        QTest::qWait(200);
+        QTest::qWait(200); // four ticks in which nothing more may go out
         quiet();
     }
 
@@ -374,7 +372,7 @@ private slots:
             QTest::keyClick(knob(5), Qt::Key_Escape);
             k->setFocus();
         }
-        QTest::qWait(20); // the release reaches the callbacks from the event loop
+        fixture::runQueuedEvents(); // the release reaches the callbacks from the event loop
         QCOMPARE(repeating(c), !ends);
         QCOMPARE(k->keyTurning(), !ends);
         const int sentAngle = what == "button" ? 90 : 100;
@@ -404,7 +402,7 @@ private slots:
         dragTo(2, 150);
         QCOMPARE(angleOf(2), held);
         release(2, 150);
-        QTest::qWait(20);
+        fixture::runQueuedEvents();
         QCOMPARE(angleOf(2), held);
         quiet();
     }
@@ -472,13 +470,13 @@ private slots:
         const QPoint p = fixture::knobPoint(knob(2), 90);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);
         QTest::mouseRelease(knob(2), Qt::RightButton, {}, p);
-        QTest::qWait(50); // the release event is delivered from the event loop
+        fixture::runQueuedEvents(); // the release event is delivered from the event loop
         QVERIFY(!repeating(2));
 
         QTest::keyClick(knob(2), Qt::Key_Return);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);
         QTest::mouseRelease(knob(2), Qt::RightButton, {}, p);
-        QTest::qWait(50);
+        fixture::runQueuedEvents();
         QVERIFY(repeating(2));
         QCOMPARE(angleOf(2), 90);
         quiet();

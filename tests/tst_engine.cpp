@@ -231,7 +231,7 @@ private slots:
         // Before extended mouse events, a release reports nothing.
         QTest::mousePress(knob, Qt::LeftButton, {}, knob->rect().center());
         QTest::mouseRelease(knob, Qt::LeftButton, {}, knob->rect().center());
-        QTest::qWait(10);
+        fixture::runQueuedEvents();
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 1);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
 
@@ -287,7 +287,7 @@ private slots:
         const QPoint at(3, target->height() - 3);
         QTest::mouseClick(target, where == "right button" ? Qt::RightButton : Qt::LeftButton, {},
                           at);
-        QTest::qWait(20); // deliveries come from the event loop
+        fixture::runQueuedEvents(); // deliveries come from the event loop
         for (int control : {PANEL_ANGLE0, PANEL_ANGLE3})
             QCOMPARE(countOf(control, EVENT_LEFT_BUTTON_RELEASED), reaches ? 1 : 0);
         QCOMPARE(countOf(PANEL_ANGLE5, EVENT_LEFT_BUTTON_RELEASED), 0);
@@ -447,7 +447,7 @@ private slots:
         QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= 3);
         SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 0);
         const int ticks = countOf(PANEL_TIMER1, EVENT_TIMER_TICK);
-        QTest::qWait(50);
+        QTest::qWait(50); // five intervals in which no tick may come
         QCOMPARE(countOf(PANEL_TIMER1, EVENT_TIMER_TICK), ticks);
         double interval = 0;
         GetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, &interval);

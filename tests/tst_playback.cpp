@@ -41,16 +41,8 @@ QString describe(const std::vector<AppliedFrame>& frames) {
     return parts.join(' ');
 }
 
-QString stepPath(int step) {
-    return QStringLiteral("CODE/%1%2.pavre").arg(step / 10).arg(step % 10);
-}
-
-void writeStep(int step, const QByteArray& bytes) {
-    QDir().mkpath("CODE");
-    QFile f(stepPath(step));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using fixture::stepPath;
+using fixture::writeStep;
 
 int highlightedItem() {
     int index = -2;
@@ -140,9 +132,6 @@ private slots:
         QVERIFY(board->create());
         QCOMPARE(OpenComConfig(board->port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         ComPort = board->port;
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
-        for (int& sentAngle : PreAngle)
-            sentAngle = 0;
     }
     void cleanup() {
         CloseCom(board->port);

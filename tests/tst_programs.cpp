@@ -55,14 +55,16 @@ QString itemText(int item) {
     return static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST))->item(item)->text();
 }
 
-void press(int control) {
+// A click on a button that the link or a run may have dimmed: what it does
+// is the point, not when it can be pressed.
+void pressUndimmed(int control) {
     SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
-    QTest::mouseClick(fixture::widget(control), Qt::LeftButton);
+    fixture::press(control);
 }
 
 // Quits as the operator does, inside the event loop, and discards the panel.
 void quit() {
-    QTimer::singleShot(0, [] { QTest::mouseClick(fixture::widget(PANEL_QUIT), Qt::LeftButton); });
+    QTimer::singleShot(0, [] { fixture::press(PANEL_QUIT); });
     QCOMPARE(RunUserInterface(), 0);
     fixture::stopPanel();
 }
@@ -177,11 +179,11 @@ private slots:
         QVERIFY2(itemText(1).endsWith("  → 步骤 1"), qPrintable(itemText(1)));
         QCOMPARE(fixture::checkedItems(), QList<int>{0}); // as a start there would have it
 
-        press(PANEL_STEP);
+        pressUndimmed(PANEL_STEP);
         QCOMPARE(board.read(7), QByteArray("#1P40 \r"));
         QCOMPARE(fixture::knobAngles(), (QList<int>{90, 40, 90, 90, 90, 90}));
         ResetTextBox(panelHandle, PANEL_CODEBOX, kPose.constData());
-        press(PANEL_SAVE);
+        pressUndimmed(PANEL_SAVE);
         QCOMPARE(contents(second.filePath("CODE/01.pavre")), kPose);
         QVERIFY2(itemText(1).endsWith("  0:120 1:45 2:135 3:60 4:90 5:10"),
                  qPrintable(itemText(1)));
@@ -201,19 +203,19 @@ private slots:
         fixture::startPanel();
         Chooser chooser;
         chooser.dialogAnswers << b.path();
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(program(), b.path());
 
         chooser.menuAnswers << 2;
         chooser.dialogAnswers << c.path();
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(chooser.menus.last(),
                  (QStringList{native(work->path()), "", QStringLiteral("选择文件夹…")}));
         QCOMPARE(program(), c.path());
 
         QVERIFY(QDir(b.path()).removeRecursively());
         chooser.menuAnswers << 0;
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(chooser.menus.last(),
                  (QStringList{native(work->path()), "", QStringLiteral("选择文件夹…")}));
         QCOMPARE(program(), work->path());
@@ -221,8 +223,8 @@ private slots:
 
         // Closing the menu, or cancelling the chooser, changes nothing.
         chooser.menuAnswers << -1 << 2;
-        press(PANEL_OPENPROGRAM);
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(chooser.dialogs, 3);
         QCOMPARE(program(), work->path());
         QVERIFY(popups->seen.isEmpty());
@@ -235,7 +237,7 @@ private slots:
         fixture::startPanel();
         Chooser chooser;
         chooser.dialogAnswers << b.filePath("CODE");
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(program(), b.path());
         QVERIFY(itemText(0).endsWith("  → 步骤 3"));
     }
@@ -277,7 +279,7 @@ private slots:
         const QString before = title();
         Chooser chooser;
         chooser.dialogAnswers << folder;
-        press(PANEL_OPENPROGRAM);
+        fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(popups->seen.size(), 1);
         QCOMPARE(popups->seen[0].first, QStringLiteral("打开程序"));
         QCOMPARE(popups->seen[0].second,
@@ -295,12 +297,12 @@ private slots:
         fixture::startPanel();
         Chooser chooser;
         chooser.dialogAnswers << QDir::tempPath();
-        press(PANEL_GO);
+        pressUndimmed(PANEL_GO);
         QCOMPARE(fixture::intAttr(PANEL_OPENPROGRAM, ATTR_DIMMED), 1);
         OpenProgramCBK(panelHandle, PANEL_OPENPROGRAM, EVENT_COMMIT, nullptr, 0, 0);
         QCOMPARE(chooser.dialogs, 0);
         QCOMPARE(program(), work->path());
-        QTest::mouseClick(fixture::widget(PANEL_GO), Qt::LeftButton); // STOP
+        fixture::press(PANEL_GO); // STOP
         QCOMPARE(fixture::intAttr(PANEL_OPENPROGRAM, ATTR_DIMMED), 0);
     }
 
@@ -340,7 +342,7 @@ private slots:
         if (!before.isEmpty()) {
             Chooser chooser;
             chooser.dialogAnswers << last.path();
-            press(PANEL_OPENPROGRAM);
+            fixture::press(PANEL_OPENPROGRAM);
             QCOMPARE(program(), last.path());
         }
         fixture::stopPanel();
@@ -377,7 +379,7 @@ private slots:
         fixture::startPanel();
         QFile::setPermissions(work->path(), QFile::ReadOwner | QFile::ExeOwner);
         ResetTextBox(panelHandle, PANEL_CODEBOX, kPose.constData());
-        press(PANEL_SAVE);
+        pressUndimmed(PANEL_SAVE);
         QFile::setPermissions(work->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(popups->seen.size(), 1);
         QCOMPARE(popups->seen[0].second, QStringLiteral("无法保存步骤文件 ") +

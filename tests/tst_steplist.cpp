@@ -23,19 +23,11 @@
 
 namespace {
 
+using fixture::stepPath;
+using fixture::writeStep;
+
 const QByteArray kPose = "#0120#1045#2135#3060#4090#5010";
 const QString kPoseReading = QStringLiteral("0:120 1:45 2:135 3:60 4:90 5:10");
-
-QString stepPath(int step) {
-    return QStringLiteral("CODE/%1%2.pavre").arg(step / 10).arg(step % 10);
-}
-
-void writeStep(int step, const QByteArray& bytes) {
-    QDir().mkpath("CODE");
-    QFile f(stepPath(step));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QString itemText(int item) {
     return static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST))->item(item)->text();
@@ -171,12 +163,12 @@ private slots:
         CheckListItem(panelHandle, PANEL_STEPLIST, 3, 1);
         SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
         ResetTextBox(panelHandle, PANEL_CODEBOX, kPose.constData());
-        QTest::mouseClick(fixture::widget(PANEL_SAVE), Qt::LeftButton);
+        fixture::press(PANEL_SAVE);
         QCOMPARE(itemText(3), shownAs(3, kPoseReading));
         QCOMPARE(fixture::checkedItems(), QList<int>{4});
 
         ResetTextBox(panelHandle, PANEL_CODEBOX, "");
-        QTest::mouseClick(fixture::widget(PANEL_SAVE), Qt::LeftButton);
+        fixture::press(PANEL_SAVE);
         QCOMPARE(itemText(4), shownAs(4, QStringLiteral("空")));
         QCOMPARE(fixture::checkedItems(), QList<int>{5});
     }
