@@ -1,5 +1,6 @@
 #include "callbacks.h"
 #include "controls.h"
+#include "groups.h"
 #include "shell.h"
 
 #include "board/simboard.h"
@@ -21,6 +22,7 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);
