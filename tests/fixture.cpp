@@ -8,8 +8,11 @@
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QCoreApplication>
 #include <QDial>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QTest>
 #include <cmath>
@@ -18,7 +21,11 @@ namespace fixture {
 
 int startPanel() {
     RegisterCallbacks(kCallbackTable, kCallbackCount);
-    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
+    // A copy of a test program run from elsewhere (as an ordinary user, out
+    // of a build folder that user cannot reach) has the form beside it.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrap.uir");
+    const QByteArray form = QFileInfo::exists(beside) ? QFile::encodeName(beside) : KESTRAP_FORM;
+    panelHandle = LoadPanel(0, form.constData(), PANEL);
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
     DisplayPanel(panelHandle);
