@@ -1,7 +1,8 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -52,7 +53,7 @@ void startPanelOnce() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     QDir::setCurrent(work->path());
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0) {
         std::fprintf(stderr, "cannot load the panel: %s\n", LoadErrorText());

@@ -4,7 +4,8 @@
 
 #include "harness.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "playback/player.h"
 #include "rte/ui.h"

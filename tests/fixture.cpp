@@ -1,9 +1,9 @@
 #include "fixture.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
-#include "link/channels.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -20,7 +20,7 @@
 namespace fixture {
 
 int startPanel() {
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     // A copy of a test program run from elsewhere (as an ordinary user, out
     // of a build folder that user cannot reach) has the form beside it.
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrap.uir");

@@ -4,7 +4,7 @@
 // pseudo-terminal standing in for the board, a temporary working folder and
 // a stand-in operator for message popups.
 
-#include "rte/pty.h"
+#include "board/pty.h"
 
 #include <QByteArray>
 #include <QList>

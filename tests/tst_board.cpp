@@ -2,8 +2,9 @@
 // the board inside the panel's process: chosen at start, connected, driven
 // and unplugged.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/protocol.h"
 #include "board/servo.h"

@@ -2,12 +2,12 @@
 // timers ticked one at a time, and the frames read at the far side of a
 // pseudo-terminal standing in for the board.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
 #include "app/shell.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "fixture.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"

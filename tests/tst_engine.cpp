@@ -2,7 +2,7 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
 #include "fixture.h"
 #include "rte/fileio.h"
 #include "rte/mouse.h"

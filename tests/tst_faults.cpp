@@ -4,16 +4,16 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
-#include "rte/pty.h"
+#include "board/pty.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -1,7 +1,8 @@
 // The servo link: connecting and disconnecting with the Link button, the
 // receive handler, the port selector, and every way a port can fail.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"

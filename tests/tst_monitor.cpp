@@ -1,12 +1,13 @@
 // The traffic monitor: what it shows of the bytes sent and drained, its
 // rates, clearing and saving, and opening it from the panel.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
-#include "rte/monitor.h"
-#include "rte/monitorwindow.h"
+#include "app/monitor/monitor.h"
+#include "app/monitor/monitorwindow.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -2,7 +2,8 @@
 // map with its identifier, kind and callback, and the look at start.
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"

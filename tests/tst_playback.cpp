@@ -1,11 +1,11 @@
 // Playing recorded steps: the frame parser, one step read from its file and
 // executed, the automatic run with GO/STOP and the single step.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
 #include "app/shell.h"
 #include "fixture.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "playback/player.h"
 #include "playback/run.h"

@@ -2,7 +2,8 @@
 // knobs, composing a return instruction, and saving the text box's first line
 // as the current step's file.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "rte/ui.h"

@@ -19,3 +19,8 @@ const CallbackEntry kCallbackTable[] = {
     {"StepCBK", StepCBK},     {"GOCBK", GOCBK},         {"TIMERMCBK", TIMERMCBK},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
+
+void RegisterPanelCallbacks() {
+    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    SetLinkLostHandler(StopRun);
+}

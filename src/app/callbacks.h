@@ -5,3 +5,8 @@
 // Every control callback of the main panel, by the name the form gives it.
 extern const CallbackEntry kCallbackTable[];
 extern const int kCallbackCount;
+
+// Makes the callbacks known to the engine (before the panel is loaded) and
+// lets the parts that must hear of each other do so: a lost link stops an
+// automatic run.
+void RegisterPanelCallbacks();

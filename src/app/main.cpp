@@ -1,10 +1,10 @@
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "callbacks.h"
-#include "controls.h"
-#include "groups.h"
 #include "shell.h"
 
+#include "app/monitor/monitor.h"
 #include "board/simboard.h"
-#include "rte/monitor.h"
 #include "rte/ui.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@
 int main(int, char* argv[]) {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
         return -1;
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     // Before the panel, so that its port selector starts on the board. A
     // system without one still has its real ports.
     StartSimulatedBoard();

@@ -1,13 +1,10 @@
 #include "shell.h"
 
-#include "controls.h"
-#include "groups.h"
-#include "link/frame.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
-
-int panelHandle = 0;
 
 void init() {
     for (int knob : kLinkKnobs)

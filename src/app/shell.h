@@ -2,8 +2,6 @@
 
 // Start-up, panel set-up and quitting.
 
-extern int panelHandle; // the main panel, valid from start-up to the end of the event loop
-
 // Turns on the knobs' extended mouse events; called once, after the panel is
 // shown and before the event loop starts.
 void init();

@@ -1,7 +1,6 @@
 #include "centre.h"
 
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/ui.h"
 

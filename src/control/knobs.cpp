@@ -1,7 +1,6 @@
 #include "knobs.h"
 
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/ui.h"
 

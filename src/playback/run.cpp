@@ -1,8 +1,8 @@
 #include "run.h"
 
-#include "app/controls.h"
-#include "app/groups.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "player.h"
 #include "rte/ui.h"
 

@@ -21,14 +21,3 @@ int EnableExtendedMouseEvents(int panel, int control, double samplingPeriod) {
     c->widget->setMouseTracking(true);
     return RTE_OK;
 }
-
-int DisableExtendedMouseEvents(int panel, int control) {
-    if (!findPanel(panel))
-        return RTE_ERR_BAD_PANEL;
-    Control* c = findControl(panel, control);
-    if (!c || !c->widget)
-        return RTE_ERR_BAD_CONTROL;
-    c->extended = false;
-    c->widget->setMouseTracking(false);
-    return RTE_OK;
-}

@@ -12,4 +12,3 @@
 #include "status.h"
 
 int EnableExtendedMouseEvents(int panel, int control, double samplingPeriod);
-int DisableExtendedMouseEvents(int panel, int control);

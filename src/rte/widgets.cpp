@@ -5,13 +5,6 @@
 #include <QStyleOptionButton>
 #include <QWheelEvent>
 #include <cmath>
-#include <cstdint>
-
-#ifdef __linux__
-#include <QSocketNotifier>
-#include <sys/timerfd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 constexpr int kNumberWidth = 44; // room for "-180" beside the dial
@@ -84,74 +77,4 @@ void Led::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRect(d + 6, 0, width() - d - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
-}
-
-TimerControl::TimerControl(QWidget* parent) : QWidget(parent) {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs_);
-    connect(&timer_, &QTimer::timeout, this, &TimerControl::ticked);
-#ifdef __linux__
-    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timerFd_ >= 0) {
-        notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &TimerControl::kernelTimerFired);
-    }
-#endif
-    QWidget::setVisible(false);
-}
-
-TimerControl::~TimerControl() {
-#ifdef __linux__
-    delete notifier_; // before its descriptor goes
-    if (timerFd_ >= 0)
-        ::close(timerFd_);
-#endif
-}
-
-void TimerControl::setInterval(double seconds) {
-    interval_ = seconds;
-    const double ms = std::isfinite(seconds) ? std::round(seconds * 1000.0) : 1.0;
-    intervalMs_ = static_cast<int>(std::clamp(ms, 1.0, 2147483647.0));
-    if (timerFd_ < 0)
-        timer_.setInterval(intervalMs_); // a running QTimer starts again by itself
-    else if (running_)
-        arm();
-}
-
-void TimerControl::setTimerEnabled(bool on) {
-    if (on == running_)
-        return;
-    running_ = on;
-    if (timerFd_ < 0) {
-        if (on)
-            timer_.start();
-        else
-            timer_.stop();
-        return;
-    }
-    arm();
-}
-
-void TimerControl::arm() {
-#ifdef __linux__
-    // Setting the timer again also forgets expirations not yet read.
-    itimerspec spec{};
-    if (running_) {
-        const long long ns = static_cast<long long>(intervalMs_) * 1000000;
-        spec.it_interval.tv_sec = static_cast<time_t>(ns / 1000000000);
-        spec.it_interval.tv_nsec = static_cast<long>(ns % 1000000000);
-        spec.it_value = spec.it_interval;
-    }
-    timerfd_settime(timerFd_, 0, &spec, nullptr);
-#endif
-}
-
-void TimerControl::kernelTimerFired() {
-#ifdef __linux__
-    std::uint64_t expirations = 0;
-    // Nothing to read: the timer was set again or stopped since it fired.
-    if (::read(timerFd_, &expirations, sizeof expirations) != sizeof expirations || !running_)
-        return;
-    emit ticked(); // however many fell due meanwhile, as a late QTimer does
-#endif
 }

@@ -1,7 +1,7 @@
 #include "monitor.h"
 
 #include "monitorwindow.h"
-#include "testing.h"
+#include "rte/testing.h"
 
 #include <QApplication>
 
@@ -239,8 +239,6 @@ void TrafficMonitor::hideEvent(QHideEvent* event) {
     rateTimer_->stop();
     renderTimer_->stop();
 }
-
-const char* TrafficMonitorShortcut() { return kShortcut; }
 
 int EnableTrafficMonitor(int panel) {
     QWidget* root = rte::panelWidget(panel);

@@ -2,7 +2,7 @@
 
 // The traffic monitor's window (see monitor.h).
 
-#include "rs232.h"
+#include "rte/rs232.h"
 
 #include <QByteArray>
 #include <QDateTime>
