@@ -26,7 +26,7 @@ if [ -z "${KESTRAP_DISKS_NAMESPACE:-}" ]; then
         KESTRAP_DISKS_NAMESPACE=unchanged exec unshare --mount --propagation unchanged "$0" "$@"
     fi
     why=$($ns true 2>&1 | head -n 1)
-    echo "no mount namespace can be made here (${why:-unshare failed})"
+    echo "no mount namespace can be made here: ${why:-unshare failed}"
     exit 77
 fi
 
