@@ -1,6 +1,7 @@
 #include "centre.h"
 
 #include "app/panel/state.h"
+#include "knobs.h"
 #include "link/frame.h"
 #include "rte/ui.h"
 
@@ -16,8 +17,9 @@ int AllMCBK(int, int, int event, void*, int, int) {
         SendBuffer[1] = ch.wireDigit;
         WriteFrame();
     }
-    // The knobs move only once every frame is out.
+    // The knobs move only once every frame is out. Each channel was sent 90,
+    // so a repeat timer that is running does not send it once more.
     for (const Channel& ch : kChannels)
-        SetCtrlVal(panelHandle, ch.knob, 90);
+        SetKnobToSentAngle(ch.channel, 90);
     return 0;
 }
