@@ -16,9 +16,11 @@
 #include "rte/widgets.h"
 #include "steps/generate.h"
 
+#include <QCoreApplication>
 #include <QDial>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QTest>
 #include <QTimer>
@@ -47,7 +49,11 @@ int restartPanel() {
     std::fill(std::begin(PreAngle), std::end(PreAngle), 0);
     std::fill(std::begin(DictBuffer), std::end(DictBuffer), '\0');
     RegisterPanelCallbacks();
-    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
+    // A copy of a test program run from elsewhere (as an ordinary user, out
+    // of a build folder that user cannot reach) has the form beside it.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrap.uir");
+    const QByteArray form = QFileInfo::exists(beside) ? QFile::encodeName(beside) : KESTRAP_FORM;
+    panelHandle = LoadPanel(0, form.constData(), PANEL);
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
     RestoreSettings();

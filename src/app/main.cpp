@@ -1,3 +1,4 @@
+#include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "callbacks.h"
 #include "program.h"
@@ -26,6 +27,7 @@ int main(int, char* argv[]) {
     // Before the window shows, so that it opens where and as it was left.
     RestoreSettings();
     OpenStartProgram();
+    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);
