@@ -35,6 +35,12 @@ std::string workingFolder() {
     return folder;
 }
 
+// A folder's path as the panel's texts show it.
+std::string shown(const std::string& folder) {
+    char text[PATH_SIZE * 2] = "";
+    return FilePathToUtf8(folder.c_str(), text, sizeof text) == 0 ? text : folder;
+}
+
 // Whether the working folder can hold the steps: it holds CODE, or CODE can
 // be made in it. Says why not.
 bool canHoldSteps(std::string* reason) {
@@ -68,7 +74,7 @@ void useProgram() {
         formTitle = title;
         titlePanel = panelHandle;
     }
-    SetPanelAttribute(panelHandle, ATTR_TITLE, (folder + " — " + formTitle).c_str());
+    SetPanelAttribute(panelHandle, ATTR_TITLE, (shown(folder) + " — " + formTitle).c_str());
     RememberProgram(folder);
     CloseProgram();
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
@@ -76,7 +82,7 @@ void useProgram() {
 }
 
 void refuse(const std::string& folder, const std::string& reason) {
-    const std::string message = "无法打开程序文件夹 " + folder + "：" + reason;
+    const std::string message = "无法打开程序文件夹 " + shown(folder) + "：" + reason;
     MessagePopup(kOpenTitle, message.c_str());
 }
 
@@ -113,9 +119,12 @@ bool chooseFolder(std::string* folder) {
             offered.push_back(f);
     if (offered.empty())
         return chooseWithDialog(folder);
-    std::vector<const char*> entries;
+    std::vector<std::string> texts;
     for (const std::string& f : offered)
-        entries.push_back(f.c_str());
+        texts.push_back(shown(f));
+    std::vector<const char*> entries;
+    for (const std::string& t : texts)
+        entries.push_back(t.c_str());
     entries.push_back("");
     entries.push_back(kChooseOther);
     const int chosen = RunPopupMenu(panelHandle, PANEL_OPENPROGRAM, entries.data(),

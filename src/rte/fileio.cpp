@@ -221,6 +221,21 @@ int GetDir(char* buffer, int bufferSize) {
     return RTE_OK;
 }
 
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize) {
+    if (!path || !buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::string text;
+    try {
+        text = std::filesystem::path(path).u8string();
+    } catch (const std::exception&) {
+        text = path; // no conversion to be had: shown as it stands
+    }
+    if (text.size() + 1 > static_cast<std::size_t>(bufferSize))
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return RTE_OK;
+}
+
 int IsRootDir(const char* path) {
     if (!path || !*path)
         return RTE_ERR_BAD_ARGUMENT;

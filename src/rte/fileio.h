@@ -81,6 +81,11 @@ int GetFileKind(const char* path); // a FILE_KIND_, or RTE_ERR_BAD_ARGUMENT
 int SetDir(const char* path);
 int GetDir(char* buffer, int bufferSize);
 
+// A path as text to show (UTF-8), from the system's encoding for file names
+// that every call here takes (the same on Linux; the ANSI code page on
+// Windows, where a folder's name may hold characters of any language).
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize);
+
 // 1 when the folder is a root folder ("/", "C:\\"), 0 otherwise.
 int IsRootDir(const char* path);
 // 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO,

@@ -57,9 +57,10 @@ bool writeStep(const char* path, const char* text, int count) {
         // only a consequence. Named in full, since the operator may not
         // know which folder the program lives in.
         const std::string reason = GetFileErrorText();
-        char where[1024] = "";
+        char where[4096] = "";
+        char text[8192] = "";
         GetDir(where, sizeof where);
-        std::string full = where;
+        std::string full = FilePathToUtf8(where, text, sizeof text) == 0 ? text : where;
         if (!full.empty() && full.back() != kPathSeparator)
             full += kPathSeparator;
         reportWriteFailure(path, "无法创建文件夹 " + full + folder + "：" + reason);
