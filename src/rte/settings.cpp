@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,9 +16,12 @@ QString chosenFile; // empty: the user's own
 std::unique_ptr<QSettings> store;
 bool setAside = false;
 
+// The program's own folder of the user's configuration, named as the program
+// names itself ("Kestrap/kestrap.ini").
 QString userFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Kestrap/kestrap.ini");
+    const QString name = QCoreApplication::applicationName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name +
+           u'/' + name.toLower() + QStringLiteral(".ini");
 }
 
 // The store, opened on first use; null when it is set aside.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The user's own settings, kept between runs: text values by key, in the
-// toolkit's settings store for the user (a small file, on Linux
-// $XDG_CONFIG_HOME/Kestrap/kestrap.ini, ~/.config by default). Values are
+// toolkit's settings store for the user (a small file named after the
+// program, on Linux $XDG_CONFIG_HOME/<Title>/<title>.ini, ~/.config by
+// default, where the title is what SetProgramName gives). Values are
 // texts in the system's encoding for file names (UTF-8 on Linux), so a
 // folder's path is kept as it stands.
 //
