@@ -130,7 +130,8 @@ private slots:
     void initTestCase() {
         simulated = std::make_unique<fixture::Board>();
         QVERIFY(simulated->pty.open());
-        QVERIFY(RegisterSimulatedBoard(simulated->pty.slavePath().c_str(), "模拟舵机板") > 0);
+        QVERIFY(RegisterSimulatedBoard(simulated->pty.slavePath().c_str(),
+                                       Text::verbatim("模拟舵机板")) > 0);
     }
     void init() {
         work = std::make_unique<fixture::WorkDir>();

@@ -27,7 +27,8 @@ void setLinkLook(bool up) {
         SetCtrlAttribute(panelHandle, knob, ATTR_DIMMED, dimLink);
     for (int control : kPortGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 1 - dimLink);
-    SetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, up ? "断开" : "连接");
+    SetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT,
+                     up ? TR("link", "断开") : TR("link", "连接"));
     SetCtrlVal(panelHandle, PANEL_LINKLED, up ? 1 : 0);
     for (int control : kLinkOthers)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimLink);
@@ -40,31 +41,33 @@ void disconnect() {
 }
 
 // What the operator can do about a port that would not open.
-const char* openFailureHint(int failure) {
+Text openFailureHint(int failure) {
     switch (failure) {
     case COM_FAILURE_NO_DEVICE:
-        return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
+        return TR("link", "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。");
     case COM_FAILURE_PERMISSION: return PermissionHint();
-    case COM_FAILURE_BUSY: return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
-    case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
-    case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
-    default: return "请检查设备后再按“连接”。";
+    case COM_FAILURE_BUSY:
+        return TR("link", "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。");
+    case COM_FAILURE_NOT_SERIAL: return TR("link", "这个设备不是串口。请在“串口”中选择一个串口。");
+    case COM_FAILURE_SETTINGS:
+        return TR("link", "设备不接受所选的波特率等设置。请换一个波特率再试。");
+    default: return TR("link", "请检查设备后再按“连接”。");
     }
 }
 
 void reportOpenFailure(int port) {
-    if (ComPortDevice(port).empty()) {
-        MessagePopup("无法连接",
-                     "没有选择串口。请在“串口”中选择一个串口，或输入设备路径后按回车。");
+    const Text title = TR("link", "无法连接");
+    const std::string device = ComPortDevice(port);
+    if (device.empty()) {
+        MessagePopup(title, TR("link", "没有选择串口。请在“串口”中选择一个串口，"
+                                       "或输入设备路径后按回车。"));
         return;
     }
-    std::string message = "无法打开串口 " + ComPortDevice(port);
+    // The device, the system's reason where it gives one, what to do.
     const std::string reason = GetComErrorText(port);
-    if (!reason.empty())
-        message += "：" + reason;
-    message += "\n";
-    message += openFailureHint(GetComFailure(port));
-    MessagePopup("无法连接", message.c_str());
+    Text message = reason.empty() ? TR("link", "无法打开串口 %1\n%2").arg(device)
+                                  : TR("link", "无法打开串口 %1：%2\n%3").arg(device).arg(reason);
+    MessagePopup(title, message.arg(openFailureHint(GetComFailure(port))));
 }
 
 // The port died while the link was up (adapter pulled, far side gone). The
@@ -77,11 +80,15 @@ void linkLost(int port, const char* reason) {
     if (linkLostHandler)
         linkLostHandler();
     disconnect();
-    std::string message = "与串口 " + linkDevice + " 的连接中断了";
-    if (reason && *reason)
-        message += std::string("：") + reason;
-    message += "\n面板已断开连接。请检查舵机板和连接线，然后再按“连接”。";
-    MessagePopup("连接中断", message.c_str());
+    const Text message = reason && *reason
+                             ? TR("link", "与串口 %1 的连接中断了：%2\n"
+                                          "面板已断开连接。请检查舵机板和连接线，然后再按“连接”。")
+                                   .arg(linkDevice)
+                                   .arg(reason)
+                             : TR("link", "与串口 %1 的连接中断了\n"
+                                          "面板已断开连接。请检查舵机板和连接线，然后再按“连接”。")
+                                   .arg(linkDevice);
+    MessagePopup(TR("link", "连接中断"), message);
 }
 
 void connect() {

@@ -11,24 +11,25 @@
 
 namespace {
 
-const char kReadTitle[] = "读取步骤";
-const char kNotAFile[] = "这不是一个普通文件（可能是管道、设备或文件夹），不能作为步骤读取。";
-const char kPlayedEmpty[] = "这一步按空步骤处理，没有发送任何内容。";
-const char kOncePerRun[] = "本次自动运行中不再提示无法读取的步骤。";
-
 // A run tells of the first step it cannot read and then goes on quietly:
 // the message is modal and holds the run's ticks while it is up, so one per
 // lap would stall the run for as long as the bad step stays.
 bool faultToldThisRun = false;
 
 void tellUnreadable(const StepReadFault& fault, bool duringRun) {
-    std::string message = std::string("无法读取步骤文件 ") + fault.path + "：";
-    message += fault.status == RTE_ERR_NOT_REGULAR_FILE ? kNotAFile : fault.reason;
-    message += "\n";
-    message += kPlayedEmpty;
-    if (duringRun)
-        message += kOncePerRun;
-    MessagePopup(kReadTitle, message.c_str());
+    // The file, why it cannot be read, and what became of the step.
+    Text message = duringRun ? TR("playback", "无法读取步骤文件 %1：%2\n"
+                                              "这一步按空步骤处理，没有发送任何内容。"
+                                              "本次自动运行中不再提示无法读取的步骤。")
+                             : TR("playback", "无法读取步骤文件 %1：%2\n"
+                                              "这一步按空步骤处理，没有发送任何内容。");
+    message.arg(fault.path);
+    if (fault.status == RTE_ERR_NOT_REGULAR_FILE)
+        message.arg(TR("playback", "这不是一个普通文件（可能是管道、设备或文件夹），"
+                                   "不能作为步骤读取。"));
+    else
+        message.arg(fault.reason);
+    MessagePopup(TR("playback", "读取步骤"), message);
 }
 
 bool running() {
@@ -52,14 +53,14 @@ void start() {
     GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, period);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 1);
-    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
+    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "S__TOP"));
     SetCtrlVal(panelHandle, PANEL_GOLED, 1);
     setRunGroupDimmed(1);
 }
 
 void stop() {
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 0);
-    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "__GO");
+    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "__GO"));
     SetCtrlVal(panelHandle, PANEL_GOLED, 0);
     setRunGroupDimmed(0);
 }

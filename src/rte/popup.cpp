@@ -14,10 +14,14 @@ rte::PopupHandler popupHandler;
 void rte::setPopupHandler(PopupHandler handler) { popupHandler = std::move(handler); }
 
 int MessagePopup(const char* title, const char* message) {
+    return MessagePopup(Text::verbatim(title ? title : ""), Text::verbatim(message ? message : ""));
+}
+
+int MessagePopup(const Text& title, const Text& message) {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
-    const QString t = QString::fromUtf8(title ? title : "");
-    const QString m = QString::fromUtf8(message ? message : "");
+    const QString t = QString::fromStdString(title.shown());
+    const QString m = QString::fromStdString(message.shown());
     if (popupHandler) {
         popupHandler(t, m);
         return RTE_OK;

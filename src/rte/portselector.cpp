@@ -64,6 +64,16 @@ void PortSelector::refresh() {
     setCurrentIndex(index);
 }
 
+void PortSelector::renameItems() {
+    const QSignalBlocker block(this);
+    const int simulated = SimulatedBoardPort();
+    for (const ComPortInfo& info : NamedComPorts()) {
+        const int index = indexOfPort(info.number);
+        if (index >= 0)
+            setItemText(index, ::itemText(info, info.number == simulated));
+    }
+}
+
 bool PortSelector::choose(int port) {
     int index = indexOfPort(port);
     if (index < 0) {

@@ -16,6 +16,14 @@ Panel* findPanel(int handle) {
     return it == panels.end() || !it->second.root ? nullptr : &it->second;
 }
 
+std::vector<int> panelHandles() {
+    std::vector<int> handles;
+    for (const auto& [handle, panel] : panels)
+        if (panel.root)
+            handles.push_back(handle);
+    return handles;
+}
+
 Panel* findPanelOf(const QWidget* window) {
     for (auto& [handle, panel] : panels)
         if (window && panel.root == window)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 namespace rte {
 
@@ -42,10 +43,12 @@ struct Panel {
     int closeControl = 0; // the control the close box activates; 0 for none
     QPointer<QWidget> root;
     std::map<int, Control> controls;
+    QString textContext;             // where the form's texts are translated: its class
     bool leftReleasePending = false; // its delivery to the controls is on its way
 };
 
 Panel* findPanel(int handle);
+std::vector<int> panelHandles();           // every loaded panel, oldest first
 Panel* findPanelOf(const QWidget* window); // the panel whose window it is, or null
 Control* findControl(int panel, int control);
 

@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -18,7 +19,7 @@ namespace {
 struct Device {
     int number = 0;
     QString path;
-    QString description;
+    Text description;   // shown in the language chosen when it is the program's own
     bool named = false; // given by a caller, so listed even when discovery misses it
 };
 
@@ -58,10 +59,10 @@ int windowsComNumber(const QString& path) {
 }
 #endif
 
-int numberFor(const QString& path, const QString& description, bool named) {
+int numberFor(const QString& path, const Text& description, bool named) {
     for (auto& [n, d] : devices) {
         if (d.path == path) {
-            if (!description.isEmpty())
+            if (!description.empty())
                 d.description = description;
             d.named = d.named || named;
             return n;
@@ -134,9 +135,9 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
         pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
         if (!QFileInfo::exists(it->second.path))
-            reason = QStringLiteral("设备已不存在");
+            reason = QCoreApplication::translate("rs232", "设备已不存在");
         else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
-            reason = QStringLiteral("设备已挂断");
+            reason = QCoreApplication::translate("rs232", "设备已挂断");
     }
 #else
     Q_UNUSED(error);
@@ -184,8 +185,8 @@ int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path)
 int ComPortNumberForDevice(const char* device, const char* description) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
-    return numberFor(QString::fromLocal8Bit(device),
-                     QString::fromUtf8(description ? description : ""), true);
+    return numberFor(QString::fromLocal8Bit(device), Text::verbatim(description ? description : ""),
+                     true);
 }
 
 int FindComPort(const char* device) {
@@ -200,18 +201,17 @@ int FindComPort(const char* device) {
     if (!QFileInfo::exists(path))
         return 0;
 #endif
-    return numberFor(path, QString(), true);
+    return numberFor(path, Text(), true);
 }
 
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
 
-int RegisterSimulatedBoard(const char* device, const char* description) {
+int RegisterSimulatedBoard(const char* device, const Text& description) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
     const QString path = QString::fromLocal8Bit(device);
-    const QString text = QString::fromUtf8(description ? description : "");
     if (simulatedBoard == 0) {
-        simulatedBoard = numberFor(path, text, true);
+        simulatedBoard = numberFor(path, description, true);
         return simulatedBoard;
     }
     // A path is reused by the system once its device is gone: it now names
@@ -222,7 +222,7 @@ int RegisterSimulatedBoard(const char* device, const char* description) {
         else
             ++it;
     }
-    devices[simulatedBoard] = Device{simulatedBoard, path, text, true};
+    devices[simulatedBoard] = Device{simulatedBoard, path, description, true};
     return simulatedBoard;
 }
 
@@ -238,13 +238,13 @@ std::vector<ComPortInfo> ListComPorts() {
             description = description.isEmpty()
                               ? info.manufacturer()
                               : description + QStringLiteral(" (") + info.manufacturer() + u')';
-        present[numberFor(info.systemLocation(), description, false)] = true;
+        present[numberFor(info.systemLocation(), Text::verbatim(description.toUtf8().toStdString()),
+                          false)] = true;
     }
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
-            out.push_back(
-                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.shown()});
     return out;
 }
 
@@ -252,8 +252,7 @@ std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (d.named)
-            out.push_back(
-                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.shown()});
     return out;
 }
 
@@ -263,7 +262,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         const QString path = QString::fromLocal8Bit(deviceName);
         if (devicePath(port) != path) {
             devices.erase(port);
-            devices[port] = Device{port, path, QString(), true};
+            devices[port] = Device{port, path, Text(), true};
             nextNumber = std::max(nextNumber, port + 1);
         }
     }

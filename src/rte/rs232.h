@@ -4,6 +4,7 @@
 // path that was ever listed or named gets a number, stable for the run.
 
 #include "status.h"
+#include "text.h"
 
 #include <functional>
 #include <string>
@@ -63,7 +64,7 @@ int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 struct ComPortInfo {
     int number;
     std::string device;      // e.g. /dev/ttyUSB0 or COM3
-    std::string description; // e.g. the adapter's name; may be empty
+    std::string description; // e.g. the adapter's name, in the language shown; may be empty
 };
 
 // The serial ports found on the machine now, plus every device given a
@@ -105,7 +106,7 @@ std::vector<int> OpenComPorts();
 // number; a later call (the board plugged in again under a new path) keeps
 // that number and points it at the new device. Listed like any other port.
 // Returns the number, or a negative status for an empty path.
-int RegisterSimulatedBoard(const char* device, const char* description);
+int RegisterSimulatedBoard(const char* device, const Text& description);
 int SimulatedBoardPort(); // 0 while there is no simulated board
 
 // Tells the simulated board when the program opens and closes its port, so
