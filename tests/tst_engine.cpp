@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("truncated") << form.left(form.size() / 2) << "malformed";
         QTest::newRow("not a form") << QByteArray("<html/>") << "not a form";
         QByteArray unknownCallback = form;
-        unknownCallback.replace("<string>AllMCBK</string>", "<string>NoSuchCBK</string>");
+        unknownCallback.replace(">AllMCBK<", ">NoSuchCBK<");
         QTest::newRow("unknown callback") << unknownCallback << "unknown callback NoSuchCBK";
         QByteArray duplicate = form;
         duplicate.replace("<number>28</number>", "<number>27</number>");
@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("missing the step list") << fixture::withoutWidget(form, "stepList")
                                                << "no control with identifier 24 (a list box)";
         QByteArray wrongKind = form;
-        wrongKind.replace("<string>GOCBK</string>", "<string>TIMERMCBK</string>");
+        wrongKind.replace(">GOCBK<", ">TIMERMCBK<");
         QTest::newRow("a callback on the wrong kind")
             << wrongKind << "is a command button, but its callback TIMERMCBK is for a timer";
         QByteArray otherKind = form;
@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("a control of another kind")
             << otherKind << "is a double numeric, where the program needs an integer numeric";
         QByteArray noCallback = form;
-        noCallback.replace("<string>TIMERMCBK</string>", "<string></string>");
+        noCallback.replace(">TIMERMCBK<", "><");
         QTest::newRow("the run timer calls nothing") << noCallback << "does not call TIMERMCBK";
         QTest::newRow("nested 30,000 deep") << fixture::deepForm(30000) << "nested deeper than 100";
         QTest::newRow("many small entity expansions")

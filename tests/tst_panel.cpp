@@ -78,6 +78,7 @@ private slots:
             {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
             {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
             {PANEL_OPENPROGRAM, "PANEL_OPENPROGRAM", "QPushButton", "OpenProgramCBK", false},
+            {PANEL_LANGUAGE, "PANEL_LANGUAGE", "QComboBox", "LanguageCBK", false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
@@ -111,7 +112,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 30);
+        QCOMPARE(withId, 31);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }

@@ -3,6 +3,7 @@
 #include "app/panel/controls.h"
 #include "control/centre.h"
 #include "control/knobs.h"
+#include "language.h"
 #include "link/link.h"
 #include "playback/run.h"
 #include "program.h"
@@ -18,17 +19,18 @@ constexpr int kTimer = CTRL_TIMER;
 } // namespace
 
 const CallbackEntry kCallbackTable[] = {
-    {"LinkCBK", LinkCBK, kButton},     {"QUITCBK", QUITCBK, kButton},
-    {"Tune0CBK", Tune0CBK, kKnob},     {"Tune1CBK", Tune1CBK, kKnob},
-    {"Tune2CBK", Tune2CBK, kKnob},     {"Tune3CBK", Tune3CBK, kKnob},
-    {"Tune4CBK", Tune4CBK, kKnob},     {"Tune5CBK", Tune5CBK, kKnob},
-    {"Timer0CBK", Timer0CBK, kTimer},  {"Timer1CBK", Timer1CBK, kTimer},
-    {"Timer2CBK", Timer2CBK, kTimer},  {"Timer3CBK", Timer3CBK, kTimer},
-    {"Timer4CBK", Timer4CBK, kTimer},  {"Timer5CBK", Timer5CBK, kTimer},
-    {"AllMCBK", AllMCBK, kButton},     {"CreatCBK", CreatCBK, kButton},
-    {"RutrenCBK", RutrenCBK, kButton}, {"SaveCBK", SaveCBK, kButton},
-    {"StepCBK", StepCBK, kButton},     {"GOCBK", GOCBK, kButton},
-    {"TIMERMCBK", TIMERMCBK, kTimer},  {"OpenProgramCBK", OpenProgramCBK, kButton},
+    {"LinkCBK", LinkCBK, kButton},           {"QUITCBK", QUITCBK, kButton},
+    {"Tune0CBK", Tune0CBK, kKnob},           {"Tune1CBK", Tune1CBK, kKnob},
+    {"Tune2CBK", Tune2CBK, kKnob},           {"Tune3CBK", Tune3CBK, kKnob},
+    {"Tune4CBK", Tune4CBK, kKnob},           {"Tune5CBK", Tune5CBK, kKnob},
+    {"Timer0CBK", Timer0CBK, kTimer},        {"Timer1CBK", Timer1CBK, kTimer},
+    {"Timer2CBK", Timer2CBK, kTimer},        {"Timer3CBK", Timer3CBK, kTimer},
+    {"Timer4CBK", Timer4CBK, kTimer},        {"Timer5CBK", Timer5CBK, kTimer},
+    {"AllMCBK", AllMCBK, kButton},           {"CreatCBK", CreatCBK, kButton},
+    {"RutrenCBK", RutrenCBK, kButton},       {"SaveCBK", SaveCBK, kButton},
+    {"StepCBK", StepCBK, kButton},           {"GOCBK", GOCBK, kButton},
+    {"TIMERMCBK", TIMERMCBK, kTimer},        {"OpenProgramCBK", OpenProgramCBK, kButton},
+    {"LanguageCBK", LanguageCBK, CTRL_RING},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -63,6 +65,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_GOLED, CTRL_INDICATOR, nullptr},
     {PANEL_RUNTIMER, kTimer, "TIMERMCBK"},
     {PANEL_OPENPROGRAM, kButton, "OpenProgramCBK"},
+    {PANEL_LANGUAGE, CTRL_RING, "LanguageCBK"},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 

@@ -6,6 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+QString lastFormFolder;
+}
+
+void rte::setFormFolder(const QString& folder) { lastFormFolder = folder; }
+QString rte::formFolder() { return lastFormFolder; }
+
 QString rte::findBesideProgram(const QString& name) {
     const QDir programDir(QCoreApplication::applicationDirPath());
     const QString beside = programDir.filePath(name);

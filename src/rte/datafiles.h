@@ -11,4 +11,9 @@ namespace rte {
 // beside the program's bin folder. The first that exists wins; without any,
 // the first place is returned, to be reported missing.
 QString findBesideProgram(const QString& name);
+
+// The folder of the form loaded last, where the program's other files (its
+// translations) are looked for first; empty before one is loaded.
+void setFormFolder(const QString& folder);
+QString formFolder();
 } // namespace rte

@@ -11,6 +11,7 @@
 #include "testing.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
@@ -19,6 +20,7 @@ namespace {
 
 QByteArray sourceLanguage;
 QByteArray language; // shown now; empty for the source language
+bool languageSet = false;
 std::unique_ptr<QTranslator> programTranslator;
 std::unique_ptr<QTranslator> toolkitTranslator;
 
@@ -56,13 +58,18 @@ int SetLanguage(const char* code) {
     const QString wanted = QString::fromUtf8(code ? code : "");
     if (wanted.isEmpty())
         return RTE_ERR_BAD_ARGUMENT;
+    // Every window would show again what it shows already.
+    if (languageSet && wanted.toUtf8() == GetLanguage())
+        return RTE_OK;
     std::unique_ptr<QTranslator> program;
     if (wanted.toUtf8() != sourceLanguage) {
         program = std::make_unique<QTranslator>();
-        const QString file = rte::findBesideProgram(
-            QStringLiteral("%1_%2.qm")
-                .arg(QString::fromLocal8Bit(rte::programFolderName()), wanted));
-        if (!program->load(file))
+        const QString name = QStringLiteral("%1_%2.qm")
+                                 .arg(QString::fromLocal8Bit(rte::programFolderName()), wanted);
+        const QString besideForm = QDir(rte::formFolder()).filePath(name);
+        const bool found = (!rte::formFolder().isEmpty() && program->load(besideForm)) ||
+                           program->load(rte::findBesideProgram(name));
+        if (!found)
             return RTE_ERR_NO_SUCH_FILE;
     }
     // Without the toolkit's translations its dialogs stay in its own
@@ -78,6 +85,7 @@ int SetLanguage(const char* code) {
         if (now)
             QCoreApplication::installTranslator(now);
     language = wanted.toUtf8() == sourceLanguage ? QByteArray() : wanted.toUtf8();
+    languageSet = true;
 
     // The toolkit tells every window of the change by posted events: handled
     // now, so that every window shows the new language when this returns.

@@ -257,9 +257,6 @@ QByteArray readForm(const QString& path, QString* why, QString* formClass) {
 // The widgets of the form, or null and *why.
 QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
     FormLoader loader;
-    // The widgets get the form's own texts, and the engine shows them in the
-    // language chosen (shown.h), now and whenever it changes.
-    loader.setTranslationEnabled(false);
     QBuffer buffer;
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
@@ -432,7 +429,10 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
             rte::connectControlEvents(panel.handle, c);
     }
     panel.textContext = formClass.isEmpty() ? root->objectName() : formClass;
-    rte::takeFormTexts(root, panel.textContext);
+    rte::setFormFolder(QFileInfo(path).absolutePath());
+    // The form's own texts, shown in the language chosen now and whenever it
+    // changes.
+    rte::takeFormTexts(root, panel.textContext, rte::readFormTexts(xml));
     rte::connectCloseBox(panel);
     const int handle = panel.handle;
     rte::addPanel(std::move(panel));

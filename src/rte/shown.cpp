@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QXmlStreamReader>
 
 namespace rte {
 namespace {
@@ -29,13 +30,16 @@ Text fromForm(const QString& context, const QString& source) {
     return Text(context.toUtf8().constData(), source.toUtf8().constData());
 }
 
-void keepIfSet(QObject* object, const char* property, const QString& context) {
-    if (object->metaObject()->indexOfProperty(property) < 0)
-        return;
-    const QVariant value = object->property(property);
-    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
-        return;
-    showText(object, property, fromForm(context, value.toString()));
+bool hasTextProperty(const QObject* object, const QByteArray& property) {
+    for (const char* p : kWidgetTexts)
+        if (property == p)
+            return object->metaObject()->indexOfProperty(p) >= 0;
+    // A line edit's text, say, is the operator's, not the form's.
+    if (property == "text")
+        return qobject_cast<const QAbstractButton*>(object) || qobject_cast<const QLabel*>(object);
+    if (property == "title")
+        return qobject_cast<const QGroupBox*>(object) || qobject_cast<const QMenu*>(object);
+    return false;
 }
 
 // A ring item without a value of its own has its text for its value (a baud
@@ -46,24 +50,21 @@ bool textIsValue(const QComboBox* box, int index) {
     return number && !box->itemData(index).isValid();
 }
 
-void takeWidgetTexts(QWidget* w, const QString& context) {
-    for (const char* property : kWidgetTexts)
-        keepIfSet(w, property, context);
-    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w))
-        keepIfSet(w, "text", context);
-    if (qobject_cast<QGroupBox*>(w) || qobject_cast<QMenu*>(w))
-        keepIfSet(w, "title", context);
+void takeWidgetTexts(QWidget* w, const QString& context, const FormTexts::Of& texts) {
+    for (auto it = texts.properties.begin(); it != texts.properties.end(); ++it)
+        if (hasTextProperty(w, it.key()))
+            showText(w, it.key().constData(), fromForm(context, it.value()));
     if (auto* list = qobject_cast<QListWidget*>(w)) {
-        for (int i = 0; i < list->count(); ++i)
-            if (!list->item(i)->text().isEmpty())
-                showItemText(list->item(i), fromForm(context, list->item(i)->text()));
+        for (int i = 0; i < list->count() && i < texts.items.size(); ++i)
+            if (texts.items[i])
+                showItemText(list->item(i), fromForm(context, *texts.items[i]));
     }
     // The port selector lists what the system has; it names its items itself.
     if (auto* box = qobject_cast<QComboBox*>(w); box && !box->isEditable()) {
-        for (int i = 0; i < box->count(); ++i) {
-            if (box->itemText(i).isEmpty() || textIsValue(box, i))
+        for (int i = 0; i < box->count() && i < texts.items.size(); ++i) {
+            if (!texts.items[i] || textIsValue(box, i))
                 continue;
-            const Kept kept{fromForm(context, box->itemText(i)), Syntax::AsIs};
+            const Kept kept{fromForm(context, *texts.items[i]), Syntax::AsIs};
             box->setItemData(i, QVariant::fromValue(kept), kKeptRole);
             box->setItemText(i, rendered(kept));
         }
@@ -139,13 +140,84 @@ QString labelSource(const QAbstractButton* button) {
     return kept->syntax == Syntax::Label ? source : fromQtLabel(source);
 }
 
-void takeFormTexts(QWidget* root, const QString& context) {
-    takeWidgetTexts(root, context);
+FormTexts readFormTexts(const QByteArray& xml) {
+    FormTexts out;
+    // The open elements, each with the object it belongs to: a widget's or
+    // an action's name, and for an item of one, its number.
+    struct Open {
+        QString element;
+        QString object{};
+        int item = -1;
+        QByteArray property{};
+    };
+    QList<Open> open;
+    QHash<QString, int> itemCounts;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement()) {
+            if (!open.isEmpty())
+                open.removeLast();
+            continue;
+        }
+        if (!r.isStartElement())
+            continue;
+        const QString name = r.name().toString();
+        Open here{name, open.isEmpty() ? QString() : open.last().object};
+        const QString parent = open.isEmpty() ? QString() : open.last().element;
+        if (name == QLatin1String("widget") || name == QLatin1String("action")) {
+            here.object = r.attributes().value(QLatin1String("name")).toString();
+        } else if (name == QLatin1String("item")) {
+            // A widget's item (of a list or a ring), not a layout's.
+            if (parent == QLatin1String("widget")) {
+                here.item = itemCounts[here.object]++;
+                out.objects[here.object].items.append(std::nullopt);
+            }
+        } else if (name == QLatin1String("property")) {
+            here.property = r.attributes().value(QLatin1String("name")).toUtf8();
+            here.item = open.isEmpty() ? -1 : open.last().item;
+            if (parent != QLatin1String("widget") && parent != QLatin1String("action") &&
+                !(parent == QLatin1String("item") && here.item >= 0))
+                here.object.clear(); // a layout's or a spacer's
+        } else if (name == QLatin1String("string") && parent == QLatin1String("property")) {
+            const Open& property = open.last();
+            const QStringView notr = r.attributes().value(QLatin1String("notr"));
+            const bool forTranslation =
+                notr != QLatin1String("true") && notr != QLatin1String("yes");
+            const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+            if (property.object.isEmpty() || !forTranslation)
+                continue; // its end has been read with it
+            FormTexts::Of& of = out.objects[property.object];
+            if (property.item < 0)
+                of.properties[property.property] = text;
+            else if (property.property == "text")
+                of.items[property.item] = text;
+            continue;
+        }
+        open.append(here);
+    }
+    return out;
+}
+
+void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts) {
+    const auto take = [&](QObject* o) {
+        const auto it = texts.objects.find(o->objectName());
+        if (it == texts.objects.end() || o->objectName().isEmpty())
+            return;
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            takeWidgetTexts(w, context, *it);
+            return;
+        }
+        for (auto p = it->properties.begin(); p != it->properties.end(); ++p)
+            for (const char* name : kActionTexts)
+                if (p.key() == name)
+                    showText(o, name, fromForm(context, p.value()));
+    };
+    take(root);
     for (QWidget* w : root->findChildren<QWidget*>())
-        takeWidgetTexts(w, context);
+        take(w);
     for (QAction* a : root->findChildren<QAction*>())
-        for (const char* property : kActionTexts)
-            keepIfSet(a, property, context);
+        take(a);
 }
 
 void showAgain(QWidget* root) {

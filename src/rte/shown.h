@@ -6,6 +6,8 @@
 
 #include "text.h"
 
+#include <QHash>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <optional>
@@ -47,12 +49,26 @@ std::optional<Kept> keptItemText(const QListWidgetItem* item);
 // form did.
 QString labelSource(const QAbstractButton* button);
 
-// Keeps the texts a form gave root and every widget, item and action in it,
+// The texts a form gives its widgets and actions, as the form has them (the
+// toolkit's loader may hand the widgets translations), by object name: each
+// property's text, and each item's text in order (none where the form marks
+// one as not for translation).
+struct FormTexts {
+    struct Of {
+        QHash<QByteArray, QString> properties;
+        QList<std::optional<QString>> items;
+    };
+    QHash<QString, Of> objects;
+};
+FormTexts readFormTexts(const QByteArray& xml);
+
+// Keeps the texts the form gave root and every widget, item and action in it,
 // in the form's translation context, and shows them in the language chosen.
 // Only texts meant for people are kept: labels, titles, tips, accessible
 // names, items; not the controls' descriptions, which are their identifiers,
-// nor a ring item whose text is its value.
-void takeFormTexts(QWidget* root, const QString& context);
+// nor a text the form marks as not for translation, nor a ring item whose
+// text is its value.
+void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts);
 
 // Shows every kept text of root and of everything in it again, in the
 // language chosen now.

@@ -63,7 +63,8 @@ void SetSourceLanguage(const char* language);
 // Shows every window of the program, and the toolkit's own dialogs and
 // buttons, in language (a code such as "en" or "zh_CN"): the program's texts
 // from its translation file <program>_<language>.qm, which sits where its
-// forms do, the toolkit's from its own translations where they are installed.
+// forms do (the folder of the form loaded last, or where LoadPanel looks for
+// one), the toolkit's from its own translations where they are installed.
 // Every panel, and every window of the program's own that follows language
 // changes, shows the new language before SetLanguage returns. Returns 0, or
 // RTE_ERR_NO_SUCH_FILE when the program has no translation for language, or

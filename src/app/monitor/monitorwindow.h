@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 
 class TrafficMonitor : public QWidget {
@@ -40,6 +41,9 @@ public:
                               const QByteArray& bytes);
 
 protected:
+    // The language changed: every text of the window, and every line, is
+    // shown again in the new one.
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -59,6 +63,7 @@ private:
         int bytes;
     };
 
+    void nameParts();
     void render();
     void dropOldCounts(qint64 now);
     void updateRate();
@@ -72,6 +77,9 @@ private:
     int lastPort_ = 0;
     QPlainTextEdit* view_;
     QLabel* rate_;
+    QPushButton* clearButton_;
+    QPushButton* saveButton_;
+    QPushButton* closeButton_;
     QTimer* renderTimer_;
     QTimer* rateTimer_;
 };

@@ -36,6 +36,7 @@ enum {
     PANEL_GOLED = 32,
     PANEL_RUNTIMER = 33,
     PANEL_OPENPROGRAM = 34,
+    PANEL_LANGUAGE = 40, // the language the panel speaks; usable at any time
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.
