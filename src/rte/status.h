@@ -23,4 +23,5 @@ enum RteStatus {
     RTE_ERR_PORT_IO = -22,          // a read or write on an open port failed
     RTE_ERR_FILE_IO = -23,          // the system refused a file operation
     RTE_ERR_EOF = -24,              // ReadLine found the end of the file
+    RTE_ERR_OUTPUT_FULL = -25,      // the port's output queue is full: the byte was not queued
 };
