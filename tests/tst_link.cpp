@@ -313,7 +313,7 @@ private slots:
         QTest::newRow("not a serial port") << "file"
                                            << "不是串口";
         QTest::newRow("held by another program") << "held"
-                                                 << "另一个程序占用";
+                                                 << "正被另一个程序";
         QTest::newRow("no permission") << "permission"
                                        << "dialout";
     }
@@ -356,6 +356,9 @@ private slots:
         QVERIFY2(message.contains(reason), qPrintable(message));
 
         if (kind == "held") {
+            // The message names the program that holds the port.
+            const QString who = QStringLiteral("hold_port，进程号 %1").arg(holder.processId());
+            QVERIFY2(message.contains(who), qPrintable(message));
             // Once the other program lets go, the same press connects.
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));

@@ -82,6 +82,10 @@ QList<QByteArray> boxLines() {
 
 int dimmed(int control) { return fixture::intAttr(control, ATTR_DIMMED); }
 
+// A tick fired while the step before is still on the line would wait for
+// it: the line is let empty first, as the run's period would.
+void lineFree() { QTRY_COMPARE(GetOutQLen(ComPort), 0); }
+
 int timerEnabled() { return fixture::intAttr(PANEL_RUNTIMER, ATTR_ENABLED); }
 
 double timerInterval() {
@@ -352,6 +356,7 @@ private slots:
         QList<int> angles;
         QByteArray expected;
         for (int tick = 0; tick < 7; ++tick) {
+            lineFree();
             QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
             angles << knobAngles()[0];
             const int s = tick % 5;
@@ -434,6 +439,7 @@ private slots:
         list->setCurrentRow(7);
         QTest::keyClick(list->viewport(), Qt::Key_Space);
         QCOMPARE(fixture::checkedItems(), QList<int>{7});
+        lineFree();
         rte::fireTimer(panelHandle, PANEL_RUNTIMER);
         QCOMPARE(knobAngles()[0], 17);
         QCOMPARE(fixture::checkedItems(), QList<int>{8});

@@ -1,13 +1,15 @@
 #include "centre.h"
 
 #include "app/shell.h"
+#include "link/backlog.h"
 #include "link/channels.h"
 #include "link/frame.h"
+#include "rte/rs232.h"
 #include "rte/ui.h"
 
-int AllMCBK(int, int, int event, void*, int, int) {
-    if (event != EVENT_COMMIT)
-        return 0;
+namespace {
+
+void centre() {
     // Only the channel byte differs between the six frames.
     SendBuffer[0] = 0x23;
     SendBuffer[2] = 0x30;
@@ -20,5 +22,23 @@ int AllMCBK(int, int, int event, void*, int, int) {
     // The knobs move only once every frame is out.
     for (const Channel& ch : kChannels)
         SetCtrlVal(panelHandle, ch.knob, 90);
+}
+
+void centreWhenFree(int port) {
+    if (port == ComPort)
+        centre();
+}
+
+} // namespace
+
+int AllMCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    // Pressed while the line is busy, the centring waits for room; presses
+    // meanwhile add nothing, since one centring already takes every servo there.
+    if (GetOutQLen(ComPort) > CENTRE_BACKLOG)
+        CallWhenOutQAtMost(ComPort, CENTRE_BACKLOG, centreWhenFree);
+    else
+        centre();
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "knobs.h"
 
 #include "app/shell.h"
+#include "link/backlog.h"
 #include "link/channels.h"
 #include "link/frame.h"
+#include "rte/rs232.h"
 #include "rte/ui.h"
 
 int PreAngle = 0;
@@ -11,11 +13,16 @@ namespace {
 
 // Sends the channel's frame if its knob has moved off the last angle sent.
 // PreAngle is taken before writing, so a frame lost to a failed write is not
-// sent again while the knob stays where it is.
-void tick(const Channel& ch) {
+// sent again while the knob stays where it is. While frames still wait on
+// the line nothing is sent and PreAngle stays: a later tick sends the angle
+// the knob has then. The last tick, when the knob is let go, waits for
+// nothing but a stalled line, so that the servo ends where the knob shows.
+void tick(const Channel& ch, bool last = false) {
     int angle = 0;
     GetCtrlVal(panelHandle, ch.knob, &angle);
     if (angle == PreAngle)
+        return;
+    if (GetOutQLen(ComPort) > (last ? PRESS_BACKLOG : FRAME_BACKLOG))
         return;
     PreAngle = angle;
     BuildFrame(ch.channel, angle);
@@ -39,7 +46,7 @@ int tune(const Channel& ch, int event, int key) {
         int running = 0;
         GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
         if (running)
-            tick(ch);
+            tick(ch, true);
         setRepeating(ch, 0);
         break;
     }

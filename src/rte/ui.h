@@ -108,6 +108,9 @@ int GetCtrlVal(int panel, int control, int* value);
 int GetCtrlVal(int panel, int control, double* value);
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
+// A text message (a label that has an identifier) shows value (UTF-8) as
+// plain text; any other control gives RTE_ERR_BAD_VALUE_TYPE.
+int SetCtrlVal(int panel, int control, const char* value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
@@ -138,7 +141,9 @@ int SetCtrlIndex(int panel, int control, int index);  // the item becomes curren
 int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
 int GetNumListItems(int panel, int control, int* count);
 
-// A modal message box with the title, the message (UTF-8) and an OK button;
-// returns when the operator closes it. Callbacks that fall due meanwhile wait
-// (timer ticks are skipped) so no callback runs inside another.
+// A modal message box with the title, the message (UTF-8, plain text, wrapped
+// at a moderate width however long its words) and an OK button; returns when
+// the operator closes it. Callbacks that fall due meanwhile wait (timer ticks
+// are skipped) so no callback runs inside another. Once the program is asked
+// to stop, the box that is up closes and later ones return at once.
 int MessagePopup(const char* title, const char* message);

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <cmath>
@@ -113,6 +114,16 @@ int SetCtrlVal(int panel, int control, double value) {
 
 int SetCtrlVal(int panel, int control, int value) {
     return SetCtrlVal(panel, control, static_cast<double>(value));
+}
+
+int SetCtrlVal(int panel, int control, const char* value) {
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) -> int {
+        if (!value)
+            return RTE_ERR_BAD_ARGUMENT;
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromUtf8(value));
+        return RTE_OK;
+    });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
