@@ -635,9 +635,14 @@ int FlushInQ(int port) {
     if (!op)
         return RTE_ERR_BAD_PORT;
     if (trafficTap) {
-        // What is discarded was still received: the view shows it too.
-        const QByteArray dropped = op->serial->readAll();
+        // What is discarded was still received: the view shows it too. The
+        // queue is emptied by reading it through, the bytes the system holds
+        // for the port as well as those read already, so that no byte goes
+        // unseen between a look and a flush.
+        QByteArray dropped = op->serial->readAll();
+        serial::readWaiting(*op->serial, &dropped);
         tapTraffic(port, COM_RECEIVED, dropped.constData(), dropped.size());
+        return RTE_OK;
     }
     op->serial->clear(QSerialPort::Input);
     return RTE_OK;

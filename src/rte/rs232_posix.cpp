@@ -126,6 +126,19 @@ qint64 deviceOutQueue(QSerialPort& port) {
     return ::ioctl(port.handle(), TIOCOUTQ, &waiting) == 0 && waiting > 0 ? waiting : 0;
 }
 
+void readWaiting(QSerialPort& port, QByteArray* out) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(port.handle(), buffer, sizeof buffer);
+        if (n > 0)
+            out->append(buffer, n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
+}
+
 QObject* watchWritable(QSerialPort& port, std::function<void()> ready) {
     auto* notifier = new QSocketNotifier(port.handle(), QSocketNotifier::Write);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <functional>
 
+class QByteArray;
 class QObject;
 class QSerialPort;
 
@@ -21,6 +22,10 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
 // Bytes the device still holds in its own output buffer, as the system
 // reports them; 0 where it reports none (a pseudo-terminal).
 qint64 deviceOutQueue(QSerialPort& port);
+
+// Appends to *out whatever the device has received that the program has not
+// read yet, without waiting (nothing where only QSerialPort can read).
+void readWaiting(QSerialPort& port, QByteArray* out);
 
 // Calls ready on the user-interface thread each time the device can take
 // bytes again, for as long as the returned object lives.
