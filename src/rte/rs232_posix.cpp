@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -94,6 +95,17 @@ double processStart(qint64 pid) {
     // starttime is the 22nd field of the line, the 20th after the name.
     const double sinceBoot = fields[19].toDouble() / static_cast<double>(ticks > 0 ? ticks : 100);
     return bootTime > 0 ? bootTime + sinceBoot : 0;
+}
+
+// Whether a live program keeps the file locked (those that lock it while
+// they hold the port do so, and the system lets go when they end).
+bool lockedByAnother(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
 }
 
 QString processName(qint64 pid) {
@@ -204,7 +216,10 @@ Lock deviceLock(const QString& path) {
     const QString host = QString::fromUtf8(binary ? QByteArray() : lines.value(2).trimmed());
     const double written = static_cast<double>(info.st_mtime);
     const double age = static_cast<double>(::time(nullptr)) - written;
-    if (lock.pid <= 0) {
+    if (lockedByAnother(QFile::encodeName(lock.file))) {
+        // Whatever it says, its program is alive and holds it.
+        lock.stale = false;
+    } else if (lock.pid <= 0) {
         // An empty or garbled lock, as a program killed while writing it
         // leaves; one being written right now is a moment old.
         lock.stale = age > 2;
