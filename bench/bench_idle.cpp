@@ -64,10 +64,8 @@ int panelChild(char** argv, int seconds) {
     startPanel(argv, true);
     Board board;
     board.create();
-    const std::string how = linkUp(board);
-    auto f = idleFor(seconds);
-    f["linkbutton"] = how == "the Link button" ? 1 : 0;
-    report(f);
+    linkUp(board);
+    report(idleFor(seconds));
     return 0;
 }
 
@@ -146,10 +144,8 @@ int main(int argc, char* argv[]) {
     std::printf("Idle cost: link up, %d s without input; the panel and the floor at once, each "
                 "in its own process\n",
                 seconds);
-    std::printf("(link up by %s; the floor: a Qt program showing the same form with a serial "
-                "port open on a pseudo-terminal)\n",
-                panel.at("linkbutton") != 0 ? "the Link button"
-                                            : "OpenComConfig and comcallback, as connecting does");
+    std::printf("(link up by the Link button; the floor: a Qt program showing the same form with "
+                "a serial port open on a pseudo-terminal)\n");
     Table table({"program", "CPU", "share of a core", "loop wake-ups", "voluntary switches",
                  "callbacks run"});
     const auto row = [&](const char* name, const std::map<std::string, double>& f, bool ours) {

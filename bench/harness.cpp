@@ -1,8 +1,9 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "link/frame.h"
@@ -162,7 +163,7 @@ int startPanel(char** argv, bool observe) {
         registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
         RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
     } else {
-        RegisterCallbacks(kCallbackTable, kCallbackCount);
+        RegisterPanelCallbacks();
     }
     // Everything the program itself starts, so that its costs are counted.
     StartSimulatedBoard();
@@ -347,7 +348,7 @@ void openDiscarding(QSerialPort& port, const Board& board) {
     QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
 }
 
-std::string linkUp(Board& board) {
+void linkUp(Board& board) {
     if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0) {
         // The ring lists what it found at start-up; the board came later.
         if (auto* ring = qobject_cast<QComboBox*>(rte::controlWidget(panelHandle, PANEL_COMPORT)))
@@ -358,21 +359,9 @@ std::string linkUp(Board& board) {
     click(PANEL_LINK);
     int up = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &up);
-    if (up != 0 && ComPort == board.port())
-        return "the Link button";
-    // As connecting does it.
-    int baud = 9600;
-    GetCtrlVal(panelHandle, PANEL_PORTSET, &baud);
-    ComPort = board.port();
-    if (OpenComConfig(ComPort, "", baud, PARITY_NONE, 8, 1, 512, 512) < 0)
-        fail(std::string("cannot open the board's port: ") + GetComErrorText(ComPort));
-    InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
-    for (int control : kLinkKnobs)
-        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
-    for (int control : kLinkOthers)
-        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
-    SetCtrlVal(panelHandle, PANEL_LINKLED, 1);
-    return "OpenComConfig and comcallback (the Link button left it down)";
+    if (up == 0 || ComPort != board.port())
+        fail(std::string("the Link button did not bring the link up on the board's port: ") +
+             GetComErrorText(board.port()));
 }
 
 // --- Cost ---

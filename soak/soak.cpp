@@ -20,7 +20,8 @@
 #include "program.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"

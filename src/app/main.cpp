@@ -1,9 +1,10 @@
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "callbacks.h"
-#include "controls.h"
 #include "shell.h"
 
-#include "board/simboard.h"
 #include "app/monitor/monitor.h"
+#include "board/simboard.h"
 #include "rte/ui.h"
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 int main(int, char* argv[]) {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
         return -1;
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     // Before the panel, so that its port selector starts on the board. A
     // system without one still has its real ports.
     StartSimulatedBoard();
@@ -21,6 +22,7 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

@@ -1,19 +1,18 @@
 #include "shell.h"
 
-#include "controls.h"
-#include "groups.h"
-#include "link/frame.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
-
-int panelHandle = 0;
+#include "steps/stepfile.h"
 
 void init() {
     for (int knob : kLinkKnobs)
         EnableExtendedMouseEvents(panelHandle, knob, 0.1);
     SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
     SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
+    RemoveInterruptedSaves();
 }
 
 int QUITCBK(int, int, int event, void*, int, int) {

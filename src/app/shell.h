@@ -2,10 +2,9 @@
 
 // Start-up, panel set-up and quitting.
 
-extern int panelHandle; // the main panel, valid from start-up to the end of the event loop
-
-// Turns on the knobs' extended mouse events; called once, after the panel is
-// shown and before the event loop starts.
+// Turns on the knobs' extended mouse events and clears away what saves that
+// were cut short left; called once, after the panel is shown and before the
+// event loop starts.
 void init();
 
 int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,8 +1,8 @@
 #include "centre.h"
 
-#include "app/shell.h"
+#include "app/panel/state.h"
+#include "knobs.h"
 #include "link/backlog.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
@@ -19,9 +19,10 @@ void centre() {
         SendBuffer[1] = ch.wireDigit;
         WriteFrame();
     }
-    // The knobs move only once every frame is out.
+    // The knobs move only once every frame is out. Each channel was sent 90,
+    // so a repeat timer that is running does not send it once more.
     for (const Channel& ch : kChannels)
-        SetCtrlVal(panelHandle, ch.knob, 90);
+        SetKnobToSentAngle(ch.channel, 90);
 }
 
 void centreWhenFree(int port) {

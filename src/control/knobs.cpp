@@ -1,30 +1,37 @@
 #include "knobs.h"
 
-#include "app/shell.h"
+#include "app/panel/state.h"
 #include "link/backlog.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
-int PreAngle = 0;
+int PreAngle[CHANNEL_COUNT] = {};
+
+void SetKnobToSentAngle(int channel, int angle) {
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return;
+    PreAngle[channel] = angle;
+    SetCtrlVal(panelHandle, kChannels[channel].knob, angle);
+}
 
 namespace {
 
-// Sends the channel's frame if its knob has moved off the last angle sent.
-// PreAngle is taken before writing, so a frame lost to a failed write is not
-// sent again while the knob stays where it is. While frames still wait on
-// the line nothing is sent and PreAngle stays: a later tick sends the angle
-// the knob has then. The last tick, when the knob is let go, waits for
-// nothing but a stalled line, so that the servo ends where the knob shows.
+// Sends the channel's frame if its knob has moved off the angle last sent on
+// that channel. The angle is taken before writing, so a frame lost to a
+// failed write is not sent again while the knob stays where it is. While
+// frames still wait on the line nothing is sent and the angle is not taken:
+// a later tick sends the angle the knob has then. The last tick, when the
+// knob is let go, waits for nothing but a stalled line, so that the servo
+// ends where the knob shows.
 void tick(const Channel& ch, bool last = false) {
     int angle = 0;
     GetCtrlVal(panelHandle, ch.knob, &angle);
-    if (angle == PreAngle)
+    if (angle == PreAngle[ch.channel])
         return;
     if (GetOutQLen(ComPort) > (last ? PRESS_BACKLOG : FRAME_BACKLOG))
         return;
-    PreAngle = angle;
+    PreAngle[ch.channel] = angle;
     BuildFrame(ch.channel, angle);
     WriteFrame();
 }
@@ -33,23 +40,27 @@ void setRepeating(const Channel& ch, int on) {
     SetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, on);
 }
 
+// The knob is let go (a left-button release anywhere on the panel, or Esc)
+// once it has its final value, which may be after the last tick: one more
+// tick sends it.
+void letGo(const Channel& ch) {
+    int running = 0;
+    GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
+    if (running)
+        tick(ch, true);
+    setRepeating(ch, 0);
+}
+
 int tune(const Channel& ch, int event, int key) {
     switch (event) {
     case EVENT_LEFT_CLICK: setRepeating(ch, 1); break;
     case EVENT_KEYPRESS:
         if (key == KEY_ENTER)
             setRepeating(ch, 1);
+        else if (key == KEY_ESC)
+            letGo(ch);
         break;
-    case EVENT_LEFT_BUTTON_RELEASED: {
-        // The release comes as soon as the knob has its final value, which
-        // may be after the last tick: one more tick sends it.
-        int running = 0;
-        GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
-        if (running)
-            tick(ch, true);
-        setRepeating(ch, 0);
-        break;
-    }
+    case EVENT_LEFT_BUTTON_RELEASED: letGo(ch); break;
     default: break;
     }
     return 0;

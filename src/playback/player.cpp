@@ -1,8 +1,8 @@
 #include "player.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "control/knobs.h"
 #include "link/frame.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
@@ -30,26 +30,41 @@ int signedByte(char c) {
     return b > 0x7F ? b - 0x100 : b;
 }
 
-// Fills DictBuffer with the step file's first line. The buffer is cleared
-// first, so that a missing, empty or unreadable file leaves an empty text and
-// nothing left from an earlier, longer text lies past the terminator, where
-// the return test could otherwise find an 'R'. Binary mode: the bytes are
-// kept exactly, a carriage return before the line feed included (the text
-// box ends the line there all the same).
-void readStep(int step) {
-    char path[STEP_PATH_SIZE];
-    StepFilePath(step, path);
+// Fills DictBuffer with the step file's first line, up to its first zero
+// byte: the text ends there for showing, jumping, parsing and sending alike.
+// The buffer is cleared first, so that a missing, empty or unreadable file
+// leaves an empty text and nothing left from an earlier, longer text lies
+// past the terminator, where the return test could otherwise find an 'R'.
+// Text mode: a carriage return before the line feed ends the line with it,
+// so that an empty first line of a file written with CR LF is an empty text
+// and not a lone carriage return; every other byte is kept exactly. A file
+// that is simply missing is an empty step, not a fault.
+StepReadFault readStep(int step) {
+    StepReadFault fault;
+    StepFilePath(step, fault.path);
     std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (file <= 0)
-        return;
-    if (ReadLine(file, DictBuffer, MAX_STEP_TEXT) < 0)
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
+    const int file = OpenFile(fault.path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    if (file <= 0) {
+        if (file != RTE_ERR_NO_SUCH_FILE) {
+            fault.status = file;
+            fault.reason = GetFileErrorText();
+        }
+        return fault;
+    }
+    const int read = ReadLine(file, DictBuffer, MAX_STEP_TEXT);
+    if (read < 0 && read != RTE_ERR_EOF) {
+        fault.status = read;
+        fault.reason = GetFileErrorText();
+    }
     CloseFile(file);
+    const std::size_t length = read > 0 ? std::strlen(DictBuffer) : 0;
+    std::memset(DictBuffer + length, 0, sizeof DictBuffer - length);
+    return fault;
 }
 
 // Moves the knobs that the text box's first line names, then sends that
-// line and a carriage return.
+// line and a carriage return. The knobs record their angles as sent, so that
+// a repeat timer left running does not send them again.
 void playText() {
     int len = 0;
     GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
@@ -57,9 +72,8 @@ void playText() {
     // inside DictBuffer whatever it reports.
     len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
     DictBuffer[len] = '\r';
-    for (const AppliedFrame& f : ParseFrames(DictBuffer, len))
-        if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
-            SetCtrlVal(panelHandle, kChannels[f.channel].knob, f.angle);
+    for (const AppliedFrame& f : PlayedFrames(DictBuffer, len))
+        SetKnobToSentAngle(f.channel, f.angle);
     for (int k = 0; k <= len; ++k)
         ComWrtByte(ComPort, static_cast<unsigned char>(DictBuffer[k]));
 }
@@ -72,15 +86,17 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     std::uint32_t angle = 0;
     bool frameOpen = false; // a '#' has opened a frame
     bool angleSeen = false; // a 'P' has been seen: digits count towards the angle
+    int at = 0;
     const auto closeFrame = [&] {
         if (frameOpen && angleSeen) {
-            frames.push_back({asSigned(channel), asSigned(angle)});
+            frames.push_back({asSigned(channel), asSigned(angle), at});
             frameOpen = false;
             angleSeen = false;
         }
     };
     for (int k = 0; k < length; ++k) {
         const char c = text[k];
+        at = k;
         if (c == '#') {
             closeFrame();
             frameOpen = true;
@@ -100,9 +116,33 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     return frames;
 }
 
-void StepByStep() {
+std::vector<AppliedFrame> ParseServoFrames(const char* text, int length) {
+    const auto digit = [text](int k) { return text[k] >= '0' && text[k] <= '9'; };
+    std::vector<AppliedFrame> frames;
+    for (int k = 0; k + 4 < length; ++k) {
+        if (text[k] != '#' || !digit(k + 1) || !digit(k + 2) || !digit(k + 3) || !digit(k + 4))
+            continue;
+        const int angle =
+            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
+        frames.push_back({text[k + 1] - '0', angle, k + 4});
+    }
+    return frames;
+}
+
+std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
+    std::vector<AppliedFrame> frames = ParseFrames(text, length);
+    const std::vector<AppliedFrame> servo = ParseServoFrames(text, length);
+    // A group takes effect at a byte that is no digit, a servo frame at a
+    // digit: no two frames share an offset.
+    frames.insert(frames.end(), servo.begin(), servo.end());
+    std::sort(frames.begin(), frames.end(),
+              [](const AppliedFrame& a, const AppliedFrame& b) { return a.at < b.at; });
+    return frames;
+}
+
+StepReadFault StepByStep() {
     const int i = CurrentStep();
-    readStep(i);
+    const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
     if (DictBuffer[1] == 'R') {
@@ -120,4 +160,5 @@ void StepByStep() {
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    return fault;
 }

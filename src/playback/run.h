@@ -15,12 +15,14 @@ int GOCBK(int panel, int control, int event, void* callbackData, int eventData1,
 // soon as they have gone (unless the run has stopped by then); ticks that
 // come meanwhile add nothing. The first step of a run that needs the line for
 // longer than a period (at 10 bits a byte) says so, once a run, on the
-// notice line.
+// notice line. The first step of a run that cannot be read is told in a
+// message naming its file and why (the run waits while it is up); later ones
+// in the same run play as empty steps quietly.
 int TIMERMCBK(int panel, int control, int event, void* callbackData, int eventData1,
               int eventData2);
 // On a commit of the Step button: executes one step, unless more than
 // PRESS_BACKLOG bytes still wait on the line; then nothing changes but the
-// notice line, which says why.
+// notice line, which says why. A step that cannot be read is told each time.
 int StepCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Stops an automatic run as STOP does; does nothing when no run is going on.

@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 #include "testing.h"
+#include "timercontrol.h"
 #include "widgets.h"
 
 namespace rte {
@@ -13,6 +14,13 @@ int nextHandle = 1;
 Panel* findPanel(int handle) {
     auto it = panels.find(handle);
     return it == panels.end() || !it->second.root ? nullptr : &it->second;
+}
+
+Panel* findPanelOf(const QWidget* window) {
+    for (auto& [handle, panel] : panels)
+        if (window && panel.root == window)
+            return &panel;
+    return nullptr;
 }
 
 Control* findControl(int panel, int control) {

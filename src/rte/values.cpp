@@ -5,6 +5,7 @@
 #include "labels.h"
 #include "registry.h"
 #include "values.h"
+#include "timercontrol.h"
 #include "widgets.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,7 @@
 #include "generate.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/ui.h"
 

@@ -1,7 +1,7 @@
 #include "stepfile.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
@@ -23,4 +23,12 @@ int CurrentStep() {
             return i;
     }
     return NO_STEP_CHECKED;
+}
+
+void RemoveInterruptedSaves() {
+    for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        RemoveInterruptedWrites(path);
+    }
 }
