@@ -15,9 +15,6 @@
 #include <cmath>
 #include <map>
 #include <vector>
-#ifndef _WIN32
-#include <poll.h>
-#endif
 
 namespace serial = rte::serial;
 
@@ -165,19 +162,14 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
         return;
     it->second.failing = true;
     QString reason = systemText.isEmpty() ? sp->errorString() : systemText;
-#ifndef _WIN32
     // A read that finds the line hung up ends without an error of its own,
     // and the text is then whatever the last failed call left behind.
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
         if (!QFileInfo::exists(it->second.path))
             reason = QStringLiteral("设备已不存在");
-        else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
+        else if (serial::hungUp(*sp))
             reason = QStringLiteral("设备已挂断");
     }
-#else
-    Q_UNUSED(error);
-#endif
     setFailure(port, COM_FAILURE_NO_DEVICE, reason);
     QObject::disconnect(sp, nullptr, nullptr, nullptr);
     QTimer::singleShot(0, [port, sp, reason] {

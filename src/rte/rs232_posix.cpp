@@ -20,6 +20,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -136,6 +137,11 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
 qint64 deviceOutQueue(QSerialPort& port) {
     int waiting = 0;
     return ::ioctl(port.handle(), TIOCOUTQ, &waiting) == 0 && waiting > 0 ? waiting : 0;
+}
+
+bool hungUp(QSerialPort& port) {
+    pollfd p{port.handle(), POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP);
 }
 
 void readWaiting(QSerialPort& port, QByteArray* out) {

@@ -27,6 +27,10 @@ qint64 deviceOutQueue(QSerialPort& port);
 // read yet, without waiting (nothing where only QSerialPort can read).
 void readWaiting(QSerialPort& port, QByteArray* out);
 
+// Whether the far side of the open device has hung up (false where the
+// system does not tell).
+bool hungUp(QSerialPort& port);
+
 // Calls ready on the user-interface thread each time the device can take
 // bytes again, for as long as the returned object lives.
 QObject* watchWritable(QSerialPort& port, std::function<void()> ready);

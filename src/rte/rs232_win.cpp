@@ -30,6 +30,8 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
 
 qint64 deviceOutQueue(QSerialPort& port) { return port.bytesToWrite(); }
 
+bool hungUp(QSerialPort&) { return false; }
+
 void readWaiting(QSerialPort&, QByteArray*) {}
 
 QObject* watchWritable(QSerialPort& port, std::function<void()> ready) {
