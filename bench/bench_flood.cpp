@@ -144,6 +144,8 @@ struct Presses {
 };
 
 Presses monitorPhase(Board& board, int seconds) {
+    // Recording starts here, so that the phases before measure the panel alone.
+    EnableTrafficMonitor(panelHandle);
     TrafficMonitor* monitor = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<TrafficMonitor*>(w))
@@ -209,7 +211,6 @@ int main(int argc, char* argv[]) {
     if (seconds <= 0)
         fail("usage: bench_flood [seconds]");
     startPanel(argv, true);
-    EnableTrafficMonitor(panelHandle);
     const int ticks = static_cast<int>(std::lround(seconds / repeatInterval()));
     Board board;
     board.create();
