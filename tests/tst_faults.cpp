@@ -496,6 +496,8 @@ private slots:
             QCOMPARE(lines[k], longStep(k % 3));
         QCOMPARE(intVal(PANEL_LINKLED), 1);
         QVERIFY(popups.isEmpty());
+        // Nothing is left watching the line once the run has stopped.
+        checkQuiet();
     }
 
     // A save the disk refuses while the link is up: one message naming the
