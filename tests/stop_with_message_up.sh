@@ -1,14 +1,17 @@
 #!/bin/sh
 # Starts the real program under a real X server, connects to the simulated
-# board, brings up a message box (保存 with a text that is no instruction),
-# and asks the program to stop with each of SIGTERM, SIGINT and SIGHUP while
-# the box is up and the port open: it must close the box and end with 0, as
-# Quit does, without anyone pressing OK.
+# board, brings up a message box (GO, with a first step that is a FIFO, which
+# the panel says it cannot read), and asks the program to stop with each of
+# SIGTERM, SIGINT and SIGHUP while the box is up and the port open: it must
+# close the box and end with 0, as Quit does, without anyone pressing OK.
 set -u
 exe="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+mkdir CODE && mkfifo CODE/00.pavre || exit 1
+# Quitting keeps the panel's settings: in the temporary folder, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 cat > "$work/inner.sh" <<INNER
 #!/bin/sh
 panel() { xdotool search --onlyvisible --name "Kestrap 舵机" | head -n 1; }
@@ -25,12 +28,9 @@ for sig in TERM INT HUP; do
     sleep 0.5
     xdotool windowfocus --sync "\$(panel)"
     sleep 0.3
-    # On through the knobs, 全部归中 and the step list to the text box; a text
-    # that is no instruction, and 保存.
-    for i in 1 2 3 4 5 6 7 8 9; do xdotool key Tab; done
-    xdotool type x
-    xdotool key Tab Tab space
-    if [ -z "\$(timeout 10 xdotool search --sync --onlyvisible --name "生成指令")" ]; then
+    # GO: the first tick, a period later, finds step 1 is no file to read.
+    xdotool key --clearmodifiers alt+g
+    if [ -z "\$(timeout 10 xdotool search --sync --onlyvisible --name "读取步骤")" ]; then
         echo "the message box did not come up"; kill -KILL \$pid; exit 2
     fi
     if ! ls -l /proc/\$pid/fd | grep -q /dev/pts/; then

@@ -5,6 +5,7 @@
 #include "control/knobs.h"
 #include "link/link.h"
 #include "playback/run.h"
+#include "program.h"
 #include "shell.h"
 #include "steps/generate.h"
 #include "steps/return.h"
@@ -27,7 +28,7 @@ const CallbackEntry kCallbackTable[] = {
     {"AllMCBK", AllMCBK, kButton},     {"CreatCBK", CreatCBK, kButton},
     {"RutrenCBK", RutrenCBK, kButton}, {"SaveCBK", SaveCBK, kButton},
     {"StepCBK", StepCBK, kButton},     {"GOCBK", GOCBK, kButton},
-    {"TIMERMCBK", TIMERMCBK, kTimer},
+    {"TIMERMCBK", TIMERMCBK, kTimer},  {"OpenProgramCBK", OpenProgramCBK, kButton},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -61,6 +62,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_PERIOD, CTRL_DOUBLE_NUMERIC, nullptr},
     {PANEL_GOLED, CTRL_INDICATOR, nullptr},
     {PANEL_RUNTIMER, kTimer, "TIMERMCBK"},
+    {PANEL_OPENPROGRAM, kButton, "OpenProgramCBK"},
     {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];

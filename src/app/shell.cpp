@@ -5,6 +5,7 @@
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+#include "settings.h"
 #include "steps/stepfile.h"
 
 void init() {
@@ -18,6 +19,7 @@ void init() {
 int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);
     QuitUserInterface(0);

@@ -59,18 +59,18 @@ void checkPeriod() {
     if (periodNoticeGiven)
         return;
     const long baud = GetComBaudRate(ComPort);
-    const int waiting = GetOutQLen(ComPort);
+    const int bytes = LastStepBytes();
     double period = 0;
     GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, &period);
-    if (baud <= 0 || waiting <= 0)
+    if (baud <= 0 || bytes <= 0)
         return;
     // Ten bits a byte: a start bit, eight data bits, a stop bit.
-    const double needed = waiting * 10.0 / static_cast<double>(baud);
+    const double needed = bytes * 10.0 / static_cast<double>(baud);
     if (needed <= period)
         return;
     periodNoticeGiven = true;
     const std::string notice = "周期 " + decimal(period, 2) + " 秒对 " + std::to_string(baud) +
-                               " 波特太短：这一步 " + std::to_string(waiting) + " 个字节要 " +
+                               " 波特太短：这一步 " + std::to_string(bytes) + " 个字节要 " +
                                decimal(needed, 3) +
                                " 秒才能发完。每一步仍然完整、按顺序发出，"
                                "下一步等上一步发完才发，所以运行比所设的周期慢。";
@@ -96,6 +96,8 @@ void playWaitingStep(int port) {
 void setRunGroupDimmed(int dimmed) {
     for (int control : kRunGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimmed);
+    // Another program is not opened under a running one.
+    SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, dimmed);
 }
 
 // The timer is precise and the engine drops a tick that falls due while a

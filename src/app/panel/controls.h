@@ -35,7 +35,8 @@ enum {
     PANEL_PERIOD = 31,
     PANEL_GOLED = 32,
     PANEL_RUNTIMER = 33,
-    PANEL_NOTICE = 34, // a line of text under the run's controls, empty until there is news
+    PANEL_OPENPROGRAM = 34,
+    PANEL_NOTICE = 35, // a line of text under the run's controls, empty until there is news
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.
