@@ -2,6 +2,7 @@
 
 #include "control/centre.h"
 #include "control/knobs.h"
+#include "control/move.h"
 #include "link/link.h"
 #include "playback/run.h"
 #include "shell.h"
@@ -17,10 +18,12 @@ const CallbackEntry kCallbackTable[] = {
     {"Timer4CBK", Timer4CBK}, {"Timer5CBK", Timer5CBK}, {"AllMCBK", AllMCBK},
     {"CreatCBK", CreatCBK},   {"RutrenCBK", RutrenCBK}, {"SaveCBK", SaveCBK},
     {"StepCBK", StepCBK},     {"GOCBK", GOCBK},         {"TIMERMCBK", TIMERMCBK},
+    {"MOVETIMERCBK", MOVETIMERCBK},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
 void RegisterPanelCallbacks() {
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     SetLinkLostHandler(StopRun);
+    SetLinkDownHandler(StopMove);
 }

@@ -8,5 +8,5 @@ extern const int kCallbackCount;
 
 // Makes the callbacks known to the engine (before the panel is loaded) and
 // lets the parts that must hear of each other do so: a lost link stops an
-// automatic run.
+// automatic run, and a link that goes down ends a paced move.
 void RegisterPanelCallbacks();

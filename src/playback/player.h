@@ -41,6 +41,11 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length);
 //    before anything is sent), and that line is written to ComPort byte by
 //    byte followed by a carriage return, which DictBuffer then holds after
 //    the text. Either way the next item (19 wraps to 0) becomes highlighted
-//    and checked.
+//    and checked. Under the speed limit the knobs and the bytes follow a
+//    paced move instead (control/move.h), which a later step ends where it
+//    has got to.
+// 4. A text with a frame that takes a channel past its travel limits sends
+//    nothing and moves no knob: a run stops, one message names the step,
+//    the channel and the angle, and the check mark stays on the step.
 // Failures of the file, the port or the panel pass silently.
 void StepByStep();

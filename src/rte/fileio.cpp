@@ -160,6 +160,36 @@ int CloseFile(int handle) {
     return RTE_OK;
 }
 
+int ReadSmallFile(const char* path, int maxBytes, std::string* text) {
+    if (!path || !*path || maxBytes < 0 || !text)
+        return RTE_ERR_BAD_ARGUMENT;
+    text->clear();
+    const std::filesystem::path p(path);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(p, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return RTE_ERR_NO_FILE;
+    if (ec)
+        return fail(QString::fromLocal8Bit(ec.message().c_str()));
+    // Opening a pipe or a device could wait for its far side: they are
+    // turned away before anything is opened.
+    if (status.type() != std::filesystem::file_type::regular)
+        return RTE_ERR_NOT_A_FILE;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return fail(file.errorString());
+    if (file.size() > maxBytes)
+        return RTE_ERR_TOO_LARGE;
+    // One byte more than is taken tells a file that grew meanwhile.
+    const QByteArray bytes = file.read(static_cast<qint64>(maxBytes) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() > maxBytes)
+        return RTE_ERR_TOO_LARGE;
+    text->assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return static_cast<int>(bytes.size());
+}
+
 int MakeDir(const char* path) {
     if (!path || !*path)
         return RTE_ERR_BAD_ARGUMENT;

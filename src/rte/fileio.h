@@ -5,6 +5,8 @@
 
 #include "status.h"
 
+#include <string>
+
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
 #else
@@ -39,6 +41,14 @@ int ReadLine(int handle, char* buffer, int maxChars);
 // Closes the file. For a file opened for replacing, this is where it is
 // written to disk: RTE_ERR_FILE_IO then means the old contents were kept.
 int CloseFile(int handle);
+
+// Reads a whole ordinary file of at most maxBytes into *text, without ever
+// waiting on the far side of a pipe or a device. Returns the number of bytes
+// read; RTE_ERR_NO_FILE when nothing is there (or a link that leads nowhere),
+// RTE_ERR_NOT_A_FILE for a folder, pipe or device, RTE_ERR_TOO_LARGE for a
+// longer file, RTE_ERR_FILE_IO when the system refuses (GetFileErrorText).
+// *text is empty after any failure.
+int ReadSmallFile(const char* path, int maxBytes, std::string* text);
 
 // Creates a folder (and any missing parents). 0 when it exists afterwards.
 int MakeDir(const char* path);

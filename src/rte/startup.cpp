@@ -57,6 +57,28 @@ int DisplayPanel(int panel) {
     return RTE_OK;
 }
 
+int InstallPopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    // Modality is taken when the window is shown.
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return RTE_OK;
+}
+
+int RemovePopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    return RTE_OK;
+}
+
 int DiscardPanel(int panel) {
     QWidget* root = nullptr;
     if (!rte::removePanel(panel, &root))

@@ -91,6 +91,13 @@ const char* LoadErrorText();
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 
+// Shows the panel as a dialog over the program's other windows, which take
+// no input while it is shown, and returns at once: its controls' callbacks
+// then run from the event loop like any others. RemovePopup hides it again
+// (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
+int InstallPopup(int panel);
+int RemovePopup(int panel);
+
 // Dispatches events to the callbacks, one at a time on the calling thread,
 // each to its end, until QuitUserInterface; returns the code given to it.
 int RunUserInterface();
