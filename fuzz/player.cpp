@@ -34,18 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray line =
         content.left(content.indexOf('\n') < 0 ? content.size() : content.indexOf('\n'));
     line = line.left(90);
-    const QByteArray raw = line; // the bytes the player itself looks at
+    // A zero byte in the file ends the text there, for every purpose.
     const qsizetype zero = line.indexOf('\0');
     if (zero >= 0)
         line.truncate(zero);
-    // A played text is followed by its carriage return; a zero byte in the
-    // file ends the text there (what follows it in the buffer is not used).
+    // A played text is followed by its carriage return; nothing of the file
+    // past the text is left in the buffer.
     const QByteArray held(DictBuffer, static_cast<qsizetype>(sizeof DictBuffer));
-    const bool isReturn = raw.size() >= 2 && raw[1] == 'R';
+    const bool isReturn = line.size() >= 2 && line[1] == 'R';
     const qsizetype firstBreak = line.indexOf('\r');
     const QByteArray shown = firstBreak < 0 ? line : line.left(firstBreak);
+    const QByteArray rest = QByteArray(sizeof DictBuffer - line.size() - 1, '\0');
     if (isReturn || line.isEmpty())
-        FUZZ_CHECK(held.startsWith(raw + '\0'));
+        FUZZ_CHECK(held == line + '\0' + rest);
     else
         FUZZ_CHECK(held.startsWith(shown + '\r'));
     FUZZ_CHECK(std::memchr(DictBuffer, '\0', sizeof DictBuffer) != nullptr);

@@ -147,4 +147,40 @@ WorkDir::WorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path
 
 WorkDir::~WorkDir() { QDir::setCurrent(previous_); }
 
+// The form without the widget of that name (and what it holds).
+QByteArray withoutWidget(const QByteArray& form, const QByteArray& name) {
+    const qsizetype start = form.indexOf("<widget class=");
+    qsizetype at = form.indexOf("name=\"" + name + "\"", start);
+    at = form.lastIndexOf("<widget ", at);
+    int depth = 0;
+    qsizetype end = at;
+    do {
+        const qsizetype open = form.indexOf("<widget ", end + 1);
+        const qsizetype close = form.indexOf("</widget>", end + 1);
+        if (open >= 0 && open < close) {
+            ++depth;
+            end = open;
+        } else {
+            --depth;
+            end = close;
+        }
+    } while (depth >= 0);
+    return form.left(at) + form.mid(end + int(sizeof "</widget>") - 1);
+}
+
+// A form whose panel holds widgets nested depth deep.
+QByteArray deepForm(int depth) {
+    return "<?xml version=\"1.0\"?>\n<ui version=\"4.0\">\n<widget class=\"QWidget\" name=\"p\">" +
+           QByteArray("<widget class=\"QWidget\">").repeated(depth) +
+           QByteArray("</widget>").repeated(depth) + "</widget>\n</ui>\n";
+}
+
+// A form declaring entities and using text where a label's text goes.
+QByteArray entityForm(const QByteArray& declarations, const QByteArray& text) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE ui [" + declarations +
+           "]>\n<ui version=\"4.0\">\n<widget class=\"QLabel\" name=\"p\"><property "
+           "name=\"text\"><string>" +
+           text + "</string></property></widget>\n</ui>\n";
+}
+
 } // namespace fixture

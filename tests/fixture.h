@@ -83,4 +83,11 @@ private:
     QString previous_;
 };
 
+// Forms made to be refused: the given form without the widget of that name
+// (and what it holds); widgets nested depth deep; entities declared and the
+// text that uses them, where a label's text goes.
+QByteArray withoutWidget(const QByteArray& form, const QByteArray& name);
+QByteArray deepForm(int depth);
+QByteArray entityForm(const QByteArray& declarations, const QByteArray& text);
+
 } // namespace fixture

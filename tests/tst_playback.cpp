@@ -197,48 +197,55 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("shown");
         QTest::addColumn<QList<int>>("knobs");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fault"); // what StepByStep says of the read
 
         const QByteArray cut90 = QByteArray(84, 'x') + "#1P45 ";
         const QByteArray binary("#3P77\xA0\x85\xFF\x01\x7Fz\t~", 12);
         QTest::newRow("missing") << "nothing" << QByteArray() << QList<QByteArray>{} << kCentred
-                                 << QByteArray();
-        QTest::newRow("unreadable")
-            << "folder" << QByteArray() << QList<QByteArray>{} << kCentred << QByteArray();
+                                 << QByteArray() << 0;
+        QTest::newRow("a folder") << "folder" << QByteArray() << QList<QByteArray>{} << kCentred
+                                  << QByteArray() << int(RTE_ERR_NOT_REGULAR_FILE);
         QTest::newRow("empty") << "file" << QByteArray() << QList<QByteArray>{} << kCentred
-                               << QByteArray();
+                               << QByteArray() << 0;
         QTest::newRow("generated motion instruction")
-            << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r";
+            << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r" << 0;
         QTest::newRow("frames, no line end")
             << "file" << QByteArray("#0P30 #5P150 #2P10") << QList<QByteArray>{"#0P30 #5P150 #2P10"}
-            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r");
+            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r") << 0;
         QTest::newRow("CR LF, later lines unread")
             << "file" << QByteArray("#1P40 \r\n#2P50 \r\n") << QList<QByteArray>{"#1P40 ", ""}
-            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r") << 0;
         QTest::newRow("LF") << "file" << QByteArray("#1P40 \n#2P50 ") << QList<QByteArray>{"#1P40 "}
-                            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+                            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r") << 0;
         QTest::newRow("lone CR ends the played line")
             << "file" << QByteArray("#0P20 \r#1P30 ") << QList<QByteArray>{"#0P20 ", "#1P30 "}
-            << QList<int>{20, 90, 90, 90, 90, 90} << QByteArray("#0P20 \r");
+            << QList<int>{20, 90, 90, 90, 90, 90} << QByteArray("#0P20 \r") << 0;
         QTest::newRow("longer than 90 bytes")
             << "file" << cut90 + "#2P10 \n"
-            << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r";
+            << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r" << 0;
         QTest::newRow("90 bytes cut inside a frame")
             << "file" << QByteArray(85, 'x') + "#1P45 "
             << QList<QByteArray>{QByteArray(85, 'x') + "#1P45"} << kCentred
-            << QByteArray(85, 'x') + "#1P45\r";
+            << QByteArray(85, 'x') + "#1P45\r" << 0;
         QTest::newRow("binary") << "file" << binary << QList<QByteArray>{binary}
-                                << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r";
+                                << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r" << 0;
         QTest::newRow("zero byte ends the text")
             << "file" << QByteArray("#0P60\0#1P70 ", 12) << QList<QByteArray>{"#0P60"} << kCentred
-            << QByteArray("#0P60\r");
+            << QByteArray("#0P60\r") << 0;
+        QTest::newRow("zero byte first, then a return")
+            << "file" << QByteArray("\0R05", 4) << QList<QByteArray>{} << kCentred << QByteArray()
+            << 0;
+        QTest::newRow("a return past the line's end")
+            << "file" << QByteArray("\nR05") << QList<QByteArray>{} << kCentred << QByteArray()
+            << 0;
         QTest::newRow("angles beyond the knobs")
             << "file" << QByteArray("#4P999 #3P4294967206 ")
             << QList<QByteArray>{"#4P999 #3P4294967206 "} << QList<int>{90, 90, 90, 0, 180, 90}
-            << QByteArray("#4P999 #3P4294967206 \r");
+            << QByteArray("#4P999 #3P4294967206 \r") << 0;
         QTest::newRow("channels beyond 5, a repeated channel")
             << "file" << QByteArray("#6P10 #2P5 #10P20 #2P6 ")
             << QList<QByteArray>{"#6P10 #2P5 #10P20 #2P6 "} << QList<int>{90, 90, 6, 90, 90, 90}
-            << QByteArray("#6P10 #2P5 #10P20 #2P6 \r");
+            << QByteArray("#6P10 #2P5 #10P20 #2P6 \r") << 0;
     }
     void stepFiles() {
         QFETCH(QString, as);
@@ -246,6 +253,7 @@ private slots:
         QFETCH(QList<QByteArray>, shown);
         QFETCH(QList<int>, knobs);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, fault);
         QDir().mkpath("CODE");
         if (as == "file")
             writeStep(6, content);
@@ -256,7 +264,7 @@ private slots:
         ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
         selectStep(6, 11);
 
-        StepByStep();
+        QCOMPARE(StepByStep().status, fault);
 
         QCOMPARE(boxLines(), shown);
         QCOMPARE(knobAngles(), knobs);

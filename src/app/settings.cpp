@@ -2,7 +2,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
-#include "control/knobs.h"
+#include "control/travel.h"
 #include "motion/settings.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
@@ -24,7 +24,7 @@ std::string shownPath;
 // it was read (or is simply not there, which means the defaults).
 std::string readFailure(int status) {
     switch (status) {
-    case RTE_ERR_NOT_A_FILE: return "它不是普通文件（是文件夹、管道或设备）";
+    case RTE_ERR_NOT_REGULAR_FILE: return "它不是普通文件（是文件夹、管道或设备）";
     case RTE_ERR_TOO_LARGE: return "文件太大（最多 64 KB）";
     case RTE_ERR_FILE_IO: return GetFileErrorText();
     default: return "";
@@ -34,7 +34,7 @@ std::string readFailure(int status) {
 // The file's text; false with *why when it is there but cannot be read.
 bool readFile(std::string* text, std::string* why) {
     const int status = ReadSmallFile(kFileName, MAX_FILE_BYTES, text);
-    if (status >= 0 || status == RTE_ERR_NO_FILE)
+    if (status >= 0 || status == RTE_ERR_NO_SUCH_FILE)
         return true;
     *why = readFailure(status);
     return false;

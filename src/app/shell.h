@@ -2,8 +2,9 @@
 
 // Start-up, panel set-up and quitting.
 
-// Turns on the knobs' extended mouse events; called once, after the panel is
-// shown and before the event loop starts.
+// Turns on the knobs' extended mouse events, clears away what saves that
+// were cut short left and reads the program's motion settings; called once,
+// after the panel is shown and before the event loop starts.
 void init();
 
 int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -34,22 +34,35 @@ int signedByte(char c) {
     return b > 0x7F ? b - 0x100 : b;
 }
 
-// Fills DictBuffer with the step file's first line. The buffer is cleared
-// first, so that a missing, empty or unreadable file leaves an empty text and
-// nothing left from an earlier, longer text lies past the terminator, where
-// the return test could otherwise find an 'R'. Binary mode: the bytes are
-// kept exactly, a carriage return before the line feed included (the text
-// box ends the line there all the same).
-void readStep(int step) {
-    char path[STEP_PATH_SIZE];
-    StepFilePath(step, path);
+// Fills DictBuffer with the step file's first line, up to its first zero
+// byte: the text ends there for showing, jumping, parsing and sending alike.
+// The buffer is cleared first, so that a missing, empty or unreadable file
+// leaves an empty text and nothing left from an earlier, longer text lies
+// past the terminator, where the return test could otherwise find an 'R'.
+// Binary mode: the bytes are kept exactly, a carriage return before the line
+// feed included (the text box ends the line there all the same). A file
+// that is simply missing is an empty step, not a fault.
+StepReadFault readStep(int step) {
+    StepReadFault fault;
+    StepFilePath(step, fault.path);
     std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (file <= 0)
-        return;
-    if (ReadLine(file, DictBuffer, MAX_STEP_TEXT) < 0)
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
+    const int file = OpenFile(fault.path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (file <= 0) {
+        if (file != RTE_ERR_NO_SUCH_FILE) {
+            fault.status = file;
+            fault.reason = GetFileErrorText();
+        }
+        return fault;
+    }
+    const int read = ReadLine(file, DictBuffer, MAX_STEP_TEXT);
+    if (read < 0 && read != RTE_ERR_EOF) {
+        fault.status = read;
+        fault.reason = GetFileErrorText();
+    }
     CloseFile(file);
+    const std::size_t length = read > 0 ? std::strlen(DictBuffer) : 0;
+    std::memset(DictBuffer + length, 0, sizeof DictBuffer - length);
+    return fault;
 }
 
 // Refuses a step that would take a channel past its travel limits: nothing
@@ -145,9 +158,9 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     return frames;
 }
 
-void StepByStep() {
+StepReadFault StepByStep() {
     const int i = CurrentStep();
-    readStep(i);
+    const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
     if (DictBuffer[1] == 'R') {
@@ -158,11 +171,12 @@ void StepByStep() {
         int lines = 0;
         GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
         if (lines > 0 && !playText(i))
-            return; // the check mark stays on the refused step
+            return fault; // the check mark stays on the refused step
         j = i + 1;
         if (j > STEP_COUNT - 1)
             j = 0;
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    return fault;
 }

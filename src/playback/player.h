@@ -4,6 +4,9 @@
 // the step it names or moving the knobs its frames name and sending it to
 // the board.
 
+#include "steps/stepfile.h"
+
+#include <string>
 #include <vector>
 
 // A frame that took effect in a step text: '#', channel digits, 'P', angle
@@ -28,11 +31,22 @@ struct AppliedFrame {
 // "4294967386" gives 90 and "2147483648" gives -2147483648.
 std::vector<AppliedFrame> ParseFrames(const char* text, int length);
 
+// Why a step file could not be read: status is 0 when it was read, or was
+// simply not there (a step never recorded); otherwise the engine's status
+// (RTE_ERR_NOT_REGULAR_FILE for a FIFO, a device, a folder) and the system's
+// reason.
+struct StepReadFault {
+    int status = 0;
+    char path[STEP_PATH_SIZE] = {};
+    std::string reason;
+};
+
 // Executes the current step (the lowest checked item of the step list, or
 // step 20 when none is checked):
 // 1. Reads the first line of its file, at most 90 bytes, unchanged, into
-//    DictBuffer, and shows it in the text box. A missing, empty or unreadable
-//    file gives an empty text; the file is never created.
+//    DictBuffer, and shows it in the text box. A zero byte ends the text.
+//    A missing, empty or unreadable file gives an empty text; the file is
+//    never created, and nothing that is not a regular file is opened.
 // 2. A text whose second byte is 'R' is a return: the item that its two
 //    digits name (counted from 1) becomes highlighted and checked; an item
 //    outside the list changes nothing. Nothing is sent and no knob moves.
@@ -47,5 +61,6 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length);
 // 4. A text with a frame that takes a channel past its travel limits sends
 //    nothing and moves no knob: a run stops, one message names the step,
 //    the channel and the angle, and the check mark stays on the step.
-// Failures of the file, the port or the panel pass silently.
-void StepByStep();
+// Says nothing itself about the file: returns why it could not be read, for
+// the caller to tell. Failures of the port or the panel pass silently.
+StepReadFault StepByStep();

@@ -9,8 +9,8 @@
 #include "portselector.h"
 #include "registry.h"
 #include "testing.h"
-#include "values.h"
 #include "timercontrol.h"
+#include "values.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -20,24 +20,69 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QHash>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QUiLoader>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
 
+// Far beyond any panel a person lays out, far below what hurts: the real
+// form is some 40 kB and 16 elements deep.
+constexpr qint64 kMaxFormBytes = 1 << 20;
+constexpr int kMaxDepth = 100;
+constexpr qint64 kMaxEntityExpansion = 64 * 1024;
+
 std::vector<CallbackEntry> callbackTable;
+std::map<int, std::vector<RequiredControl>> requirements; // by panel identifier
 QByteArray loadError;
 
-CtrlCallbackPtr callbackNamed(const QString& name) {
+const CallbackEntry* callbackNamed(const QString& name) {
     for (const auto& e : callbackTable)
         if (name == QLatin1String(e.name))
-            return e.function;
+            return &e;
     return nullptr;
+}
+
+int kindBit(rte::Kind kind) {
+    using rte::Kind;
+    switch (kind) {
+    case Kind::Button: return CTRL_COMMAND_BUTTON;
+    case Kind::Knob: return CTRL_KNOB;
+    case Kind::Numeric: return CTRL_NUMERIC;
+    case Kind::DoubleNumeric: return CTRL_DOUBLE_NUMERIC;
+    case Kind::Ring: return CTRL_RING;
+    case Kind::Indicator: return CTRL_INDICATOR;
+    case Kind::TextBox: return CTRL_TEXT_BOX;
+    case Kind::List: return CTRL_LIST_BOX;
+    case Kind::Timer: return CTRL_TIMER;
+    case Kind::TextMessage: return CTRL_TEXT_MESSAGE;
+    case Kind::Other: break;
+    }
+    return 0;
+}
+
+// "a knob", "a numeric or a ring": the kinds for a message.
+QString kindNames(int kinds) {
+    static const char* const kNames[] = {"a command button", "a knob",     "an integer numeric",
+                                         "a double numeric", "a ring",     "an indicator",
+                                         "a text box",       "a list box", "a timer",
+                                         "a text message"};
+    QStringList names;
+    for (int bit = 0; bit < int(sizeof kNames / sizeof kNames[0]); ++bit)
+        if (kinds & (1 << bit))
+            names << QLatin1String(kNames[bit]);
+    return names.isEmpty() ? QStringLiteral("no control the engine knows")
+                           : names.join(QLatin1String(" or "));
 }
 
 int failLoad(const QString& why) {
@@ -59,15 +104,70 @@ QString findBesideProgram(const QString& name) {
     return QFileInfo::exists(installed) ? installed : beside;
 }
 
-// Why the text is not a form, or nothing when it is one.
+// How many characters the references to the declared entities in text
+// (from offset on) expand to, stopping once past limit. An entity's own
+// text may refer to others; one that refers to itself counts as past the
+// limit.
+qint64 entityExpansion(const QByteArray& text, qsizetype offset,
+                       const QXmlStreamEntityDeclarations& declared, qint64 limit) {
+    QHash<QString, qint64> length; // fully expanded, once worked out
+    QSet<QString> open;            // being worked out: a cycle if met again
+    const std::function<qint64(const QByteArray&, qsizetype)> expand =
+        [&](const QByteArray& in, qsizetype from) -> qint64 {
+        qint64 total = 0;
+        for (qsizetype amp = in.indexOf('&', from); amp >= 0 && total <= limit;
+             amp = in.indexOf('&', amp + 1)) {
+            const qsizetype semi = in.indexOf(';', amp);
+            if (semi < 0 || semi - amp > 256)
+                continue;
+            const QString name = QString::fromUtf8(in.mid(amp + 1, semi - amp - 1));
+            auto it = std::find_if(
+                declared.begin(), declared.end(),
+                [&](const QXmlStreamEntityDeclaration& d) { return d.name() == name; });
+            if (it == declared.end())
+                continue; // a character reference or one of XML's own: one character
+            if (!length.contains(name)) {
+                if (open.contains(name))
+                    return limit + 1;
+                open.insert(name);
+                const QByteArray value = it->value().toUtf8();
+                length[name] = value.size() + expand(value, 0);
+                open.remove(name);
+            }
+            total += length[name];
+        }
+        return total;
+    };
+    return expand(text, offset);
+}
+
+// Why the text is not a form, or nothing when it is one. Streams through it
+// once, keeping only the path to the current element, so that how deep it
+// nests and how far its entities expand are known before anything is built.
 QString checkWellFormed(const QByteArray& xml) {
     if (xml.trimmed().isEmpty())
         return QStringLiteral("it is empty");
     QXmlStreamReader r(xml);
     bool sawRoot = false;
+    int depth = 0;
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isStartElement() && !sawRoot) {
+        if (r.tokenType() == QXmlStreamReader::DTD && !r.entityDeclarations().isEmpty()) {
+            const qint64 expansion = entityExpansion(xml, r.characterOffset(),
+                                                     r.entityDeclarations(), kMaxEntityExpansion);
+            if (expansion > kMaxEntityExpansion)
+                return QStringLiteral("its entities expand to more than %1 characters")
+                    .arg(kMaxEntityExpansion);
+        }
+        if (r.isEndElement())
+            --depth;
+        if (!r.isStartElement())
+            continue;
+        if (++depth > kMaxDepth)
+            return QStringLiteral("nested deeper than %1 elements (at line %2)")
+                .arg(kMaxDepth)
+                .arg(r.lineNumber());
+        if (!sawRoot) {
             sawRoot = true;
             if (r.name() != QLatin1String("ui"))
                 return QStringLiteral("it is not a form (its root element is <%1>)")
@@ -129,17 +229,36 @@ rte::Kind kindOf(QWidget* w) {
         return Kind::TextBox;
     if (qobject_cast<QListWidget*>(w))
         return Kind::List;
+    if (qobject_cast<QLabel*>(w))
+        return Kind::TextMessage;
     return Kind::Other;
 }
 
-// The form's text, or an empty array and *why.
+// The form's text, or an empty array and *why. Only a regular file is
+// opened (a FIFO would wait for a writer, a device might never end), and no
+// more is read than a form can be.
 QByteArray readForm(const QString& path, QString* why) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *why = QStringLiteral("cannot be read: it is not a regular file");
+        return {};
+    }
+    if (info.size() > kMaxFormBytes) {
+        *why = QStringLiteral("it is %1 bytes, more than a form can be (%2)")
+                   .arg(info.size())
+                   .arg(kMaxFormBytes);
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = QStringLiteral("cannot be read: %1").arg(file.errorString());
         return {};
     }
-    const QByteArray xml = file.readAll();
+    const QByteArray xml = file.read(kMaxFormBytes + 1);
+    if (xml.size() > kMaxFormBytes) {
+        *why = QStringLiteral("it is more than a form can be (%1 bytes)").arg(kMaxFormBytes);
+        return {};
+    }
     *why = checkWellFormed(xml);
     return why->isEmpty() ? xml : QByteArray();
 }
@@ -185,11 +304,44 @@ QString collectControls(QWidget* root, rte::Panel& panel) {
         c.widget = w;
         const QString cb = w->property("callback").toString();
         if (!cb.isEmpty()) {
-            c.callback = callbackNamed(cb);
-            if (!c.callback)
+            const CallbackEntry* e = callbackNamed(cb);
+            if (!e)
                 return QStringLiteral("control %1 names the unknown callback %2").arg(name, cb);
+            if (e->kinds != CTRL_ANY_KIND && !(e->kinds & kindBit(c.kind)))
+                return QStringLiteral("control %1 is %2, but its callback %3 is for %4")
+                    .arg(name, kindNames(kindBit(c.kind)), cb, kindNames(e->kinds));
+            c.callback = e->function;
         }
         panel.controls[id] = c;
+    }
+    return {};
+}
+
+// Why the panel lacks what the logic needs of it, or nothing.
+QString checkRequirements(const rte::Panel& panel, int panelId) {
+    const auto it = requirements.find(panelId);
+    if (it == requirements.end())
+        return {};
+    for (const RequiredControl& need : it->second) {
+        const auto found = panel.controls.find(need.id);
+        if (found == panel.controls.end())
+            return QStringLiteral("it has no control with identifier %1 (%2), which the "
+                                  "program needs")
+                .arg(need.id)
+                .arg(kindNames(need.kinds));
+        const rte::Control& c = found->second;
+        const QString name = c.widget->objectName();
+        if (need.kinds != CTRL_ANY_KIND && !(need.kinds & kindBit(c.kind)))
+            return QStringLiteral("control %1 (identifier %2) is %3, where the program needs %4")
+                .arg(name)
+                .arg(need.id)
+                .arg(kindNames(kindBit(c.kind)), kindNames(need.kinds));
+        if (need.callback &&
+            c.widget->property("callback").toString() != QLatin1String(need.callback))
+            return QStringLiteral("control %1 (identifier %2) does not call %3")
+                .arg(name)
+                .arg(need.id)
+                .arg(QLatin1String(need.callback));
     }
     return {};
 }
@@ -198,6 +350,13 @@ QString collectControls(QWidget* root, rte::Panel& panel) {
 
 void RegisterCallbacks(const CallbackEntry* table, int count) {
     callbackTable.assign(table, table + (table && count > 0 ? count : 0));
+}
+
+void RequireControls(int panelId, const RequiredControl* table, int count) {
+    if (!table || count <= 0)
+        requirements.erase(panelId);
+    else
+        requirements[panelId].assign(table, table + count);
 }
 
 const char* LoadErrorText() { return loadError.constData(); }
@@ -234,6 +393,8 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     rte::Panel panel;
     panel.root = root;
     why = collectControls(root, panel);
+    if (why.isEmpty())
+        why = checkRequirements(panel, panelId);
     if (!why.isEmpty()) {
         delete root;
         return failLoad(QStringLiteral("%1: %2").arg(path, why));

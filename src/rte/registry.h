@@ -21,6 +21,7 @@ enum class Kind {
     TextBox,
     List,
     Timer,
+    TextMessage,
     Other
 };
 

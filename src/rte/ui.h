@@ -54,6 +54,11 @@ enum {
     ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
+    // int: the part of a knob's range that the operator may turn it to,
+    // shown on its scale; the whole range by default. The program may still
+    // set any value in the range.
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
 };
 
 // Panel and system attributes that the platform accepts and that have no
@@ -65,14 +70,44 @@ enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
 using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
                                 int eventData1, int eventData2);
 
+// Kinds of control, as bits, so that one value can name several.
+enum {
+    CTRL_ANY_KIND = 0,
+    CTRL_COMMAND_BUTTON = 1 << 0,
+    CTRL_KNOB = 1 << 1,
+    CTRL_NUMERIC = 1 << 2,        // an integer numeric
+    CTRL_DOUBLE_NUMERIC = 1 << 3, // a numeric holding a double
+    CTRL_RING = 1 << 4,           // a list of labelled values
+    CTRL_INDICATOR = 1 << 5,
+    CTRL_TEXT_BOX = 1 << 6,
+    CTRL_LIST_BOX = 1 << 7, // with check marks
+    CTRL_TIMER = 1 << 8,
+    CTRL_TEXT_MESSAGE = 1 << 9, // a line of text that only the program sets
+};
+
 struct CallbackEntry {
     const char* name;
     CtrlCallbackPtr function;
+    int kinds = CTRL_ANY_KIND; // the kinds of control whose events it is written for
 };
 
 // Makes callbacks known by the names that a form's controls carry. Must be
 // called before LoadPanel; a later call replaces the table.
 void RegisterCallbacks(const CallbackEntry* table, int count);
+
+// A control that the application's logic addresses, and so needs on the
+// panel: its identifier, the kinds it may be (CTRL_ bits), and the callback
+// it must carry (null when it needs none).
+struct RequiredControl {
+    int id;
+    int kinds;
+    const char* callback;
+};
+
+// Says what the panel with resource identifier panelId must hold for the
+// logic to work; LoadPanel refuses a form that falls short. A later call for
+// the same panel replaces the table; count 0 removes it.
+void RequireControls(int panelId, const RequiredControl* table, int count);
 
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
@@ -82,9 +117,15 @@ int InitCVIRTEEx(void* instance, char** argv, void* reserved);
 
 // Loads the top-level panel whose resource identifier is panelId from a form
 // file. A relative file name is looked up in the executable's folder. Returns
-// a handle (> 0) or RTE_ERR_LOAD_FAILED when the file is missing, unreadable
-// or malformed, holds no such panel, gives two controls one identifier, or
-// names a callback that is not registered; LoadErrorText() then says why.
+// a handle (> 0) or RTE_ERR_LOAD_FAILED when the file is missing, unreadable,
+// not a regular file, larger than a form can be (1 MiB), malformed, nested
+// deeper than a form is (100 elements), expanding entities to more than a
+// small total (64 KiB), holds no such panel, gives two controls one
+// identifier, names a callback that is not registered or puts one on a kind
+// of control it is not written for, or lacks what RequireControls asks;
+// LoadErrorText() then says why, naming the file. The size, the nesting and
+// the entities are checked before anything is built from the form, so a
+// hostile form costs bounded time and memory.
 int LoadPanel(int parent, const char* fileName, int panelId);
 const char* LoadErrorText();
 
@@ -115,6 +156,8 @@ int GetCtrlVal(int panel, int control, int* value);
 int GetCtrlVal(int panel, int control, double* value);
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
+// A text message shows the text (UTF-8); RTE_ERR_BAD_VALUE_TYPE elsewhere.
+int SetCtrlVal(int panel, int control, const char* value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);

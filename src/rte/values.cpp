@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <cmath>
@@ -116,6 +117,15 @@ int SetCtrlVal(int panel, int control, int value) {
     return SetCtrlVal(panel, control, static_cast<double>(value));
 }
 
+int SetCtrlVal(int panel, int control, const char* value) {
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
+        label->setText(QString::fromUtf8(value));
+        return RTE_OK;
+    });
+}
+
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     if (attribute == ATTR_INTERVAL)
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
@@ -127,6 +137,17 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 return RTE_ERR_BAD_ATTRIBUTE;
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX: {
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            auto* knob = static_cast<Knob*>(c.widget.data());
+            if (attribute == ATTR_ALLOWED_MIN)
+                knob->setAllowedRange(value, knob->allowedMaximum());
+            else
+                knob->setAllowedRange(knob->allowedMinimum(), value);
+            return RTE_OK;
+        }
         default: return wrongType(attribute);
         }
     });
@@ -166,6 +187,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<TimerControl*>(c.widget.data())) {
                 *value = t->timerEnabled() ? 1 : 0;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,3 +79,16 @@ void Led::paintEvent(QPaintEvent*) {
     p.drawText(QRect(d + 6, 0, width() - d - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
 }
+
+void Knob::setAllowedRange(int low, int high) {
+    low = std::clamp(low, minimum(), maximum());
+    high = std::clamp(high, minimum(), maximum());
+    allowedLow_ = std::min(low, high);
+    allowedHigh_ = std::max(low, high);
+    allowedSet_ = true;
+    update();
+}
+
+int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }
+
+int Knob::allowedMaximum() const { return allowedSet_ ? allowedHigh_ : maximum(); }

@@ -22,6 +22,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool keyTurning() const { return keyTurning_; }
+    // The part of the range the operator may turn the knob to, shown on its
+    // scale; the whole range until set. Both ends are brought into the
+    // range, and the lower is never above the higher.
+    void setAllowedRange(int low, int high);
+    int allowedMinimum() const;
+    int allowedMaximum() const;
     void setKeyTurning(bool on) { keyTurning_ = on; }
 
 protected:
@@ -31,6 +37,9 @@ protected:
 
 private:
     bool keyTurning_ = false;
+    bool allowedSet_ = false;
+    int allowedLow_ = 0;
+    int allowedHigh_ = 0;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a

@@ -24,3 +24,11 @@ int CurrentStep() {
     }
     return NO_STEP_CHECKED;
 }
+
+void RemoveInterruptedSaves() {
+    for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        RemoveInterruptedWrites(path);
+    }
+}

@@ -13,3 +13,8 @@ void StepFilePath(int step, char path[STEP_PATH_SIZE]);
 
 // The lowest checked item of the step list, or NO_STEP_CHECKED.
 int CurrentStep();
+
+// Removes what saves cut short (the program killed while writing) left
+// beside the step files; a save still going on in another panel is left
+// alone. Called once at start-up.
+void RemoveInterruptedSaves();
