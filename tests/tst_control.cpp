@@ -54,6 +54,7 @@ void release(int c, int angle) {
 
 class ControlTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> dir;
     std::unique_ptr<fixture::Board> board;
 
     // Nothing further on the line.
@@ -68,6 +69,7 @@ class ControlTest : public QObject {
 
 private slots:
     void init() {
+        dir = std::make_unique<fixture::WorkDir>();
         fixture::startPanel();
         PreAngle = 0;
         board = std::make_unique<fixture::Board>();
@@ -82,6 +84,7 @@ private slots:
         CloseCom(board->port);
         board.reset();
         fixture::stopPanel();
+        dir.reset();
     }
 
     void pressHeldStillSendsOnce() {
