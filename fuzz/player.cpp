@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What was read: the first line's first 90 bytes, up to a zero byte.
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QByteArray line =
-        content.left(content.indexOf('\n') < 0 ? content.size() : content.indexOf('\n'));
+    const qsizetype lineFeed = content.indexOf('\n');
+    QByteArray line = content.left(lineFeed < 0 ? content.size() : lineFeed);
+    // A carriage return read just before the line feed ends the line with it.
+    if (lineFeed >= 0 && line.endsWith('\r') && line.size() <= 90)
+        line.chop(1);
     line = line.left(90);
     // A zero byte in the file ends the text there, for every purpose.
     const qsizetype zero = line.indexOf('\0');

@@ -22,4 +22,5 @@ exit \$code
 INNER
 chmod +x "$work/inner.sh"
 unset QT_QPA_PLATFORM
-exec timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"
+# Not exec: the folder is removed once the run is over.
+timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"

@@ -9,6 +9,7 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "rte/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,13 +34,23 @@
 namespace {
 
 struct Call {
-    int control, event, data1;
+    int control, event, data1, data2;
+    int value; // the control's value as the callback saw it, -1 for none
 };
 std::vector<Call> calls;
 
-int record(int, int control, int event, void*, int data1, int) {
-    calls.push_back({control, event, data1});
+int record(int panel, int control, int event, void*, int data1, int data2) {
+    int value = -1;
+    GetCtrlVal(panel, control, &value);
+    calls.push_back({control, event, data1, data2, value});
     return 0;
+}
+
+const Call* firstCall(int control, int event) {
+    for (const Call& c : calls)
+        if (c.control == control && c.event == event)
+            return &c;
+    return nullptr;
 }
 
 // The real form with every callback name bound to the recorder.
@@ -211,30 +222,29 @@ private slots:
     }
 
     void knobEvents() {
-        auto* knob = static_cast<QDial*>(rte::controlWidget(panel, PANEL_ANGLE2));
+        auto* knob = static_cast<Knob*>(rte::controlWidget(panel, PANEL_ANGLE2));
         SetCtrlAttribute(panel, PANEL_ANGLE2, ATTR_DIMMED, 0);
         knob->setFocus();
         // Before extended mouse events, a release reports nothing.
         QTest::mousePress(knob, Qt::LeftButton, {}, knob->rect().center());
         QTest::mouseRelease(knob, Qt::LeftButton, {}, knob->rect().center());
-        QTest::qWait(10);
+        fixture::runQueuedEvents();
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 1);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
 
         QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE2, 0.1), 0);
         calls.clear();
-        // Press at the left of the dial, release at its right: the release
-        // arrives after the dial has taken its final value.
-        const QPoint c = knob->rect().center();
-        const int r = knob->height() / 3;
-        int valueAtRelease = -1;
-        QTest::mousePress(knob, Qt::LeftButton, {}, c + QPoint(-r, r / 2));
-        QTest::mouseMove(knob, c + QPoint(0, -r));
-        QTest::mouseRelease(knob, Qt::LeftButton, {}, c + QPoint(r, r / 2));
+        // Dragged from its needle round to the right: the release arrives
+        // once the knob has taken its final value.
+        QTest::mousePress(knob, Qt::LeftButton, {}, fixture::knobPoint(knob, 90));
+        QTest::mouseMove(knob, fixture::knobPoint(knob, 130));
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, fixture::knobPoint(knob, 170));
         QTRY_COMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 1);
-        GetCtrlVal(panel, PANEL_ANGLE2, &valueAtRelease);
-        QVERIFY2(valueAtRelease > 150, qPrintable(QString::number(valueAtRelease)));
+        const int valueAtRelease = firstCall(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED)->value;
+        QVERIFY2(valueAtRelease >= 169, qPrintable(QString::number(valueAtRelease)));
+        QCOMPARE(firstCall(PANEL_ANGLE2, EVENT_LEFT_CLICK)->value, 90); // a press moves nothing
         QTRY_VERIFY(countOf(PANEL_ANGLE2, EVENT_POINTER_MOVED) >= 1);
+        const QPoint c = knob->rect().center();
 
         // A right press and release: its own two events, nothing else.
         calls.clear();
@@ -244,6 +254,45 @@ private slots:
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_RIGHT_CLICK), 1);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 0);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
+    }
+
+    // A left-button release anywhere on the panel reaches every control with
+    // extended mouse events, once, with where it happened; one elsewhere, or
+    // of the right button, reaches none.
+    void leftReleaseReachesEveryExtendedControl_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("on a button") << "button" << true;
+        QTest::newRow("on the panel's background") << "background" << true;
+        QTest::newRow("on a knob without extended events") << "plain knob" << true;
+        QTest::newRow("on another window") << "other window" << false;
+        QTest::newRow("right button on a button") << "right button" << false;
+    }
+    void leftReleaseReachesEveryExtendedControl() {
+        QFETCH(QString, where);
+        QFETCH(bool, reaches);
+        QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE0, 0.1), 0);
+        QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE3, 0.1), 0);
+        QWidget* root = rte::panelWidget(panel);
+        QWidget other;
+        other.resize(50, 50);
+        QWidget* target = where == "button"         ? rte::controlWidget(panel, PANEL_LINK)
+                          : where == "plain knob"   ? rte::controlWidget(panel, PANEL_ANGLE5)
+                          : where == "other window" ? &other
+                          : where == "right button" ? rte::controlWidget(panel, PANEL_LINK)
+                                                    : root;
+        const QPoint at(3, target->height() - 3);
+        QTest::mouseClick(target, where == "right button" ? Qt::RightButton : Qt::LeftButton, {},
+                          at);
+        fixture::runQueuedEvents(); // deliveries come from the event loop
+        for (int control : {PANEL_ANGLE0, PANEL_ANGLE3})
+            QCOMPARE(countOf(control, EVENT_LEFT_BUTTON_RELEASED), reaches ? 1 : 0);
+        QCOMPARE(countOf(PANEL_ANGLE5, EVENT_LEFT_BUTTON_RELEASED), 0);
+        if (reaches) {
+            const Call* r = firstCall(PANEL_ANGLE3, EVENT_LEFT_BUTTON_RELEASED);
+            const QPoint onPanel = target->mapTo(root, at);
+            QCOMPARE(QPoint(r->data2, r->data1), onPanel);
+        }
     }
 
     void keyCodes_data() {
@@ -395,7 +444,7 @@ private slots:
         QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= 3);
         SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 0);
         const int ticks = countOf(PANEL_TIMER1, EVENT_TIMER_TICK);
-        QTest::qWait(50);
+        QTest::qWait(50); // five intervals in which no tick may come
         QCOMPARE(countOf(PANEL_TIMER1, EVENT_TIMER_TICK), ticks);
         double interval = 0;
         GetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, &interval);

@@ -6,14 +6,14 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
+#include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
-#include "app/panel/state.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
-#include "board/pty.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -58,7 +58,10 @@ using fixture::knob;
 using fixture::knobAngles;
 using fixture::labelOf;
 
-QString stepPath(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
+using fixture::choosePort;
+using fixture::press;
+using fixture::selector;
+using fixture::stepPath;
 
 void writeProgram() {
     QVERIFY(QDir().mkpath("CODE"));
@@ -93,37 +96,10 @@ QMap<QString, QByteArray> stepFiles(const QString& folder = "CODE") {
     return files;
 }
 
-PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
-
-void choosePort(int port) {
-    selector()->refresh();
-    QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
-}
-
-void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
-
 int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
 
 QString textBox() {
     return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText();
-}
-
-// The look of the link (and of a stopped run): which controls take input,
-// the Link button's label and the lamps.
-void checkLook(bool up) {
-    for (int c : kLinkKnobs)
-        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
-    for (int c : kLinkOthers)
-        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
-    for (int c : kPortGroup)
-        QVERIFY2(fixture::widget(c)->isEnabled() == !up, qPrintable(QString::number(c)));
-    for (int c : {PANEL_LINK, PANEL_PERIOD, PANEL_STEPLIST, PANEL_RETSTEP, PANEL_QUIT})
-        QVERIFY2(fixture::widget(c)->isEnabled(), qPrintable(QString::number(c)));
-    QCOMPARE(labelOf(PANEL_LINK), up ? QByteArray("断开") : QByteArray("连接"));
-    QCOMPARE(intVal(PANEL_LINKLED), up ? 1 : 0);
-    QCOMPARE(intVal(PANEL_GOLED), 0);
-    QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
-    QCOMPARE(timerOn(PANEL_RUNTIMER), 0);
 }
 
 // What the event loop delivers while the program should be idle: socket
@@ -293,7 +269,7 @@ private slots:
         const QString device = far.device();
         choosePort(far.port());
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QMap<QString, QByteArray> files = stepFiles();
         QList<Popup> before; // messages the scene itself brings
 
@@ -366,7 +342,7 @@ private slots:
             QTRY_COMPARE(timerOn(kChannels[2].timer), 0);
         }
 
-        checkLook(false);
+        fixture::checkLinkLook(false);
         if (scene == "run") {
             QCOMPARE(knobEnabled.first(), true); // the run was stopped first
             QCOMPARE(knobEnabled.last(), false);
@@ -395,7 +371,7 @@ private slots:
         QVERIFY(again.create());
         choosePort(again.port());
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
         press(PANEL_STEP);
         QTRY_COMPARE(again.texts(), 1);
@@ -447,7 +423,7 @@ private slots:
         QVERIFY(board.create());
         choosePort(board.port);
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         const QMap<QString, QByteArray> files = stepFiles();
         QVERIFY(files.contains("01.pavre"));
         press(PANEL_CREAT);
@@ -462,7 +438,7 @@ private slots:
         QVERIFY2(message.startsWith(prefix), qPrintable(message));
         QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(error))),
                  qPrintable(message));
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QCOMPARE(checkedItems(), QList<int>{1});
         QCOMPARE(stepFiles(), files);
         checkQuiet();
@@ -523,7 +499,7 @@ private slots:
         QCOMPARE(QString::fromStdString(ComPortDevice(port)), path);
 
         press(PANEL_LINK);
-        checkLook(false);
+        fixture::checkLinkLook(false);
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
         QVERIFY2(popups[0].second.contains(path) && popups[0].second.contains(advice),
@@ -543,7 +519,7 @@ private slots:
         field->selectAll();
         QTest::keyClicks(field, QString::fromStdString(board.pty.slavePath()));
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QCOMPARE(ComPort, board.port);
         QCOMPARE(popups.size(), 1);
     }
@@ -600,7 +576,7 @@ private slots:
         QVERIFY(far.create());
         choosePort(far.port());
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         const QMap<QString, QByteArray> files = stepFiles();
         CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
 
@@ -643,7 +619,7 @@ private slots:
         const QByteArray lap = kProgram[0].second + "\r" + played + step2;
         const QByteArray run = far.received().mid(start);
         QVERIFY2(lap.repeated(run.size() / lap.size() + 1).startsWith(run), run.constData());
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QCOMPARE(stepFiles(), files);
         checkQuiet();
     }

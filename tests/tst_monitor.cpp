@@ -96,6 +96,20 @@ private slots:
                  qPrintable(rate));
     }
 
+    // Opened on a connected port before any byte has moved, the monitor
+    // says which device is open; with none open, it says so.
+    void namesTheOpenPort() {
+        const QString device = QString::fromStdString(board.pty.slavePath());
+        QString rate = monitor->rateText();
+        QVERIFY2(rate.contains(device + QStringLiteral(" 已打开")) && rate.contains("9600"),
+                 qPrintable(rate));
+        CloseCom(board.port);
+        rate = monitor->rateText();
+        QVERIFY2(rate.contains(QStringLiteral("端口未打开")) && !rate.contains(device),
+                 qPrintable(rate));
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+    }
+
     void clearAndSave() {
         fixture::WorkDir work;
         BuildFrame(0, 7);

@@ -180,8 +180,17 @@ private slots:
             QAccessible::queryAccessibleInterface(fixture::widget(PANEL_LINKLED));
         QCOMPARE(led->role(), QAccessible::CheckBox);
         QVERIFY(!led->state().checked);
+        QVERIFY(led->state().readOnly);
         SetCtrlVal(panel, PANEL_LINKLED, 1);
         QVERIFY(led->state().checked);
+        // A lamp only shows: nothing toggles it but the program.
+        QVERIFY(!led->actionInterface() || led->actionInterface()->actionNames().isEmpty());
+        if (led->actionInterface())
+            led->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        auto* lamp = static_cast<QAbstractButton*>(fixture::widget(PANEL_LINKLED));
+        lamp->click();
+        QApplication::processEvents();
+        QVERIFY(lamp->isChecked());
         QAccessibleInterface* go = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
         SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
         QCOMPARE(go->text(QAccessible::Name), QStringLiteral("STOP"));

@@ -106,15 +106,33 @@ private slots:
                  qPrintable(r.stderrText));
     }
 
+    // One line that says what is missing and how to start the panel, and
+    // none of the toolkit's own advice, which is to reinstall.
+    void noDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("DISPLAY not set") << QString() << "DISPLAY is not set";
+        QTest::newRow("nothing at DISPLAY") << ":64999"
+                                            << "nothing answers at DISPLAY=:64999";
+    }
     void noDisplay() {
+        QFETCH(QString, display);
+        QFETCH(QString, says);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         const QByteArray form = realForm();
         const Result r = runWithForm(&form, env);
-        QCOMPARE(r.code, 255);
-        QVERIFY2(r.stderrText.contains("cannot start"), qPrintable(r.stderrText));
+        QCOMPARE(r.code, 255); // main returned -1
+        const QStringList lines = r.stderrText.trimmed().split('\n');
+        QVERIFY2(lines.size() == 1, qPrintable(r.stderrText));
+        QVERIFY2(lines[0].startsWith("kestrap: no display was found") && lines[0].contains(says) &&
+                     lines[0].contains("desktop session"),
+                 qPrintable(r.stderrText));
+        QVERIFY2(!r.stderrText.contains("einstall"), qPrintable(r.stderrText));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "callbacks.h"
 #include "shell.h"
@@ -21,6 +22,7 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

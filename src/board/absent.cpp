@@ -6,3 +6,5 @@
 #include "rte/status.h"
 
 int StartSimulatedBoard() { return RTE_ERR_PORT_OPEN_FAILED; }
+
+void PlaceSimulatedBoardBy(int, const int*, int) {}

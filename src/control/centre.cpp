@@ -1,6 +1,7 @@
 #include "centre.h"
 
 #include "app/panel/state.h"
+#include "knobs.h"
 #include "link/frame.h"
 #include "motion/settings.h"
 #include "move.h"
@@ -24,8 +25,10 @@ void sendCentre() {
         SendBuffer[1] = ch.wireDigit;
         WriteFrame();
     }
+    // Each channel was sent 90, so a repeat timer that is running does not
+    // send it once more.
     for (const Channel& ch : kChannels)
-        SetCtrlVal(panelHandle, ch.knob, CENTRE);
+        SetKnobToSentAngle(ch.channel, CENTRE);
 }
 
 // A channel whose travel limits keep it off the centre, or -1.

@@ -4,19 +4,26 @@
 #include "link/frame.h"
 #include "rte/ui.h"
 
-int PreAngle = 0;
+int PreAngle[CHANNEL_COUNT] = {};
+
+void SetKnobToSentAngle(int channel, int angle) {
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return;
+    PreAngle[channel] = angle;
+    SetCtrlVal(panelHandle, kChannels[channel].knob, angle);
+}
 
 namespace {
 
-// Sends the channel's frame if its knob has moved off the last angle sent.
-// PreAngle is taken before writing, so a frame lost to a failed write is not
-// sent again while the knob stays where it is.
+// Sends the channel's frame if its knob has moved off the angle last sent on
+// that channel. The angle is taken before writing, so a frame lost to a
+// failed write is not sent again while the knob stays where it is.
 void tick(const Channel& ch) {
     int angle = 0;
     GetCtrlVal(panelHandle, ch.knob, &angle);
-    if (angle == PreAngle)
+    if (angle == PreAngle[ch.channel])
         return;
-    PreAngle = angle;
+    PreAngle[ch.channel] = angle;
     BuildFrame(ch.channel, angle);
     WriteFrame();
 }
@@ -25,23 +32,27 @@ void setRepeating(const Channel& ch, int on) {
     SetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, on);
 }
 
+// The knob is let go (a left-button release anywhere on the panel, or Esc)
+// once it has its final value, which may be after the last tick: one more
+// tick sends it.
+void letGo(const Channel& ch) {
+    int running = 0;
+    GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
+    if (running)
+        tick(ch);
+    setRepeating(ch, 0);
+}
+
 int tune(const Channel& ch, int event, int key) {
     switch (event) {
     case EVENT_LEFT_CLICK: setRepeating(ch, 1); break;
     case EVENT_KEYPRESS:
         if (key == KEY_ENTER)
             setRepeating(ch, 1);
+        else if (key == KEY_ESC)
+            letGo(ch);
         break;
-    case EVENT_LEFT_BUTTON_RELEASED: {
-        // The release comes as soon as the knob has its final value, which
-        // may be after the last tick: one more tick sends it.
-        int running = 0;
-        GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
-        if (running)
-            tick(ch);
-        setRepeating(ch, 0);
-        break;
-    }
+    case EVENT_LEFT_BUTTON_RELEASED: letGo(ch); break;
     default: break;
     }
     return 0;

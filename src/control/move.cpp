@@ -1,6 +1,7 @@
 #include "move.h"
 
 #include "app/panel/controls.h"
+#include "knobs.h"
 #include "link/frame.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
@@ -20,7 +21,6 @@ struct Move {
 
 Move move;
 
-void showOnKnob(int channel, int angle) { SetCtrlVal(panelHandle, kChannels[channel].knob, angle); }
 
 } // namespace
 
@@ -60,7 +60,7 @@ int MOVETIMERCBK(int, int, int event, void*, int, int) {
         for (const ChannelAngle& f : move.plan.updates[move.next]) {
             BuildFrame(f.channel, f.angle);
             WriteFrame();
-            showOnKnob(f.channel, f.angle);
+            SetKnobToSentAngle(f.channel, f.angle);
         }
         ++move.next;
         return 0;

@@ -2,6 +2,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "control/knobs.h"
 #include "control/move.h"
 #include "link/frame.h"
 #include "motion/plan.h"
@@ -39,14 +40,15 @@ int signedByte(char c) {
 // The buffer is cleared first, so that a missing, empty or unreadable file
 // leaves an empty text and nothing left from an earlier, longer text lies
 // past the terminator, where the return test could otherwise find an 'R'.
-// Binary mode: the bytes are kept exactly, a carriage return before the line
-// feed included (the text box ends the line there all the same). A file
+// Text mode: a carriage return before the line feed ends the line with it,
+// so that an empty first line of a file written with CR LF is an empty text
+// and not a lone carriage return; every other byte is kept exactly. A file
 // that is simply missing is an empty step, not a fault.
 StepReadFault readStep(int step) {
     StepReadFault fault;
     StepFilePath(step, fault.path);
     std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(fault.path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    const int file = OpenFile(fault.path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
     if (file <= 0) {
         if (file != RTE_ERR_NO_SUCH_FILE) {
             fault.status = file;
@@ -93,15 +95,16 @@ bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
 
 // Moves the knobs that the text box's first line names, then sends that
 // line and a carriage return; under the speed limit the servos are taken
-// there first (control/move.h). Returns false, having sent nothing, for a
-// step refused by the travel limits.
+// there first (control/move.h). The knobs record their angles as sent, so
+// that a repeat timer left running does not send them again. Returns false,
+// having sent nothing, for a step refused by the travel limits.
 bool playText(int step) {
     int len = 0;
     GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
     // The box holds just what was read; the bound keeps the carriage return
     // inside DictBuffer whatever it reports.
     len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
-    std::vector<AppliedFrame> frames = ParseFrames(DictBuffer, len);
+    std::vector<AppliedFrame> frames = PlayedFrames(DictBuffer, len);
     if (refusedByLimits(step, frames))
         return false;
     DictBuffer[len] = '\r';
@@ -114,8 +117,7 @@ bool playText(int step) {
     std::string bytes(DictBuffer, static_cast<std::size_t>(len) + 1);
     MoveTo(target, [frames = std::move(frames), bytes = std::move(bytes)] {
         for (const AppliedFrame& f : frames)
-            if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
-                SetCtrlVal(panelHandle, kChannels[f.channel].knob, f.angle);
+            SetKnobToSentAngle(f.channel, f.angle);
         for (char b : bytes)
             ComWrtByte(ComPort, static_cast<unsigned char>(b));
     });
@@ -130,15 +132,17 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     std::uint32_t angle = 0;
     bool frameOpen = false; // a '#' has opened a frame
     bool angleSeen = false; // a 'P' has been seen: digits count towards the angle
+    int at = 0;
     const auto closeFrame = [&] {
         if (frameOpen && angleSeen) {
-            frames.push_back({asSigned(channel), asSigned(angle)});
+            frames.push_back({asSigned(channel), asSigned(angle), at});
             frameOpen = false;
             angleSeen = false;
         }
     };
     for (int k = 0; k < length; ++k) {
         const char c = text[k];
+        at = k;
         if (c == '#') {
             closeFrame();
             frameOpen = true;
@@ -155,6 +159,30 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
             closeFrame();
         }
     }
+    return frames;
+}
+
+std::vector<AppliedFrame> ParseServoFrames(const char* text, int length) {
+    const auto digit = [text](int k) { return text[k] >= '0' && text[k] <= '9'; };
+    std::vector<AppliedFrame> frames;
+    for (int k = 0; k + 4 < length; ++k) {
+        if (text[k] != '#' || !digit(k + 1) || !digit(k + 2) || !digit(k + 3) || !digit(k + 4))
+            continue;
+        const int angle =
+            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
+        frames.push_back({text[k + 1] - '0', angle, k + 4});
+    }
+    return frames;
+}
+
+std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
+    std::vector<AppliedFrame> frames = ParseFrames(text, length);
+    const std::vector<AppliedFrame> servo = ParseServoFrames(text, length);
+    // A group takes effect at a byte that is no digit, a servo frame at a
+    // digit: no two frames share an offset.
+    frames.insert(frames.end(), servo.begin(), servo.end());
+    std::sort(frames.begin(), frames.end(),
+              [](const AppliedFrame& a, const AppliedFrame& b) { return a.at < b.at; });
     return frames;
 }
 

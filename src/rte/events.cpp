@@ -1,10 +1,10 @@
 #include "events.h"
 
 #include "timercontrol.h"
-#include "widgets.h"
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDial>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -87,7 +87,6 @@ private:
         if (!w->isEnabled())
             return;
         if (me->button() == Qt::LeftButton) {
-            c.leftDown = true;
             deliver(panel_, control_, EVENT_LEFT_CLICK, panelY(w, me), panelX(w, me));
         } else if (me->button() == Qt::RightButton) {
             c.rightDown = true;
@@ -95,23 +94,18 @@ private:
         }
     }
 
+    // A left-button release goes to every control with extended mouse
+    // events, wherever on the panel it happens (mouse.cpp); a right-button
+    // release only to the control it was pressed on.
     void released(QWidget* w, Control& c, QMouseEvent* me) {
-        const bool left = me->button() == Qt::LeftButton;
-        const bool right = me->button() == Qt::RightButton;
-        if (c.extended && ((left && c.leftDown) || (right && c.rightDown))) {
-            if (left)
-                if (auto* knob = qobject_cast<Knob*>(w))
-                    knob->setKeyTurning(false);
-            // After the control has taken the release (a dial sets its
-            // final value then), so the callback sees that value.
-            const int ev = left ? EVENT_LEFT_BUTTON_RELEASED : EVENT_RIGHT_BUTTON_RELEASED;
+        if (me->button() != Qt::RightButton)
+            return;
+        if (c.extended && c.rightDown) {
+            // After the control has taken the release.
             const int p = panel_, id = control_;
-            QTimer::singleShot(0, w, [p, id, ev] { deliver(p, id, ev); });
+            QTimer::singleShot(0, w, [p, id] { deliver(p, id, EVENT_RIGHT_BUTTON_RELEASED); });
         }
-        if (left)
-            c.leftDown = false;
-        if (right)
-            c.rightDown = false;
+        c.rightDown = false;
     }
 
     // At most one pointer report per sampling period, with the position the
@@ -135,11 +129,7 @@ private:
     void keyPressed(QWidget* w, QKeyEvent* ke) {
         if (!w->isEnabled() || isModifierKey(ke->key()))
             return;
-        const int code = keyCode(ke);
-        if (code == KEY_ENTER)
-            if (auto* knob = qobject_cast<Knob*>(w))
-                knob->setKeyTurning(true);
-        deliver(panel_, control_, EVENT_KEYPRESS, code);
+        deliver(panel_, control_, EVENT_KEYPRESS, keyCode(ke));
     }
 
     int panelY(QWidget* w, QMouseEvent* me) const { return toPanel(w, me).y(); }

@@ -16,6 +16,13 @@ Panel* findPanel(int handle) {
     return it == panels.end() || !it->second.root ? nullptr : &it->second;
 }
 
+Panel* findPanelOf(const QWidget* window) {
+    for (auto& [handle, panel] : panels)
+        if (window && panel.root == window)
+            return &panel;
+    return nullptr;
+}
+
 Control* findControl(int panel, int control) {
     Panel* p = findPanel(panel);
     if (!p)

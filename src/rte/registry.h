@@ -34,7 +34,6 @@ struct Control {
     // Extended mouse events.
     bool extended = false;
     int samplingMs = 100;
-    bool leftDown = false;
     bool rightDown = false;
     bool movePending = false;
 };
@@ -44,9 +43,11 @@ struct Panel {
     int closeControl = 0; // the control the close box activates; 0 for none
     QPointer<QWidget> root;
     std::map<int, Control> controls;
+    bool leftReleasePending = false; // its delivery to the controls is on its way
 };
 
 Panel* findPanel(int handle);
+Panel* findPanelOf(const QWidget* window); // the panel whose window it is, or null
 Control* findControl(int panel, int control);
 
 // A new panel's handle (> 0), never given before; the panel is then put in

@@ -411,3 +411,11 @@ long GetComBaudRate(int port) {
     OpenPort* op = openPort(port);
     return op ? op->serial->baudRate() : 0;
 }
+
+std::vector<int> OpenComPorts() {
+    std::vector<int> open;
+    for (const auto& [number, p] : ports)
+        if (openPort(number))
+            open.push_back(number);
+    return open;
+}

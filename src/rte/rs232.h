@@ -93,6 +93,9 @@ void SetComTrafficTap(ComTrafficTap tap);
 // The baud rate an open port runs at; 0 when it is not open.
 long GetComBaudRate(int port);
 
+// The numbers of the ports that are open now, in number order.
+std::vector<int> OpenComPorts();
+
 // The simulated board's port. The first call gives the board's device a
 // number; a later call (the board plugged in again under a new path) keeps
 // that number and points it at the new device. Listed like any other port.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -17,21 +18,64 @@ int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
 char defaultName[] = "kestrap";
 
-void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
-    if (type == QtFatalMsg) {
-        // The toolkit cannot start (no display, no platform plugin): end the
-        // program as a failed engine start does, before any window shows.
-        std::fprintf(stderr, "kestrap: the user interface cannot start: %s\n",
-                     msg.toLocal8Bit().constData());
-        std::fflush(stderr);
-        std::_Exit(-1);
-    }
+// What the toolkit says while it starts: held back, so that a start that
+// fails ends in one line of ours and a start that succeeds says it all.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
     if (previousHandler)
         previousHandler(type, context, msg);
     else
         std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// The windowing system could not be reached: no X display or Wayland
+// compositor was named, or the one named did not answer.
+bool displayMissing(const QString& fatal) {
+    const auto says = [](const QString& text) {
+        return text.contains(QLatin1String("could not connect to display")) ||
+               text.contains(QLatin1String("Failed to create wl_display"));
+    };
+    if (says(fatal))
+        return true;
+    for (const HeldMessage& m : heldMessages)
+        if (says(m.text))
+            return true;
+    return false;
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, QByteArray(context.category), msg});
+        return;
+    }
+    // The toolkit cannot start: end the program as a failed engine start
+    // does, before any window shows. Without a display its own advice (to
+    // reinstall) would be wrong, so the operator is told what is missing.
+    if (displayMissing(msg)) {
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray which = display.isEmpty()
+                                     ? QByteArrayLiteral("DISPLAY is not set")
+                                     : QByteArrayLiteral("nothing answers at DISPLAY=") + display;
+        std::fprintf(stderr,
+                     "kestrap: no display was found (%s): start the panel from a desktop "
+                     "session, or set DISPLAY to a running X display (for example "
+                     "DISPLAY=:0 kestrap)\n",
+                     which.constData());
+    } else {
+        for (const HeldMessage& m : heldMessages)
+            std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+        std::fprintf(stderr, "kestrap: the user interface cannot start: %s\n",
+                     msg.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+    std::_Exit(-1);
+}
 } // namespace
 
 int InitCVIRTEEx(void*, char** argv, void*) {
@@ -41,6 +85,12 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto* app = new QApplication(qtArgc, qtArgv);
     qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        passOn(m.type, context, m.text);
+    }
+    heldMessages.clear();
+    heldMessages.shrink_to_fit();
     app->setApplicationName(QStringLiteral("Kestrap"));
     app->setDesktopFileName(QStringLiteral("kestrap"));
     rte::installTerminationRequests();

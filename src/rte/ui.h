@@ -111,8 +111,10 @@ void RequireControls(int panelId, const RequiredControl* table, int count);
 
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
-// Returns 1 when the engine is ready and 0 when it cannot start (for example
-// when there is no display to open); nothing is shown in either case.
+// Returns 1 when the engine is ready. When the toolkit cannot start (no
+// display to open, no windowing plugin) it does not return: one line on
+// stderr says why (without a display, how to start the panel instead) and
+// the program ends with -1 before any window shows.
 int InitCVIRTEEx(void* instance, char** argv, void* reserved);
 
 // Loads the top-level panel whose resource identifier is panelId from a form

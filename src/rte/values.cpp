@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -142,10 +143,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
             if (c.kind != Kind::Knob)
                 return RTE_ERR_BAD_ATTRIBUTE;
             auto* knob = static_cast<Knob*>(c.widget.data());
+            // The other end gives way rather than the two crossing.
             if (attribute == ATTR_ALLOWED_MIN)
-                knob->setAllowedRange(value, knob->allowedMaximum());
+                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
             else
-                knob->setAllowedRange(knob->allowedMinimum(), value);
+                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
             return RTE_OK;
         }
         default: return wrongType(attribute);
