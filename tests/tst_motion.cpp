@@ -11,10 +11,10 @@
 #include "motion/plan.h"
 #include "motion/settings.h"
 #include "playback/run.h"
-#include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "rte/widgets.h"
 #include "steps/generate.h"
 
 #include <QDir>
@@ -30,6 +30,8 @@ namespace {
 
 using fixture::intVal;
 using fixture::knobAngles;
+using fixture::press;
+using fixture::writeStep;
 
 using Pose = QList<int>; // an angle for each channel; NO_TARGET for none
 
@@ -133,10 +135,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-void writeStep(int step, const QByteArray& bytes) {
-    writeFile(QStringLiteral("CODE/%1%2.pavre").arg(step / 10).arg(step % 10), bytes);
-}
-
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
@@ -146,8 +144,6 @@ void setKnobs(const Pose& pose) {
     for (int c = 0; c < CHANNEL_COUNT; ++c)
         SetCtrlVal(panelHandle, kChannels[c].knob, pose[c]);
 }
-
-void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
 
 } // namespace
 
@@ -162,8 +158,7 @@ class MotionTest : public QObject {
         LoadMotionSettings();
     }
     void linkUp(int baud) {
-        static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT))->refresh();
-        QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, board->port), 0);
+        fixture::choosePort(board->port);
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PORTSET, baud), 0);
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
@@ -561,6 +556,39 @@ private slots:
         QCOMPARE(QByteArray(DictBuffer), QByteArray("#0090#1090#2120#3090#4090#5090"));
         QCOMPARE(popups.seen.size(), 2);
         QCOMPARE(board->readAll(), QByteArray());
+    }
+
+    // The operator cannot turn a knob past its channel's limits, by drag or
+    // by keys; one left outside them (the limits came after it was turned
+    // there) may only come back.
+    void knobStopsAtItsLimits() {
+        settings("[limits]\nchannel2=100,150\n");
+        Knob* k = fixture::knob(2);
+        SetCtrlVal(panelHandle, PANEL_ANGLE2, 120);
+        QTest::mousePress(k, Qt::LeftButton, {}, fixture::knobPoint(k, 120));
+        for (int d = 130; d <= 170; d += 10)
+            QTest::mouseMove(k, fixture::knobPoint(k, d));
+        QCOMPARE(intVal(PANEL_ANGLE2), 150);
+        for (int d = 160; d >= 60; d -= 10)
+            QTest::mouseMove(k, fixture::knobPoint(k, d));
+        QCOMPARE(intVal(PANEL_ANGLE2), 100);
+        QTest::mouseRelease(k, Qt::LeftButton, {}, fixture::knobPoint(k, 60));
+        QTRY_COMPARE(fixture::intAttr(PANEL_TIMER2, ATTR_ENABLED), 0);
+        QCOMPARE(board->readAll().right(5), QByteArray("#2100"));
+
+        SetCtrlVal(panelHandle, PANEL_ANGLE2, 90);
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Return);
+        QVERIFY(k->keyTurning());
+        QTest::keyClick(k, Qt::Key_Home);
+        QCOMPARE(intVal(PANEL_ANGLE2), 90);
+        QTest::keyClick(k, Qt::Key_End);
+        QCOMPARE(intVal(PANEL_ANGLE2), 150);
+        QTest::keyClick(k, Qt::Key_Up);
+        QCOMPARE(intVal(PANEL_ANGLE2), 150);
+        QVERIFY(!k->setValueAsKey(170) || intVal(PANEL_ANGLE2) == 150);
+        QTest::keyClick(k, Qt::Key_Escape);
+        QCOMPARE(board->readAll().right(5), QByteArray("#2150"));
     }
 
     // --- The settings dialog ---
