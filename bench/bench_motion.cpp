@@ -54,10 +54,10 @@ double play(Board& board, int step, std::size_t total) {
 }
 
 struct Figures {
-    Summary ratio;     // time to the last byte / time the limit allows
-    Summary gap;       // ms between two updates of a moving channel
+    Summary ratio; // time to the last byte / time the limit allows
+    Summary gap;   // ms between two updates of a moving channel
     double periodMs = 0;
-    double share = 0;  // bytes a second / bytes the line carries a second, largest
+    double share = 0; // bytes a second / bytes the line carries a second, largest
     std::size_t bytes = 0;
 };
 
@@ -128,16 +128,16 @@ int main(int argc, char* argv[]) {
     std::printf("Paced moves: all six channels from 0 to 180 at %d degrees a second, %d moves "
                 "each\n\n",
                 speed, moves);
-    Table table({"baud", "period", "bytes", "press to last byte / allowed", "max",
-                 "gap median", "gap p99", "gap max", "bytes a second / line"});
+    Table table({"baud", "period", "bytes", "press to last byte / allowed", "max", "gap median",
+                 "gap p99", "gap max", "bytes a second / line"});
     bool ratioMet = true, gapMet = true, shareMet = true;
     std::string ratioNote, gapNote, shareNote;
     for (int baud : {115200, 9600}) {
         const Figures f = measure(board, baud, moves, speed);
         const auto ms = [](double v) { return fixed(v, 2) + " ms"; };
         table.add({std::to_string(baud), ms(f.periodMs), std::to_string(f.bytes),
-                   fixed(f.ratio.median, 4), fixed(f.ratio.max, 4), ms(f.gap.median),
-                   ms(f.gap.p99), ms(f.gap.max), fixed(f.share * 100, 1) + " %"});
+                   fixed(f.ratio.median, 4), fixed(f.ratio.max, 4), ms(f.gap.median), ms(f.gap.p99),
+                   ms(f.gap.max), fixed(f.share * 100, 1) + " %"});
         ratioMet = ratioMet && f.ratio.max <= 1.05;
         gapMet = gapMet && f.gap.p99 <= f.periodMs + 2.0;
         shareMet = shareMet && f.share <= 0.8;

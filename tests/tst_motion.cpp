@@ -74,8 +74,7 @@ QList<ChannelAngle> decode(const QByteArray& bytes) {
 // the bytes of each update, the pose's own last.
 QList<QByteArray> runMove(Sent& sent) {
     QList<QByteArray> updates;
-    for (int guard = 0; guard < 10000 && rte::fireTimer(panelHandle, PANEL_MOVETIMER) == 1;
-         ++guard)
+    for (int guard = 0; guard < 10000 && rte::fireTimer(panelHandle, PANEL_MOVETIMER) == 1; ++guard)
         updates << sent.take();
     return updates;
 }
@@ -92,8 +91,8 @@ bool moving() { return fixture::intAttr(PANEL_MOVETIMER, ATTR_ENABLED) == 1; }
 // channel goes one way, never more than the limit allows in one period, and
 // ends within one period of its target; channels without a target or a way
 // to go get no frame. Returns each channel's last angle sent.
-Pose checkPaced(const Pose& start, const Pose& target, const QList<QByteArray>& updates,
-                int speed, double period, bool finished = true) {
+Pose checkPaced(const Pose& start, const Pose& target, const QList<QByteArray>& updates, int speed,
+                double period, bool finished = true) {
     const double allowed = speed * period + 1e-9;
     Pose at = start;
     for (const QByteArray& update : updates) {
@@ -198,14 +197,14 @@ private slots:
         // Six channels: 30 bytes an update at 768 bytes a second at most.
         QTest::newRow("six channels, 9600") << zeros << full << 60 << 9600 << 50 << 59;
         QTest::newRow("six channels, 115200") << zeros << full << 60 << 115200 << 17 << 179;
-        QTest::newRow("one channel, 9600") << zeros << Pose{180, N, N, N, N, N} << 60 << 9600 << 17
-                                           << 179;
+        QTest::newRow("one channel, 9600")
+            << zeros << Pose{180, N, N, N, N, N} << 60 << 9600 << 17 << 179;
         QTest::newRow("downwards") << full << Pose{N, N, 0, N, N, N} << 60 << 9600 << 17 << 179;
         QTest::newRow("slow and fast together")
             << Pose{0, 90, 90, 90, 90, 90} << Pose{180, 100, N, 85, N, 90} << 60 << 9600 << 34
             << 89;
-        QTest::newRow("beyond the scale") << Pose{90, 90, 90, 90, 90, 90}
-                                          << Pose{N, N, N, 999, -5, N} << 60 << 9600 << 17 << 89;
+        QTest::newRow("beyond the scale")
+            << Pose{90, 90, 90, 90, 90, 90} << Pose{N, N, N, 999, -5, N} << 60 << 9600 << 17 << 89;
         QTest::newRow("slow speed") << zeros << Pose{10, N, N, N, N, N} << 7 << 9600 << 143 << 9;
         QTest::newRow("one update does it") << zeros << full << 1000 << 1200 << 313 << 0;
         QTest::newRow("a degree") << zeros << Pose{1, N, N, N, N, N} << 60 << 9600 << 17 << 0;
@@ -224,7 +223,10 @@ private slots:
         for (const auto& update : p.updates) {
             QByteArray b;
             for (const ChannelAngle& f : update)
-                b += QStringLiteral("#%1%2").arg(f.channel).arg(f.angle, 3, 10, QChar('0')).toLatin1();
+                b += QStringLiteral("#%1%2")
+                         .arg(f.channel)
+                         .arg(f.angle, 3, 10, QChar('0'))
+                         .toLatin1();
             // Four fifths of a tenth of the baud rate in bytes a second.
             QVERIFY(b.size() * 1000.0 / periodMs <= 0.08 * baud);
             bytes << b;
@@ -240,27 +242,30 @@ private slots:
         QTest::addColumn<int>("speed");
         QTest::addColumn<QString>("limits");   // the channels with limits
         QTest::addColumn<QString>("problems"); // section, key and value of each
-        QTest::newRow("empty") << QByteArray() << 0 << "" << "";
+        QTest::newRow("empty") << QByteArray() << 0 << ""
+                               << "";
         QTest::newRow("the example")
             << QByteArray("[motion]\nspeed=60\n[limits]\nchannel0=20,160\n") << 60 << "0:20-160"
             << "";
         QTest::newRow("as editors write it")
             << QByteArray("\xEF\xBB\xBF; arm 2\r\n[ motion ]\r\n  speed = 45 \r\n\r\n[limits]\r\n"
                           "# gripper\r\nchannel5 = 10 , 90\r\nchannel2=0,180\r\n")
-            << 45 << "5:10-90" << "";
+            << 45 << "5:10-90"
+            << "";
         QTest::newRow("the last of a repeated key")
-            << QByteArray("[motion]\nspeed=10\nspeed=20\n") << 20 << "" << "";
+            << QByteArray("[motion]\nspeed=10\nspeed=20\n") << 20 << ""
+            << "";
         QTest::newRow("other sections pass")
-            << QByteArray("[window]\nspeed=x\nchannel9=1\n[motion]\nspeed=5\n") << 5 << "" << "";
-        QTest::newRow("speed not a number")
-            << QByteArray("[motion]\nspeed=fast\n") << 0 << "" << "motion speed=fast";
-        QTest::newRow("speed with a fraction")
-            << QByteArray("[motion]\nspeed=60.5\n") << 0 << "" << "motion speed=60.5";
-        QTest::newRow("speed negative")
-            << QByteArray("[motion]\nspeed=-60\n") << 0 << "" << "motion speed=-60";
-        QTest::newRow("speed too high")
-            << QByteArray("[motion]\nspeed=99999999999999\n") << 0 << ""
-            << "motion speed=99999999999999";
+            << QByteArray("[window]\nspeed=x\nchannel9=1\n[motion]\nspeed=5\n") << 5 << ""
+            << "";
+        QTest::newRow("speed not a number") << QByteArray("[motion]\nspeed=fast\n") << 0 << ""
+                                            << "motion speed=fast";
+        QTest::newRow("speed with a fraction") << QByteArray("[motion]\nspeed=60.5\n") << 0 << ""
+                                               << "motion speed=60.5";
+        QTest::newRow("speed negative") << QByteArray("[motion]\nspeed=-60\n") << 0 << ""
+                                        << "motion speed=-60";
+        QTest::newRow("speed too high") << QByteArray("[motion]\nspeed=99999999999999\n") << 0 << ""
+                                        << "motion speed=99999999999999";
         QTest::newRow("speed empty") << QByteArray("[motion]\nspeed=\n") << 0 << ""
                                      << "motion speed=";
         QTest::newRow("lowest above highest")
@@ -270,11 +275,13 @@ private slots:
             << QByteArray("[limits]\nchannel3=10,190\nchannel4=-5,90\n") << 0 << ""
             << "limits channel3=10,190|limits channel4=-5,90";
         QTest::newRow("not numbers")
-            << QByteArray("[limits]\nchannel0=twenty,160\nchannel1=20\nchannel2=20,160,170\n")
-            << 0 << "" << "limits channel0=twenty,160|limits channel1=20|limits channel2=20,160,170";
+            << QByteArray("[limits]\nchannel0=twenty,160\nchannel1=20\nchannel2=20,160,170\n") << 0
+            << ""
+            << "limits channel0=twenty,160|limits channel1=20|limits channel2=20,160,170";
         QTest::newRow("unknown channel")
             << QByteArray("[limits]\nchannel6=20,160\nchannel01=20,160\nchannel0=20,160\n") << 0
-            << "0:20-160" << "limits channel6=20,160|limits channel01=20,160";
+            << "0:20-160"
+            << "limits channel6=20,160|limits channel01=20,160";
         QTest::newRow("unknown key and a line without =")
             << QByteArray("[motion]\nsped=60\n[limits]\nchannel0\n") << 0 << ""
             << "motion sped=60|limits =channel0";
@@ -315,9 +322,9 @@ private slots:
                           "channel4=1,2\nchannel9=3,4\n[tail]\nx=1")
             << QByteArray("; my arm\n[window]\nsize=3\n[motion]\nspeed=60\n; how fast\n[limits]\n"
                           "channel0=20,160\n[tail]\nx=1\n");
-        QTest::newRow("no limits section yet")
-            << QByteArray("[motion]\nspeed=5\n") << QByteArray("[motion]\nspeed=60\n[limits]\n"
-                                                              "channel0=20,160\n");
+        QTest::newRow("no limits section yet") << QByteArray("[motion]\nspeed=5\n")
+                                               << QByteArray("[motion]\nspeed=60\n[limits]\n"
+                                                             "channel0=20,160\n");
     }
     void write() {
         QFETCH(QByteArray, old);
@@ -400,8 +407,7 @@ private slots:
         QList<QByteArray> updates = QList<QByteArray>{sent.take()} + runMove(sent);
         QVERIFY(!moving());
         QCOMPARE(updates.takeLast(), text + "\r");
-        checkPaced({90, 90, 90, 90, 90, 90}, {0, 180, 90, 45, NO_TARGET, 170}, updates, 60,
-                   period);
+        checkPaced({90, 90, 90, 90, 90, 90}, {0, 180, 90, 45, NO_TARGET, 170}, updates, 60, period);
         QCOMPARE(updates.size(), 44);
         QCOMPARE(knobAngles(), (Pose{0, 180, 90, 45, 90, 170}));
         QByteArray all;

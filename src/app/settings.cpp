@@ -60,8 +60,8 @@ void LoadMotionSettings() {
     std::string text, why;
     if (!readFile(&text, &why)) {
         putInForce(MotionSettings{});
-        const std::string message = std::string("无法读取设置文件 ") + MotionSettingsPath() +
-                                    "：" + why + "\n速度限制和行程限制都使用默认值（不限）。";
+        const std::string message = std::string("无法读取设置文件 ") + MotionSettingsPath() + "：" +
+                                    why + "\n速度限制和行程限制都使用默认值（不限）。";
         MessagePopup(kTitle, message.c_str());
         return;
     }
@@ -129,8 +129,8 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
     if (file <= 0)
         reason = GetFileErrorText();
     if (!written) {
-        const std::string message = std::string("无法保存设置文件 ") + MotionSettingsPath() +
-                                    "：" + reason + "\n设置没有改变。";
+        const std::string message = std::string("无法保存设置文件 ") + MotionSettingsPath() + "：" +
+                                    reason + "\n设置没有改变。";
         MessagePopup(kTitle, message.c_str());
         return 0;
     }

@@ -4,9 +4,9 @@
 #include "app/panel/state.h"
 #include "control/move.h"
 #include "rte/mouse.h"
-#include "settings.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+#include "settings.h"
 #include "steps/stepfile.h"
 
 void init() {

@@ -21,7 +21,6 @@ struct Move {
 
 Move move;
 
-
 } // namespace
 
 void StopMove() {

@@ -58,9 +58,7 @@ int channelOfKey(std::string_view key) {
     return d >= '0' && d < '0' + CHANNEL_COUNT ? d - '0' : -1;
 }
 
-bool isChannelKey(std::string_view key) {
-    return key.size() > 7 && key.substr(0, 7) == "channel";
-}
+bool isChannelKey(std::string_view key) { return key.size() > 7 && key.substr(0, 7) == "channel"; }
 
 // Splits the text into lines, the line feed dropped (a CR before it is
 // trimmed with the other blanks where it matters).
@@ -169,7 +167,8 @@ std::string WriteMotionSettings(const std::string& oldText, const MotionSettings
             limits += "channel" + std::to_string(c) + "=" + std::to_string(s.lowest[c]) + "," +
                       std::to_string(s.highest[c]) + "\n";
     bool wroteMotion = false, wroteLimits = false;
-    std::string out;
+    // A byte order mark stays, so that every line keeps its meaning.
+    std::string out = oldText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
     std::string section;
     for (std::string_view line : lines(oldText)) {
         std::string name;

@@ -42,7 +42,7 @@ struct SettingsProblem {
     std::string key;     // "speed", "channel6"; empty for a line with no '='
     std::string value;   // as written; the whole line when it has no '='
 
-    std::string why;     // in the panel's language
+    std::string why; // in the panel's language
 };
 
 // Reads the text of a settings file. Every key that cannot be used (not a

@@ -83,8 +83,7 @@ bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
                               std::to_string(f.channel) + " 转到 " + std::to_string(f.angle) +
                               " 度，超出了这个通道的行程限制（" +
                               std::to_string(Motion.lowest[f.channel]) + " 到 " +
-                              std::to_string(Motion.highest[f.channel]) +
-                              " 度）。这一步没有发送。";
+                              std::to_string(Motion.highest[f.channel]) + " 度）。这一步没有发送。";
         if (running)
             message += "\n自动运行已停止。";
         MessagePopup("行程限制", message.c_str());

@@ -111,9 +111,16 @@ int InstallPopup(int panel) {
     QWidget* w = rte::panelWidget(panel);
     if (!w)
         return RTE_ERR_BAD_PANEL;
-    // Modality is taken when the window is shown.
+    // Modality is taken when the window is shown. It opens over the middle
+    // of the window it is called from, which a window manager may improve on.
+    QWidget* over = QApplication::activeWindow();
     w->hide();
     w->setWindowModality(Qt::ApplicationModal);
+    if (over && over != w) {
+        w->adjustSize();
+        const QRect frame = over->frameGeometry();
+        w->move(frame.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
     w->show();
     w->raise();
     w->activateWindow();

@@ -4,8 +4,8 @@
 
 #include "labels.h"
 #include "registry.h"
-#include "values.h"
 #include "timercontrol.h"
+#include "values.h"
 #include "widgets.h"
 
 #include <QAbstractButton>

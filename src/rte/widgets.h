@@ -70,7 +70,7 @@ private:
     Layout layout() const;
     int numberWidth() const;
     void setKeyTurning(bool on);
-    void follow(const QPointF& pos); // a drag's new pointer position
+    void follow(const QPointF& pos);          // a drag's new pointer position
     int permitted(int value, int from) const; // what the operator may turn it to from there
 
     bool keyTurning_ = false;
