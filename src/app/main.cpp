@@ -10,8 +10,16 @@
 #include <cstdio>
 
 int main(int, char* argv[]) {
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
+    SetProgramName("kestrap", "Kestrap");
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) {
+        // The toolkit's own advice (to reinstall) would be wrong here.
+        std::fprintf(stderr,
+                     "kestrap: no display was found (%s): start the panel from a desktop "
+                     "session, or set DISPLAY to a running X display (for example "
+                     "DISPLAY=:0 kestrap)\n",
+                     InitErrorText());
         return -1;
+    }
     RegisterPanelCallbacks();
     // Before the panel, so that its port selector starts on the board. A
     // system without one still has its real ports.

@@ -4,6 +4,7 @@
 
 #include "ui.h"
 
+#include "display.h"
 #include "events.h"
 #include "listbox.h"
 #include "portselector.h"
@@ -100,7 +101,7 @@ QString findBesideProgram(const QString& name) {
     if (QFileInfo::exists(beside))
         return beside;
     const QString installed = QDir::cleanPath(programDir.filePath(
-        QStringLiteral("../share/%1/%2").arg(QCoreApplication::applicationName().toLower(), name)));
+        QStringLiteral("../share/%1/%2").arg(QString::fromLocal8Bit(rte::programFolderName()), name)));
     return QFileInfo::exists(installed) ? installed : beside;
 }
 

@@ -2,13 +2,16 @@
 
 #include "ui.h"
 
+#include "display.h"
 #include "registry.h"
 #include "termination.h"
 #include "testing.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,7 +19,10 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
-char defaultName[] = "kestrap";
+char noName[] = "program";
+QByteArray programName; // how the program is started
+QString programTitle;   // how it is shown
+QByteArray initError;
 
 // What the toolkit says while it starts: held back, so that a start that
 // fails ends in one line of ours and a start that succeeds says it all.
@@ -34,54 +40,45 @@ void passOn(QtMsgType type, const QMessageLogContext& context, const QString& ms
         std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-// The windowing system could not be reached: no X display or Wayland
-// compositor was named, or the one named did not answer.
-bool displayMissing(const QString& fatal) {
-    const auto says = [](const QString& text) {
-        return text.contains(QLatin1String("could not connect to display")) ||
-               text.contains(QLatin1String("Failed to create wl_display"));
-    };
-    if (says(fatal))
-        return true;
-    for (const HeldMessage& m : heldMessages)
-        if (says(m.text))
-            return true;
-    return false;
-}
-
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
     if (type != QtFatalMsg) {
         heldMessages.push_back({type, QByteArray(context.category), msg});
         return;
     }
-    // The toolkit cannot start: end the program as a failed engine start
-    // does, before any window shows. Without a display its own advice (to
-    // reinstall) would be wrong, so the operator is told what is missing.
-    if (displayMissing(msg)) {
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray which = display.isEmpty()
-                                     ? QByteArrayLiteral("DISPLAY is not set")
-                                     : QByteArrayLiteral("nothing answers at DISPLAY=") + display;
-        std::fprintf(stderr,
-                     "kestrap: no display was found (%s): start the panel from a desktop "
-                     "session, or set DISPLAY to a running X display (for example "
-                     "DISPLAY=:0 kestrap)\n",
-                     which.constData());
-    } else {
-        for (const HeldMessage& m : heldMessages)
-            std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
-        std::fprintf(stderr, "kestrap: the user interface cannot start: %s\n",
-                     msg.toLocal8Bit().constData());
-    }
+    // The toolkit cannot start, though a display answered (its windowing
+    // plugin is missing, say): end the program as a failed engine start
+    // does, before any window shows.
+    for (const HeldMessage& m : heldMessages)
+        std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: the user interface cannot start: %s\n", programName.constData(),
+                 msg.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(-1);
 }
+
 } // namespace
+
+void SetProgramName(const char* name, const char* title) {
+    programName = name ? name : "";
+    programTitle = QString::fromUtf8(title ? title : "");
+}
+
+const char* InitErrorText() { return initError.constData(); }
 
 int InitCVIRTEEx(void*, char** argv, void*) {
     if (QApplication::instance())
-        return 1;
-    qtArgv[0] = argv && argv[0] ? argv[0] : defaultName;
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 1 : 0;
+    qtArgv[0] = argv && argv[0] ? argv[0] : noName;
+    if (programName.isEmpty())
+        programName = QFileInfo(QString::fromLocal8Bit(qtArgv[0])).fileName().toLocal8Bit();
+    if (programTitle.isEmpty())
+        programTitle = QString::fromLocal8Bit(programName);
+    std::string why;
+    if (!rte::displayAnswers(&why)) {
+        initError = QByteArray::fromStdString(why);
+        return 0;
+    }
+    initError.clear();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto* app = new QApplication(qtArgc, qtArgv);
     qInstallMessageHandler(previousHandler);
@@ -91,11 +88,13 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     }
     heldMessages.clear();
     heldMessages.shrink_to_fit();
-    app->setApplicationName(QStringLiteral("Kestrap"));
-    app->setDesktopFileName(QStringLiteral("kestrap"));
+    app->setApplicationName(programTitle);
+    app->setDesktopFileName(QString::fromLocal8Bit(programName));
     rte::installTerminationRequests();
     return 1;
 }
+
+const char* rte::programFolderName() { return programName.constData(); }
 
 int DisplayPanel(int panel) {
     QWidget* w = rte::panelWidget(panel);

@@ -109,13 +109,22 @@ struct RequiredControl {
 // the same panel replaces the table; count 0 removes it.
 void RequireControls(int panelId, const RequiredControl* table, int count);
 
+// Names the program: name is how it is started (the start of the engine's
+// own lines on stderr, its desktop entry, and share/<name>, the installed data
+// folder where LoadPanel also looks for a form), title how the desktop shows
+// it. Call before InitCVIRTEEx; without it both are the executable's name.
+void SetProgramName(const char* name, const char* title);
+
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
-// Returns 1 when the engine is ready. When the toolkit cannot start (no
-// display to open, no windowing plugin) it does not return: one line on
-// stderr says why (without a display, how to start the panel instead) and
-// the program ends with -1 before any window shows.
+// Returns 1 when the engine is ready, and 0 when there is no display to open
+// (none is named, or the one named does not answer): then nothing is shown
+// and InitErrorText() says which, for example "DISPLAY is not set". A
+// toolkit that fails to start although a display answered (its windowing
+// plugin is missing) does not return: one line on stderr says why and the
+// program ends with -1 before any window shows.
 int InitCVIRTEEx(void* instance, char** argv, void* reserved);
+const char* InitErrorText();
 
 // Loads the top-level panel whose resource identifier is panelId from a form
 // file. A relative file name is looked up in the executable's folder. Returns
