@@ -468,6 +468,7 @@ private slots:
         QTest::newRow("disconnect") << "disconnect";
         QTest::newRow("lost link") << "lost";
         QTest::newRow("Quit") << "quit";
+        QTest::newRow("a hand on a knob") << "knob";
     }
     void endedWhereItIs() {
         QFETCH(QString, how);
@@ -492,6 +493,9 @@ private slots:
         } else if (how == "lost") {
             board->pty.close();
             QTRY_COMPARE(fixture::linkState(), 0);
+        } else if (how == "knob") {
+            QTest::mousePress(fixture::knob(4), Qt::LeftButton, {},
+                              fixture::knobPoint(fixture::knob(4), 90));
         } else {
             QUITCBK(panelHandle, PANEL_QUIT, EVENT_COMMIT, nullptr, 0, 0);
         }
@@ -499,6 +503,9 @@ private slots:
         QCOMPARE(rte::fireTimer(panelHandle, PANEL_MOVETIMER), 0);
         QCOMPARE(sent.take(), QByteArray());
         QCOMPARE(knobAngles()[0], 87);
+        if (how == "knob")
+            QTest::mouseRelease(fixture::knob(4), Qt::LeftButton, {},
+                                fixture::knobPoint(fixture::knob(4), 90));
         if (board->pty.isOpen())
             QCOMPARE(board->readAll(), before);
     }
