@@ -113,6 +113,8 @@ int InstallPopup(int panel) {
     // Modality is taken when the window is shown. It opens over the middle
     // of the window it is called from, which a window manager may improve on.
     QWidget* over = QApplication::activeWindow();
+    if (!over || over == w)
+        over = rte::firstShownPanel(w);
     w->hide();
     w->setWindowModality(Qt::ApplicationModal);
     if (over && over != w) {
