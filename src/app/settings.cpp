@@ -57,6 +57,9 @@ const char* MotionSettingsPath() {
 int SettingsPanel() { return settingsPanel; }
 
 void LoadMotionSettings() {
+    // What a save of the settings cut short (the program killed) left beside
+    // the file.
+    RemoveInterruptedWrites(kFileName);
     std::string text, why;
     if (!readFile(&text, &why)) {
         putInForce(MotionSettings{});
