@@ -108,6 +108,7 @@ int main(int argc, char* argv[]) {
     if (display) {
         if (!::mkdtemp(folder) || ::chdir(folder) != 0)
             fail("cannot make a working folder");
+        ::setenv("XDG_CONFIG_HOME", folder, 1); // the user's settings stay out of it
         program =
             spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
         sampler = std::thread([&] {

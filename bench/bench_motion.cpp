@@ -10,7 +10,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
-#include "app/settings.h"
+#include "app/motionsettings.h"
 #include "motion/plan.h"
 #include "rte/ui.h"
 

@@ -4,12 +4,15 @@
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
 #include "app/monitor/monitor.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -170,6 +173,13 @@ int startPanel(char** argv, bool observe) {
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         fail(std::string("cannot load the panel: ") + LoadErrorText());
+    // As the program starts, with settings of its own: none kept, none
+    // written where the user's are.
+    static QTemporaryDir settings;
+    SetUserSettingsFile(
+        settings.filePath(QStringLiteral("settings.ini")).toLocal8Bit().constData());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

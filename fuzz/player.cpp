@@ -1,6 +1,7 @@
 // A step file of any content, played: the step player reads at most 90 bytes
 // of its first line, shows them, and moves the check mark, without ever
-// reading or writing outside its buffer.
+// reading or writing outside its buffer; the step list's reading of the same
+// file is a short, well-formed text after the step's label.
 
 #include "harness.h"
 
@@ -8,11 +9,13 @@
 #include "app/panel/state.h"
 #include "app/shell.h"
 #include "playback/player.h"
+#include "playback/readings.h"
 #include "rte/ui.h"
 #include "steps/generate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,5 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(checked >= 0);
     if (!isReturn)
         FUZZ_CHECK(checked == 4);
+
+    ShowStepReading(3);
+    char item[512] = "";
+    FUZZ_CHECK(GetLabelFromIndex(panelHandle, PANEL_STEPLIST, 3, item, sizeof item) == 0);
+    const QByteArray reading(item);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(reading);
+    FUZZ_CHECK(!utf8.hasError());
+    FUZZ_CHECK(text.startsWith(QStringLiteral("步骤 4")) && text.size() < 120);
+    FUZZ_CHECK(text.contains(QStringLiteral("  → 步骤 ")) == isReturn);
     return 0;
 }

@@ -3,11 +3,14 @@
 #include "app/callbacks.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "control/knobs.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 #include "rte/widgets.h"
@@ -27,7 +30,20 @@
 
 namespace fixture {
 
-int startPanel() {
+namespace {
+QTemporaryDir& settingsFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+int settingsRuns = 0;
+} // namespace
+
+QString settingsFile() {
+    return settingsFolder().filePath(QStringLiteral("settings-%1.ini").arg(settingsRuns));
+}
+
+int restartPanel() {
+    SetUserSettingsFile(settingsFile().toLocal8Bit().constData());
     ComPort = 0;
     std::fill(std::begin(SendBuffer), std::end(SendBuffer), 0);
     std::fill(std::begin(PreAngle), std::end(PreAngle), 0);
@@ -40,12 +56,20 @@ int startPanel() {
     panelHandle = LoadPanel(0, form.constData(), PANEL);
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     return panelHandle;
 }
 
+int startPanel() {
+    ++settingsRuns;
+    return restartPanel();
+}
+
 void stopPanel() {
+    CloseProgram();
     DiscardPanel(panelHandle);
     panelHandle = 0;
 }

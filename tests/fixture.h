@@ -21,11 +21,20 @@ class QWidget;
 
 namespace fixture {
 
-// Loads the main panel as start-up does (callbacks registered, panel shown,
-// init called) and sets panelHandle, with the logic's own state as a program
-// starts with it (no port, nothing sent, no instruction). Returns the handle.
+// Loads the main panel as start-up does (callbacks registered, settings
+// restored, the program chosen, panel shown, init called) and sets
+// panelHandle, with the logic's own state as a program starts with it (no
+// port, nothing sent, no instruction). Returns the handle. Each start has
+// settings of its own, empty at first, in a temporary folder: the user's are
+// never read or written.
 int startPanel();
-// Discards the panel and forgets the handle.
+// Starts the panel again (after stopPanel) with the settings the last one
+// left, as the next run of the program would.
+int restartPanel();
+// The file that holds the settings of the present start.
+QString settingsFile();
+// Stops following the program's folder, discards the panel and forgets the
+// handle.
 void stopPanel();
 
 QWidget* widget(int control);

@@ -31,6 +31,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Call {
@@ -541,6 +544,63 @@ private slots:
         // A folder on the path that is a file is a refusal, not a missing file.
         QCOMPARE(OpenFile("CODEFILE/00.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY),
                  int(RTE_ERR_FILE_IO));
+    }
+
+    // What a path names, looked at without opening it.
+    void fileKinds_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a file") << "file" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a link to a file") << "link" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a folder") << "folder" << int(FILE_KIND_FOLDER);
+        QTest::newRow("a FIFO with no writer") << "fifo" << int(FILE_KIND_OTHER);
+        QTest::newRow("a link to /dev/zero") << "zero" << int(FILE_KIND_OTHER);
+        QTest::newRow("a dangling link") << "dangling" << int(FILE_KIND_NONE);
+        QTest::newRow("nothing") << "nothing" << int(FILE_KIND_NONE);
+    }
+    void fileKinds() {
+        QFETCH(QString, as);
+        QFETCH(int, kind);
+        const QByteArray path = "thing";
+        if (as == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (as == "link") {
+            QFile f("plain");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(::symlink("plain", path.constData()), 0);
+        } else if (as == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (as == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (as != "nothing") {
+            QCOMPARE(::symlink(as == "zero" ? "/dev/zero" : "gone", path.constData()), 0);
+        }
+        QCOMPARE(GetFileKind(path.constData()), kind); // would hang here on opening the FIFO
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove("plain");
+    }
+
+    // The working folder: a refused change says why and leaves it as it was.
+    void workingFolder() {
+        char here[4096] = "";
+        QCOMPARE(GetDir(here, sizeof here), 0);
+        QCOMPARE(QString::fromLocal8Bit(here), QDir::currentPath());
+        QCOMPARE(SetDir("no such folder"), int(RTE_ERR_FILE_IO));
+        QCOMPARE(QString::fromUtf8(GetFileErrorText()),
+                 QStringLiteral("No such file or directory"));
+        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here));
+        QVERIFY(QDir().mkdir("inner"));
+        QCOMPARE(SetDir("inner"), 0);
+        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here) + "/inner");
+        QCOMPARE(SetDir(here), 0);
+        QVERIFY(QDir().rmdir("inner"));
+        QCOMPARE(IsRootDir("/"), 1);
+        QCOMPARE(IsRootDir("/tmp/.."), 1);
+        QCOMPARE(IsRootDir(here), 0);
+        char small[2];
+        QCOMPARE(GetDir(small, sizeof small), int(RTE_ERR_BUFFER_TOO_SMALL));
     }
 
     void readLine_data() {

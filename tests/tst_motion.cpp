@@ -2,9 +2,10 @@
 // the real panel playing, centring and refusing poses under the speed limit
 // and the travel limits, with a pseudo-terminal as the board.
 
+#include "app/motionsettings.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
-#include "app/settings.h"
+#include "app/program.h"
 #include "app/shell.h"
 #include "control/move.h"
 #include "fixture.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -602,6 +604,22 @@ private slots:
         QVERIFY(!k->setValueAsKey(170) || intVal(PANEL_ANGLE2) == 150);
         QTest::keyClick(k, Qt::Key_Escape);
         QCOMPARE(board->readAll().right(5), QByteArray("#2150"));
+    }
+
+    // Opening another program folder puts its settings in force.
+    void openingAProgramReadsItsSettings() {
+        settings("[motion]\nspeed=60\n");
+        QTemporaryDir other;
+        writeFile(other.filePath("kestrap.ini"), "[motion]\nspeed=45\n[limits]\nchannel1=10,170\n");
+        rte::setMenuHandler([](const QStringList& entries) { return int(entries.size()) - 1; });
+        rte::setDirSelectHandler([&](const QString&, const QString&) { return other.path(); });
+        OpenProgramCBK(panelHandle, PANEL_OPENPROGRAM, EVENT_COMMIT, nullptr, 0, 0);
+        rte::setMenuHandler(nullptr);
+        rte::setDirSelectHandler(nullptr);
+        QCOMPARE(QDir::currentPath(), QDir(other.path()).canonicalPath());
+        QCOMPARE(Motion.speed, 45);
+        QCOMPARE(fixture::intAttr(PANEL_ANGLE1, ATTR_ALLOWED_MIN), 10);
+        QCOMPARE(fixture::intAttr(PANEL_ANGLE1, ATTR_ALLOWED_MAX), 170);
     }
 
     // --- The settings dialog ---

@@ -5,8 +5,9 @@
 #include "control/knobs.h"
 #include "control/move.h"
 #include "link/link.h"
+#include "motionsettings.h"
 #include "playback/run.h"
-#include "settings.h"
+#include "program.h"
 #include "shell.h"
 #include "steps/generate.h"
 #include "steps/return.h"
@@ -40,6 +41,7 @@ const CallbackEntry kCallbackTable[] = {
     {"StepCBK", StepCBK, kButton},
     {"GOCBK", GOCBK, kButton},
     {"TIMERMCBK", TIMERMCBK, kTimer},
+    {"OpenProgramCBK", OpenProgramCBK, kButton},
     {"MOVETIMERCBK", MOVETIMERCBK, kTimer},
     {"SettingsCBK", SettingsCBK, kButton},
     {"SettingsOkCBK", SettingsOkCBK, kButton},
@@ -77,6 +79,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_PERIOD, CTRL_DOUBLE_NUMERIC, nullptr},
     {PANEL_GOLED, CTRL_INDICATOR, nullptr},
     {PANEL_RUNTIMER, kTimer, "TIMERMCBK"},
+    {PANEL_OPENPROGRAM, kButton, "OpenProgramCBK"},
     {PANEL_SETTINGS, kButton, "SettingsCBK"},
     {PANEL_MOVETIMER, kTimer, "MOVETIMERCBK"},
 };

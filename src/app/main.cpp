@@ -1,6 +1,8 @@
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "callbacks.h"
+#include "program.h"
+#include "settings.h"
 #include "shell.h"
 
 #include "app/monitor/monitor.h"
@@ -30,11 +32,15 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    // Before the window shows, so that it opens where and as it was left.
+    RestoreSettings();
+    OpenStartProgram();
     PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);
     RunUserInterface();
+    CloseProgram();
     DiscardPanel(panelHandle);
     return 0;
 }

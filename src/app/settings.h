@@ -1,28 +1,25 @@
 #pragma once
 
-// The program's motion settings file, kestrap.ini in the program folder
-// (beside CODE), and the dialog that edits it.
+// What the panel keeps between runs in the user's settings: the port (by its
+// device), the baud rate, the period, the window's place and size, and the
+// program folders used last.
 
-// Reads the file and puts its settings in force, the knobs' travel limits
-// included. A missing file gives the defaults silently; keys that cannot be
-// used keep their defaults and are named in one message, as is a file that
-// cannot be read at all.
-void LoadMotionSettings();
+#include <string>
+#include <vector>
 
-// The settings button: shows the dialog with the settings in force.
-int SettingsCBK(int panel, int control, int event, void* callbackData, int eventData1,
-                int eventData2);
-// The dialog's 确定: checks the values, writes the file (keeping whatever
-// else it holds) and puts them in force; a value that cannot be used or a
-// file that cannot be written is said in a message, and the dialog stays.
-int SettingsOkCBK(int panel, int control, int event, void* callbackData, int eventData1,
-                  int eventData2);
-// The dialog's 取消 and its close box: the dialog goes, nothing changes.
-int SettingsCancelCBK(int panel, int control, int event, void* callbackData, int eventData1,
-                      int eventData2);
+// Puts the kept port, baud rate, period and window geometry on the panel;
+// called once the panel is loaded, before it is shown. A kept port whose
+// device is not there now, or a value the panel does not offer, is left as
+// the form has it.
+void RestoreSettings();
 
-// The settings file's path as the operator reads it (absolute).
-const char* MotionSettingsPath();
+// Keeps the panel's port, baud rate, period and window geometry; called when
+// the panel quits. The simulated board is kept as no port at all: it is the
+// default, and its device is a new one each run.
+void KeepSettings();
 
-// The dialog's panel handle, 0 before it was first shown.
-int SettingsPanel();
+enum { RECENT_PROGRAMS = 6 };
+// The program folders used, the last one first, at most RECENT_PROGRAMS.
+std::vector<std::string> RecentPrograms();
+// Puts folder first among the recent program folders.
+void RememberProgram(const std::string& folder);

@@ -3,6 +3,7 @@
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "control/move.h"
+#include "motionsettings.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
@@ -22,6 +23,7 @@ int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
     StopMove(); // no frame of a move goes out after Quit
+    KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);
     QuitUserInterface(0);

@@ -7,4 +7,6 @@
 // after the panel is shown and before the event loop starts.
 void init();
 
+// On commit: keeps the panel's settings for the next run, closes the port
+// and ends the event loop.
 int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

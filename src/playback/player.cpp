@@ -21,8 +21,6 @@
 
 namespace {
 
-enum { MAX_STEP_TEXT = 90 }; // bytes of a step file's first line that are played
-
 // The 32-bit two's complement reading of an unsigned value, spelled out
 // because the plain conversion is not defined for every value before C++20.
 int asSigned(std::uint32_t bits) {
@@ -35,35 +33,16 @@ int signedByte(char c) {
     return b > 0x7F ? b - 0x100 : b;
 }
 
-// Fills DictBuffer with the step file's first line, up to its first zero
-// byte: the text ends there for showing, jumping, parsing and sending alike.
-// The buffer is cleared first, so that a missing, empty or unreadable file
-// leaves an empty text and nothing left from an earlier, longer text lies
-// past the terminator, where the return test could otherwise find an 'R'.
-// Text mode: a carriage return before the line feed ends the line with it,
-// so that an empty first line of a file written with CR LF is an empty text
-// and not a lone carriage return; every other byte is kept exactly. A file
-// that is simply missing is an empty step, not a fault.
+// Fills DictBuffer with the step file's first line, as the step list reads
+// it too (a zero byte ends the text for showing, jumping, parsing and sending
+// alike; nothing of an earlier text is left past it; CR LF ends a line). A
+// file that is simply missing is an empty step, not a fault.
 StepReadFault readStep(int step) {
     StepReadFault fault;
     StepFilePath(step, fault.path);
-    std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(fault.path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
-    if (file <= 0) {
-        if (file != RTE_ERR_NO_SUCH_FILE) {
-            fault.status = file;
-            fault.reason = GetFileErrorText();
-        }
-        return fault;
-    }
-    const int read = ReadLine(file, DictBuffer, MAX_STEP_TEXT);
-    if (read < 0 && read != RTE_ERR_EOF) {
-        fault.status = read;
-        fault.reason = GetFileErrorText();
-    }
-    CloseFile(file);
-    const std::size_t length = read > 0 ? std::strlen(DictBuffer) : 0;
-    std::memset(DictBuffer + length, 0, sizeof DictBuffer - length);
+    const StepFileRead read = ReadStepText(step, DictBuffer);
+    fault.status = read.status;
+    fault.reason = read.reason;
     return fault;
 }
 
@@ -185,15 +164,21 @@ std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
     return frames;
 }
 
+bool IsReturnText(const char* text) { return text[1] == 'R'; }
+
+int ReturnItem(const char* text) {
+    // The digits count steps from 1, the items from 0.
+    return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
+}
+
 StepReadFault StepByStep() {
     const int i = CurrentStep();
     const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
-    if (DictBuffer[1] == 'R') {
-        // The digits count steps from 1, the items from 0. An item outside
-        // the list is passed on: the list then changes nothing.
-        j = 10 * (signedByte(DictBuffer[2]) - 0x30) + (signedByte(DictBuffer[3]) - 0x30) - 1;
+    if (IsReturnText(DictBuffer)) {
+        // An item outside the list is passed on: the list then changes nothing.
+        j = ReturnItem(DictBuffer);
     } else {
         int lines = 0;
         GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);

@@ -41,6 +41,8 @@ bool running() {
 void setRunGroupDimmed(int dimmed) {
     for (int control : kRunGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimmed);
+    // Another program is not opened under a running one.
+    SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, dimmed);
 }
 
 // The timer is precise and the engine drops a tick that falls due while a

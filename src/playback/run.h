@@ -7,8 +7,8 @@
 // timer's interval, enables the timer, relabels the button "S__TOP", lights
 // the indicator and dims the run group in its order; STOP (when running)
 // disables the timer, relabels the button "__GO", clears the indicator and
-// undims the run group in its order; the settings button is dimmed with the
-// group and undimmed after it, and STOP ends a paced move where it is. No
+// undims the run group in its order. 打开程序… and 运动设置… are dimmed and
+// undimmed after the run group, and STOP ends a paced move where it is. No
 // step is executed by GO itself.
 int GOCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // On a run timer tick: executes one step. The first step of a run that

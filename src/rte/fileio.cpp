@@ -219,3 +219,68 @@ int RemoveInterruptedWrites(const char* path) {
 }
 
 const char* GetFileErrorText() { return lastError.c_str(); }
+
+int GetFileKind(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    switch (std::filesystem::status(path, ec).type()) {
+    case std::filesystem::file_type::regular: return FILE_KIND_REGULAR;
+    case std::filesystem::file_type::directory: return FILE_KIND_FOLDER;
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none: return FILE_KIND_NONE;
+    default: return FILE_KIND_OTHER;
+    }
+}
+
+int SetDir(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    std::filesystem::current_path(path, ec);
+    return ec ? fail(RTE_ERR_FILE_IO, ec.message()) : RTE_OK;
+}
+
+int GetDir(char* buffer, int bufferSize) {
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    if (ec)
+        return fail(RTE_ERR_FILE_IO, ec.message());
+    if (here.size() + 1 > static_cast<std::size_t>(bufferSize))
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, here.c_str(), here.size() + 1);
+    return RTE_OK;
+}
+
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize) {
+    if (!path || !buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::string text;
+    try {
+        text = std::filesystem::path(path).u8string();
+    } catch (const std::exception&) {
+        text = path; // no conversion to be had: shown as it stands
+    }
+    if (text.size() + 1 > static_cast<std::size_t>(bufferSize))
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return RTE_OK;
+}
+
+int IsRootDir(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+    return !ec && !p.has_relative_path() ? 1 : 0;
+}
+
+int CheckDirWritable(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::string why;
+    const int status = fs::checkWritableFolder(path, &why);
+    return status < 0 ? fail(status, why) : RTE_OK;
+}

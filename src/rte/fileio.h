@@ -80,3 +80,24 @@ int RemoveInterruptedWrites(const char* path);
 
 // The system's reason for the last failing file operation, UTF-8.
 const char* GetFileErrorText();
+
+// What a path names now, a link followed; nothing is opened.
+enum { FILE_KIND_NONE = 0, FILE_KIND_REGULAR = 1, FILE_KIND_FOLDER = 2, FILE_KIND_OTHER = 3 };
+int GetFileKind(const char* path); // a FILE_KIND_, or RTE_ERR_BAD_ARGUMENT
+
+// The working folder, against which relative paths are resolved. SetDir
+// returns 0, or RTE_ERR_FILE_IO (with the system's reason) and the folder
+// stays. GetDir copies the absolute path, terminated, into buffer.
+int SetDir(const char* path);
+int GetDir(char* buffer, int bufferSize);
+
+// A path as text to show (UTF-8), from the system's encoding for file names
+// that every call here takes (the same on Linux; the ANSI code page on
+// Windows, where a folder's name may hold characters of any language).
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize);
+
+// 1 when the folder is a root folder ("/", "C:\\"), 0 otherwise.
+int IsRootDir(const char* path);
+// 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO,
+// and GetFileErrorText says why (no permission, a read-only disk).
+int CheckDirWritable(const char* path);

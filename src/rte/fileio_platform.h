@@ -52,6 +52,10 @@ int commitReplace(Replacement* r, std::string* reason);
 // Drops the temporary file; the target is as it was.
 void abandonReplace(Replacement* r);
 
+// 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO
+// and the system's reason (no permission, a read-only disk).
+int checkWritableFolder(const char* path, std::string* reason);
+
 // Removes the temporary files of replacing writes of target that were cut
 // short (the writing process ended before committing). Ones that a living
 // writer holds are left alone. Returns how many were removed.

@@ -200,6 +200,15 @@ void abandonReplace(Replacement* r) {
     r->file = kNone;
 }
 
+int checkWritableFolder(const char* path, std::string* reason) {
+    // The system itself answers, so a read-only disk says so too.
+    if (::access(path, W_OK | X_OK) != 0) {
+        *reason = std::strerror(errno);
+        return RTE_ERR_FILE_IO;
+    }
+    return RTE_OK;
+}
+
 int removeInterruptedReplacements(const char* target) {
     const std::string path(target);
     const std::size_t slash = path.rfind('/');

@@ -183,6 +183,23 @@ void abandonReplace(Replacement* r) {
     r->file = kNone;
 }
 
+int checkWritableFolder(const char* path, std::string* reason) {
+    // Windows keeps no write bit for folders that means this: a file made
+    // there, and gone again at once, is the answer.
+    std::wstring probe = wide(path);
+    if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
+        probe += L'\\';
+    probe += L".kestrap-probe-" + randomChars();
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fail(reason);
+        return RTE_ERR_FILE_IO;
+    }
+    CloseHandle(h);
+    return RTE_OK;
+}
+
 int removeInterruptedReplacements(const char* target) {
     const std::wstring name = wide(target);
     const std::size_t slash = name.find_last_of(L"\\/");

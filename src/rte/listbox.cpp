@@ -7,6 +7,7 @@
 
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <cstring>
 
 using rte::withWidget;
 
@@ -66,6 +67,38 @@ int SetCtrlIndex(int panel, int control, int index) {
             return RTE_ERR_BAD_INDEX;
         const QSignalBlocker block(list);
         list->setCurrentRow(index);
+        return RTE_OK;
+    });
+}
+
+int ReplaceListItem(int panel, int control, int index, const char* text) {
+    return withWidget<QListWidget>(panel, control, [&](QListWidget* list) -> int {
+        if (!text)
+            return RTE_ERR_BAD_ARGUMENT;
+        if (index < 0 || index >= list->count())
+            return RTE_ERR_BAD_INDEX;
+        const QString label = QString::fromUtf8(text);
+        QListWidgetItem* item = list->item(index);
+        if (item->text() != label) {
+            // A changed item is reported like a changed check mark, which the
+            // exclusive check would take as one.
+            const QSignalBlocker block(list);
+            item->setText(label);
+        }
+        return RTE_OK;
+    });
+}
+
+int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize) {
+    return withWidget<QListWidget>(panel, control, [&](QListWidget* list) -> int {
+        if (!buffer || bufferSize <= 0)
+            return RTE_ERR_BAD_ARGUMENT;
+        if (index < 0 || index >= list->count())
+            return RTE_ERR_BAD_INDEX;
+        const QByteArray text = list->item(index)->text().toUtf8();
+        if (text.size() + 1 > bufferSize)
+            return RTE_ERR_BUFFER_TOO_SMALL;
+        std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
         return RTE_OK;
     });
 }

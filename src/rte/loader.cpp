@@ -26,11 +26,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTextDocument>
 #include <QUiLoader>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -281,10 +285,34 @@ QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
     return root;
 }
 
+// A control whose form gives it a widthSample shows that text whole, in its
+// own font, without scrolling sideways: its minimum width makes room for it,
+// its frame, a check box beside list items and a scroll bar, so that the
+// window opens wide enough for it on any font.
+void applyWidthSample(QWidget* w) {
+    const QString sample = w->property("widthSample").toString();
+    if (sample.isEmpty())
+        return;
+    const int text = QFontMetrics(w->font()).horizontalAdvance(sample);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+        const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+        box->setMinimumWidth(text + 2 * margin + 2 * box->frameWidth() + box->cursorWidth() +
+                             box->verticalScrollBar()->sizeHint().width() + 2);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        QStyle* style = list->style();
+        const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        list->setMinimumWidth(text + indicator + 4 * margin + 2 * list->frameWidth() +
+                              list->verticalScrollBar()->sizeHint().width() + 4);
+    }
+}
+
 // Takes every widget with a control identifier into the panel, bound to its
 // callback. Returns why the form cannot be used, or nothing.
 QString collectControls(QWidget* root, rte::Panel& panel) {
     const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        applyWidthSample(w);
     for (QWidget* w : all) {
         const QVariant idProp = w->property("ctrlId");
         if (!idProp.isValid())

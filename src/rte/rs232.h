@@ -78,6 +78,11 @@ std::vector<ComPortInfo> NamedComPorts();
 // Returns a negative status for an empty path.
 int ComPortNumberForDevice(const char* device, const char* description = "");
 
+// The number of a device that is on the machine now, giving it a number
+// (as ComPortNumberForDevice does) when it has none; 0 when nothing is at
+// that path. Only that one path is looked at, and nothing is opened.
+int FindComPort(const char* device);
+
 // The device path behind a number, empty when there is none.
 std::string ComPortDevice(int port);
 

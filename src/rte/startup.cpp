@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,38 @@ int SetPanelAttribute(int panel, int attribute, int) {
     if (!rte::findPanel(panel))
         return RTE_ERR_BAD_PANEL;
     return attribute == ATTR_PANEL_SETTING_622 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+}
+
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    rte::Panel* p = rte::findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    if (attribute == ATTR_TITLE) {
+        p->root->setWindowTitle(QString::fromUtf8(value));
+        return RTE_OK;
+    }
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray(value));
+    return p->root->restoreGeometry(geometry) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+}
+
+int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
+    rte::Panel* p = rte::findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QByteArray text = attribute == ATTR_TITLE ? p->root->windowTitle().toUtf8()
+                                                    : p->root->saveGeometry().toBase64();
+    if (text.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+    return RTE_OK;
 }
 
 int SetSystemAttribute(int attribute, int) {

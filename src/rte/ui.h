@@ -65,6 +65,16 @@ enum {
 // effect here: the toolkit already behaves as they ask.
 enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
 
+// Panel attributes with string values (UTF-8).
+enum {
+    ATTR_TITLE = 1500, // the window's title
+    // The window's place, size and state (maximized, say) as an opaque text,
+    // for keeping between runs. Setting a text that was not got from a panel,
+    // or that fits no screen now, leaves the window where and as it was (or
+    // brings it onto a screen) and returns RTE_ERR_BAD_VALUE_TYPE.
+    ATTR_PANEL_GEOMETRY = 1501,
+};
+
 // A control callback: panel handle, control identifier, event, the control's
 // callback data, event data 1 and 2. Its result is not used.
 using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
@@ -157,6 +167,10 @@ int RunUserInterface();
 int QuitUserInterface(int code);
 
 int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute,
+                      const char* value); // ATTR_TITLE, ATTR_PANEL_GEOMETRY
+// Copies a string attribute, terminated, into buffer (bufferSize bytes).
+int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize);
 int SetSystemAttribute(int attribute, int value);
 
 // Values. Knobs, numerics, rings (a list of labelled values) and indicators
@@ -198,8 +212,26 @@ int CheckListItem(int panel, int control, int index, int checked);
 int SetCtrlIndex(int panel, int control, int index);  // the item becomes current
 int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
 int GetNumListItems(int panel, int control, int* count);
+// An item's text (UTF-8), which is also what assistive technology reads.
+// Replacing it keeps the item's check mark, and whether it is current; it
+// calls no callback, and a text equal to the present one changes nothing.
+int ReplaceListItem(int panel, int control, int index, const char* text);
+int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize);
 
 // A modal message box with the title, the message (UTF-8) and an OK button;
 // returns when the operator closes it. Callbacks that fall due meanwhile wait
 // (timer ticks are skipped) so no callback runs inside another.
 int MessagePopup(const char* title, const char* message);
+
+// A menu of count entries (UTF-8; an empty text is a separator line) shown
+// under the control, as a button's menu drops down; waits like MessagePopup.
+// Returns the index of the entry chosen, or -1 when the operator closes the
+// menu without choosing.
+int RunPopupMenu(int panel, int control, const char* const* entries, int count);
+
+// A modal folder chooser with the title, opening at startFolder. Returns 1
+// and copies the chosen folder's absolute path (the system's file name
+// encoding), terminated, into buffer; 0 when the operator cancels (buffer
+// empty); RTE_ERR_BUFFER_TOO_SMALL when the path does not fit.
+enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
+int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);

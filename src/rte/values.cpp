@@ -3,6 +3,7 @@
 #include "ui.h"
 
 #include "labels.h"
+#include "portselector.h"
 #include "registry.h"
 #include "timercontrol.h"
 #include "values.h"
@@ -107,6 +108,9 @@ int SetCtrlVal(int panel, int control, double value) {
                     return RTE_OK;
                 }
             }
+            // A port that the selector has not listed yet.
+            if (auto* ports = qobject_cast<PortSelector*>(box))
+                return ports->choose(clampedInt(value)) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
             return RTE_ERR_BAD_VALUE_TYPE;
         }
         default: return RTE_ERR_BAD_VALUE_TYPE;

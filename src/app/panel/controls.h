@@ -35,8 +35,9 @@ enum {
     PANEL_PERIOD = 31,
     PANEL_GOLED = 32,
     PANEL_RUNTIMER = 33,
-    PANEL_SETTINGS = 34,  // opens the motion settings; dimmed during a run
-    PANEL_MOVETIMER = 35, // paces the frames of a move under the speed limit
+    PANEL_OPENPROGRAM = 34,
+    PANEL_SETTINGS = 35,  // opens the motion settings; dimmed during a run
+    PANEL_MOVETIMER = 36, // paces the frames of a move under the speed limit
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.
