@@ -2,6 +2,7 @@
 
 #include "app/panel/state.h"
 #include "link/frame.h"
+#include "move.h"
 #include "rte/ui.h"
 
 int PreAngle[CHANNEL_COUNT] = {};
@@ -28,7 +29,10 @@ void tick(const Channel& ch) {
     WriteFrame();
 }
 
+// A hand on a knob takes over from a paced move: the move ends where it is.
 void setRepeating(const Channel& ch, int on) {
+    if (on)
+        StopMove();
     SetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, on);
 }
 

@@ -5,15 +5,17 @@
 #include "labels.h"
 #include "portselector.h"
 #include "registry.h"
-#include "values.h"
 #include "timercontrol.h"
+#include "values.h"
 #include "widgets.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -120,6 +122,15 @@ int SetCtrlVal(int panel, int control, int value) {
     return SetCtrlVal(panel, control, static_cast<double>(value));
 }
 
+int SetCtrlVal(int panel, int control, const char* value) {
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
+        label->setText(QString::fromUtf8(value));
+        return RTE_OK;
+    });
+}
+
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     if (attribute == ATTR_INTERVAL)
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
@@ -131,6 +142,18 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 return RTE_ERR_BAD_ATTRIBUTE;
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX: {
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            auto* knob = static_cast<Knob*>(c.widget.data());
+            // The other end gives way rather than the two crossing.
+            if (attribute == ATTR_ALLOWED_MIN)
+                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
+            else
+                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
+            return RTE_OK;
+        }
         default: return wrongType(attribute);
         }
     });
@@ -170,6 +193,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<TimerControl*>(c.widget.data())) {
                 *value = t->timerEnabled() ? 1 : 0;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
