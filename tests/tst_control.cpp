@@ -58,6 +58,7 @@ void release(int c, int angle) {
 
 class ControlTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> dir;
     std::unique_ptr<fixture::Board> board;
 
     // Nothing further on the line.
@@ -72,6 +73,7 @@ class ControlTest : public QObject {
 
 private slots:
     void init() {
+        dir = std::make_unique<fixture::WorkDir>();
         fixture::startPanel();
         board = std::make_unique<fixture::Board>();
         QVERIFY(board->create());
@@ -85,6 +87,7 @@ private slots:
         CloseCom(board->port);
         board.reset();
         fixture::stopPanel();
+        dir.reset();
     }
 
     void pressHeldStillSendsOnce() {

@@ -78,6 +78,8 @@ private slots:
             {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
             {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
             {PANEL_OPENPROGRAM, "PANEL_OPENPROGRAM", "QPushButton", "OpenProgramCBK", false},
+            {PANEL_SETTINGS, "PANEL_SETTINGS", "QPushButton", "SettingsCBK", false},
+            {PANEL_MOVETIMER, "PANEL_MOVETIMER", "TimerControl", "MOVETIMERCBK", false},
             {PANEL_NOTICE, "PANEL_NOTICE", "QLabel", "", false},
         };
         for (const Row& r : rows)
@@ -112,7 +114,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 31);
+        QCOMPARE(withId, 33);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }

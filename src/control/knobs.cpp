@@ -3,6 +3,7 @@
 #include "app/panel/state.h"
 #include "link/backlog.h"
 #include "link/frame.h"
+#include "move.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -36,7 +37,10 @@ void tick(const Channel& ch, bool last = false) {
     WriteFrame();
 }
 
+// A hand on a knob takes over from a paced move: the move ends where it is.
 void setRepeating(const Channel& ch, int on) {
+    if (on)
+        StopMove();
     SetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, on);
 }
 

@@ -7,12 +7,14 @@
 // then a later tick sends the angle the knob has by then. A left-button
 // release, or plain Esc on the knob, runs one last tick (which waits only for
 // a stalled line) and stops the timer, so the knob's final angle reaches the
-// board.
+// board. Starting a repeat timer ends a paced move (move.h)
+// where it is.
 
 #include "app/panel/state.h"
 
 // The angle last sent on each channel, by channel: by its repeat timer, by
-// centring or by a played step. 0 until something is sent on the channel.
+// centring, a played step or a paced move. 0 until something is sent on the
+// channel.
 extern int PreAngle[CHANNEL_COUNT];
 
 // Shows on the channel's knob an angle that goes to the board by other means

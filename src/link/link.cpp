@@ -20,6 +20,7 @@ enum { DATA_BITS = 8, STOP_BITS = 1, QUEUE_SIZE = 512 };
 std::string linkDevice;
 
 void (*linkLostHandler)() = nullptr;
+void (*linkDownHandler)() = nullptr;
 
 void setLinkLook(bool up) {
     const int dimLink = up ? 0 : 1;
@@ -34,6 +35,8 @@ void setLinkLook(bool up) {
 }
 
 void disconnect() {
+    if (linkDownHandler)
+        linkDownHandler();
     InstallComCallback(ComPort, 0, 0, 0, nullptr, nullptr);
     CloseCom(ComPort);
     setLinkLook(false);
@@ -145,6 +148,8 @@ void connect() {
 } // namespace
 
 void SetLinkLostHandler(void (*handler)()) { linkLostHandler = handler; }
+
+void SetLinkDownHandler(void (*handler)()) { linkDownHandler = handler; }
 
 int LinkCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)

@@ -3,6 +3,7 @@
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
+#include "control/move.h"
 #include "link/backlog.h"
 #include "player.h"
 #include "rte/rs232.h"
@@ -113,14 +114,18 @@ void start() {
     SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
     SetCtrlVal(panelHandle, PANEL_GOLED, 1);
     setRunGroupDimmed(1);
+    SetCtrlAttribute(panelHandle, PANEL_SETTINGS, ATTR_DIMMED, 1);
 }
 
+// A move under way ends where it is: STOP stops the arm.
 void stop() {
     CancelOutQCallback(ComPort, playWaitingStep);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 0);
+    StopMove();
     SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "__GO");
     SetCtrlVal(panelHandle, PANEL_GOLED, 0);
     setRunGroupDimmed(0);
+    SetCtrlAttribute(panelHandle, PANEL_SETTINGS, ATTR_DIMMED, 0);
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 // timer's interval, enables the timer, relabels the button "S__TOP", lights
 // the indicator and dims the run group in its order; STOP (when running)
 // disables the timer, relabels the button "__GO", clears the indicator and
-// undims the run group in its order. 打开程序… is dimmed and undimmed after
-// the run group. No step is executed by GO itself. GO also empties the
-// notice line.
+// undims the run group in its order. 打开程序… and 运动设置… are dimmed and
+// undimmed after the run group, and STOP ends a paced move where it is. No
+// step is executed by GO itself. GO also empties the notice line.
 int GOCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // On a run timer tick: executes one step. When the bytes of the step before
 // are still on their way, the step waits for them instead and is executed as

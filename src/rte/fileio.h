@@ -7,6 +7,8 @@
 
 #include "status.h"
 
+#include <string>
+
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
 #else
@@ -58,6 +60,14 @@ int ReadLine(int handle, char* buffer, int maxChars);
 // Closes the file. For a file opened for replacing, this is where it is
 // written to disk: RTE_ERR_FILE_IO then means the old contents were kept.
 int CloseFile(int handle);
+
+// Reads a whole regular file of at most maxBytes into *text, opened as
+// OpenFile opens one for reading (so never waiting on a pipe or a device).
+// Returns the number of bytes read, or OpenFile's statuses,
+// RTE_ERR_TOO_LARGE for a longer file (of which at most maxBytes + 1 bytes
+// are read), or RTE_ERR_FILE_IO when a read fails (GetFileErrorText says
+// why). *text is empty after any failure.
+int ReadSmallFile(const char* path, int maxBytes, std::string* text);
 
 // Creates a folder (and any missing parents). 0 when it exists afterwards.
 int MakeDir(const char* path);

@@ -70,7 +70,7 @@ int kindBit(rte::Kind kind) {
     case Kind::TextBox: return CTRL_TEXT_BOX;
     case Kind::List: return CTRL_LIST_BOX;
     case Kind::Timer: return CTRL_TIMER;
-    case Kind::Text: return CTRL_TEXT_MESSAGE;
+    case Kind::TextMessage: return CTRL_TEXT_MESSAGE;
     case Kind::Other: break;
     }
     return 0;
@@ -235,7 +235,7 @@ rte::Kind kindOf(QWidget* w) {
     if (qobject_cast<QListWidget*>(w))
         return Kind::List;
     if (qobject_cast<QLabel*>(w))
-        return Kind::Text;
+        return Kind::TextMessage;
     return Kind::Other;
 }
 

@@ -16,6 +16,13 @@ Panel* findPanel(int handle) {
     return it == panels.end() || !it->second.root ? nullptr : &it->second;
 }
 
+QWidget* firstShownPanel(const QWidget* except) {
+    for (const auto& [handle, panel] : panels)
+        if (panel.root && panel.root != except && panel.root->isVisible())
+            return panel.root;
+    return nullptr;
+}
+
 Panel* findPanelOf(const QWidget* window) {
     for (auto& [handle, panel] : panels)
         if (window && panel.root == window)

@@ -21,7 +21,7 @@ enum class Kind {
     TextBox,
     List,
     Timer,
-    Text,
+    TextMessage,
     Other
 };
 
@@ -47,6 +47,9 @@ struct Panel {
 };
 
 Panel* findPanel(int handle);
+// The window of the first panel (in handle order) that is shown, other than
+// the one given; null when there is none.
+QWidget* firstShownPanel(const QWidget* except);
 Panel* findPanelOf(const QWidget* window); // the panel whose window it is, or null
 Control* findControl(int panel, int control);
 

@@ -54,6 +54,11 @@ enum {
     ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
+    // int: the part of a knob's range that the operator may turn it to,
+    // shown on its scale; the whole range by default. The program may still
+    // set any value in the range.
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
 };
 
 // Panel and system attributes that the platform accepts and that have no
@@ -87,7 +92,7 @@ enum {
     CTRL_TEXT_BOX = 1 << 6,
     CTRL_LIST_BOX = 1 << 7, // with check marks
     CTRL_TIMER = 1 << 8,
-    CTRL_TEXT_MESSAGE = 1 << 9, // a line of text the program sets
+    CTRL_TEXT_MESSAGE = 1 << 9, // a line of text that only the program sets
 };
 
 struct CallbackEntry {
@@ -148,6 +153,13 @@ const char* LoadErrorText();
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 
+// Shows the panel as a dialog over the program's other windows, which take
+// no input while it is shown, and returns at once: its controls' callbacks
+// then run from the event loop like any others. RemovePopup hides it again
+// (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
+int InstallPopup(int panel);
+int RemovePopup(int panel);
+
 // Dispatches events to the callbacks, one at a time on the calling thread,
 // each to its end, until QuitUserInterface; returns the code given to it.
 int RunUserInterface();
@@ -169,8 +181,7 @@ int GetCtrlVal(int panel, int control, int* value);
 int GetCtrlVal(int panel, int control, double* value);
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
-// A text message (a label that has an identifier) shows value (UTF-8) as
-// plain text; any other control gives RTE_ERR_BAD_VALUE_TYPE.
+// A text message shows the text (UTF-8); RTE_ERR_BAD_VALUE_TYPE elsewhere.
 int SetCtrlVal(int panel, int control, const char* value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);

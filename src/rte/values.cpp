@@ -5,8 +5,8 @@
 #include "labels.h"
 #include "portselector.h"
 #include "registry.h"
-#include "values.h"
 #include "timercontrol.h"
+#include "values.h"
 #include "widgets.h"
 
 #include <QAbstractButton>
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -122,10 +123,9 @@ int SetCtrlVal(int panel, int control, int value) {
 }
 
 int SetCtrlVal(int panel, int control, const char* value) {
-    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) -> int {
-        if (!value)
-            return RTE_ERR_BAD_ARGUMENT;
-        label->setTextFormat(Qt::PlainText);
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
         label->setText(QString::fromUtf8(value));
         return RTE_OK;
     });
@@ -142,6 +142,18 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 return RTE_ERR_BAD_ATTRIBUTE;
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX: {
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            auto* knob = static_cast<Knob*>(c.widget.data());
+            // The other end gives way rather than the two crossing.
+            if (attribute == ATTR_ALLOWED_MIN)
+                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
+            else
+                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
+            return RTE_OK;
+        }
         default: return wrongType(attribute);
         }
     });
@@ -181,6 +193,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<TimerControl*>(c.widget.data())) {
                 *value = t->timerEnabled() ? 1 : 0;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
