@@ -88,7 +88,7 @@ std::string openFailureHint(int port) {
         return "这个路径太长，不会是一个设备的路径。"
                "请在“串口”中选择一个串口，或输入设备的完整路径。";
     case COM_FAILURE_NOT_A_PATH:
-        return "输入的内容含有制表符等控制字符，不是一个设备路径。"
+        return "输入的内容不是一个设备路径（含有制表符等控制字符，或系统的文件名容纳不了的字符）。"
                "请在“串口”中选择一个串口，或输入设备的完整路径。";
     case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
     case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
