@@ -11,6 +11,7 @@
 #include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
+#include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -40,6 +41,13 @@ struct Result {
 // bytes has come.
 void once(Board& board, const std::function<void()>& trigger, std::size_t bytes,
           std::vector<double>* returned, std::vector<double>* far) {
+    // Each event meets a free line, as a knob's ticks and a run's steps do:
+    // the panel holds back what comes while earlier bytes are still going out.
+    for (int waited = 0; GetOutQLen(ComPort) > 0; ++waited) {
+        if (waited > 2000)
+            fail("the line never became free");
+        spin(1);
+    }
     const std::size_t total = board.received() + bytes;
     const Clock::time_point t0 = Clock::now();
     trigger();
@@ -104,6 +112,9 @@ int main(int argc, char* argv[]) {
     Board bare;
     bare.create();
     bare.startReading();
+    // A pseudo-terminal carries bytes at its own pace, whatever the rate set;
+    // at the highest rate the panel counts each event's bytes out soonest.
+    SetCtrlVal(panelHandle, PANEL_PORTSET, 115200);
     linkUp(board);
 
     // The repeat timer is enabled as a held knob has it, with an interval
@@ -135,7 +146,8 @@ int main(int argc, char* argv[]) {
     std::printf("Wire latency: from the event to the last byte at the far side of a "
                 "pseudo-terminal, %d events each\n",
                 events);
-    std::printf("(link up by the Link button. A pseudo-terminal has no baud rate: the wire columns are what "
+    std::printf("(link up by the Link button. A pseudo-terminal has no baud rate: the wire columns "
+                "are what "
                 "the same bytes take on a real line. bare: a program writing the same bytes with "
                 "write(), one per byte, to another pseudo-terminal, taking turns with the panel: "
                 "the system's own share. returned: until the panel's callback returned)\n");

@@ -256,7 +256,15 @@ Popups::~Popups() {
         rte::setPopupHandler(nullptr);
 }
 
-WorkDir::WorkDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+WorkDir::WorkDir() : previous_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+    const QByteArray settings = qgetenv("KESTRAP_TEST_SETTINGS").replace("\\n", "\n");
+    if (!settings.isEmpty()) {
+        QFile f(dir_.filePath("kestrap.ini"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(settings) != settings.size())
+            qFatal("cannot write kestrap.ini");
+    }
+}
 
 WorkDir::~WorkDir() { QDir::setCurrent(previous_); }
 

@@ -101,7 +101,10 @@ public:
     QList<QPair<QString, QString>> seen;
 };
 
-// Makes a fresh temporary folder the working directory while alive.
+// Makes a fresh temporary folder the working directory while alive. With
+// KESTRAP_TEST_SETTINGS in the environment, the folder starts with a
+// kestrap.ini holding that text ("\n" for a line end), so that a whole test
+// program can be run again under other motion settings.
 class WorkDir {
 public:
     WorkDir();

@@ -17,6 +17,7 @@ trap 'rm -rf "$prefix" "$work" "$home"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop="$prefix/share/applications/kestrap.desktop"
 test -f "$prefix/share/kestrap/Kestrap.uir"
+test -f "$prefix/share/kestrap/Settings.uir"
 test -f "$prefix/share/icons/hicolor/scalable/apps/kestrap.svg"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 program="$prefix/bin/$exec_line"

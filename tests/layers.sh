@@ -1,6 +1,6 @@
 #!/bin/sh
 # Holds the layers of the source: the panel's logic (src/app, src/app/panel,
-# src/link, src/control, src/steps, src/playback) includes no Qt header and no
+# src/link, src/motion, src/control, src/steps, src/playback) includes no Qt header and no
 # header of the engine that includes one, and its folders depend on each
 # other one way only (no two include each other, directly or through others).
 #   layers.sh SRC              checks the tree under SRC; names each fault
@@ -8,7 +8,7 @@
 set -eu
 
 qt_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q|qt|q[a-z0-9_]*\.h)'
-logic_folders="app app/panel link control steps playback"
+logic_folders="app app/panel link motion control steps playback"
 
 # The logic's own files: a folder's files, not those of its subfolders.
 logic_files() {

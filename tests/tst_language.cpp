@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
+#include "app/motionsettings.h"
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
@@ -54,7 +55,7 @@ void choose(const QString& language) {
     QComboBox* ring = languageRing();
     const int target = ring->findData(language);
     QVERIFY2(target >= 0, qPrintable(language));
-    while (ring->currentIndex() != target)
+    for (int tries = 0; ring->currentIndex() != target && tries < ring->count(); ++tries)
         QTest::keyClick(ring, ring->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
     fixture::runQueuedEvents();
     QCOMPARE(QString::fromUtf8(GetLanguage()), language);
@@ -152,6 +153,17 @@ QString toolkitLookIn() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
     return label ? label->text() : QString();
+}
+
+// The texts of the motion settings dialog, opened and closed as the
+// operator does.
+void dialogTexts(QStringList* texts) {
+    fixture::press(PANEL_SETTINGS);
+    QWidget* dialog = rte::panelWidget(SettingsPanel());
+    QTRY_VERIFY(dialog && dialog->isVisible());
+    *texts = textsOf(dialog);
+    QTest::mouseClick(rte::controlWidget(SettingsPanel(), SETTINGS_CANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 } // namespace
@@ -318,6 +330,25 @@ private slots:
 
         choose("zh_CN");
         QCOMPARE(steadyTexts(), chinese);
+    }
+
+    // The motion settings dialog, a panel of its own form, speaks the
+    // language shown when it opens.
+    void settingsDialog() {
+        QStringList chinese, english, again;
+        dialogTexts(&chinese);
+        QVERIFY(!chinese.filter(QStringLiteral("保存在 ")).isEmpty());
+        choose("en");
+        dialogTexts(&english);
+        QStringList left;
+        for (const QString& t : english)
+            if (stillChinese(t))
+                left << t;
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+        QVERIFY(!english.filter(QStringLiteral("Kept in ")).isEmpty());
+        choose("zh_CN");
+        dialogTexts(&again);
+        QCOMPARE(again, chinese);
     }
 
     void toolkitFollows() {

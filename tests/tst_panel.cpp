@@ -78,6 +78,9 @@ private slots:
             {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
             {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
             {PANEL_OPENPROGRAM, "PANEL_OPENPROGRAM", "QPushButton", "OpenProgramCBK", false},
+            {PANEL_SETTINGS, "PANEL_SETTINGS", "QPushButton", "SettingsCBK", false},
+            {PANEL_MOVETIMER, "PANEL_MOVETIMER", "TimerControl", "MOVETIMERCBK", false},
+            {PANEL_NOTICE, "PANEL_NOTICE", "QLabel", "", false},
             {PANEL_LANGUAGE, "PANEL_LANGUAGE", "QComboBox", "LanguageCBK", false},
         };
         for (const Row& r : rows)
@@ -112,7 +115,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 31);
+        QCOMPARE(withId, 34);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }

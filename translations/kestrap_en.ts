@@ -239,6 +239,141 @@
         <source>运行定时器</source>
         <translation>Run timer</translation>
     </message>
+    <message>
+        <source>运动设置…</source>
+        <translation>Motion settings…</translation>
+    </message>
+    <message>
+        <source>速度限制和各通道的行程限制（保存在程序文件夹的 kestrap.ini 中）</source>
+        <translation>The speed limit and each channel&apos;s travel limits (kept in kestrap.ini in the program folder)</translation>
+    </message>
+    <message>
+        <source>运行提示</source>
+        <translation>Run notice</translation>
+    </message>
+    <message>
+        <source>限速运动定时器</source>
+        <translation>Paced move timer</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>运动设置</source>
+        <translation>Motion settings</translation>
+    </message>
+    <message>
+        <source>速度限制</source>
+        <translation>Speed limit</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source> 度/秒</source>
+        <translation> °/s</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>单步、自动运行和全部归中时舵机转动的最快速度；0 为不限</source>
+        <translation>The fastest the servos turn for Single step, automatic runs and Centre all; 0 for no limit</translation>
+    </message>
+    <message>
+        <source>行程限制</source>
+        <translation>Travel limits</translation>
+    </message>
+    <message>
+        <source>最低</source>
+        <translation>Lowest</translation>
+    </message>
+    <message>
+        <source>最高</source>
+        <translation>Highest</translation>
+    </message>
+    <message>
+        <source>通道 0</source>
+        <translation>Channel 0</translation>
+    </message>
+    <message>
+        <source>通道 0 最低角度</source>
+        <translation>Channel 0 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 0 最高角度</source>
+        <translation>Channel 0 highest angle</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>Channel 1</translation>
+    </message>
+    <message>
+        <source>通道 1 最低角度</source>
+        <translation>Channel 1 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 1 最高角度</source>
+        <translation>Channel 1 highest angle</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>Channel 2</translation>
+    </message>
+    <message>
+        <source>通道 2 最低角度</source>
+        <translation>Channel 2 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 2 最高角度</source>
+        <translation>Channel 2 highest angle</translation>
+    </message>
+    <message>
+        <source>通道 3</source>
+        <translation>Channel 3</translation>
+    </message>
+    <message>
+        <source>通道 3 最低角度</source>
+        <translation>Channel 3 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 3 最高角度</source>
+        <translation>Channel 3 highest angle</translation>
+    </message>
+    <message>
+        <source>通道 4</source>
+        <translation>Channel 4</translation>
+    </message>
+    <message>
+        <source>通道 4 最低角度</source>
+        <translation>Channel 4 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 4 最高角度</source>
+        <translation>Channel 4 highest angle</translation>
+    </message>
+    <message>
+        <source>通道 5</source>
+        <translation>Channel 5</translation>
+    </message>
+    <message>
+        <source>通道 5 最低角度</source>
+        <translation>Channel 5 lowest angle</translation>
+    </message>
+    <message>
+        <source>通道 5 最高角度</source>
+        <translation>Channel 5 highest angle</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>TrafficMonitor</name>
@@ -298,6 +433,10 @@
     <message>
         <source>无法保存到 %1：%2</source>
         <translation>Cannot save to %1: %2</translation>
+    </message>
+    <message>
+        <source>……（来得太快，这里略过 %1 行没有显示）……</source>
+        <translation>…… (coming too fast: %1 lines passed over here) ……</translation>
     </message>
 </context>
 <context>
@@ -404,6 +543,17 @@ Baud rate %2, the line carries at most %3 bytes/s  ·  receiving %4 bytes/s</tra
     </message>
 </context>
 <context>
+    <name>control</name>
+    <message>
+        <source>全部归中</source>
+        <translation>Centre all</translation>
+    </message>
+    <message>
+        <source>通道 %1 的行程限制为 %2 到 %3 度，不能转到中位 90 度。没有发送任何指令。</source>
+        <translation>Channel %1 is limited to %2 to %3 degrees and cannot turn to the middle, 90 degrees. Nothing was sent.</translation>
+    </message>
+</context>
+<context>
     <name>language</name>
     <message>
         <source>语言</source>
@@ -427,10 +577,6 @@ Baud rate %2, the line carries at most %3 bytes/s  ·  receiving %4 bytes/s</tra
     <message>
         <source>找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。</source>
         <translation>The device cannot be found. Check that the board is plugged in, or choose another port in “Serial port”.</translation>
-    </message>
-    <message>
-        <source>这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。</source>
-        <translation>Another program is using this port. Close that program, then press “Connect” again.</translation>
     </message>
     <message>
         <source>这个设备不是串口。请在“串口”中选择一个串口。</source>
@@ -488,6 +634,95 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。</source>
         <translation>This user may not use this serial port. Ask an administrator for the right to read and write the device.</translation>
     </message>
+    <message>
+        <source>%1…%2（共 %3 个字节）</source>
+        <translation>%1…%2 (%3 bytes in all)</translation>
+    </message>
+    <message>
+        <source>（%1，进程号 %2）</source>
+        <translation> (%1, process %2)</translation>
+    </message>
+    <message>
+        <source>（进程号 %1）</source>
+        <translation> (process %1)</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>这个串口正被另一个程序%1占用。请关闭那个程序后再按“连接”。</source>
+        <translation>Another program%1 is using this port. Close that program, then press “Connect” again.</translation>
+    </message>
+    <message>
+        <source>挡住这个串口的锁文件 %1 是一个已经结束的程序留下的，面板无权删除它。请删除这个文件（例如 sudo rm %1）后再按“连接”。</source>
+        <translation>The lock file %1 that bars this port was left by a program that has ended, and the panel may not remove it. Remove that file (for example sudo rm %1), then press “Connect” again.</translation>
+    </message>
+    <message>
+        <source>这个路径太长，不会是一个设备的路径。请在“串口”中选择一个串口，或输入设备的完整路径。</source>
+        <translation>This path is too long to be a device&apos;s path. Choose a port in “Serial port”, or type the device&apos;s full path.</translation>
+    </message>
+    <message>
+        <source>输入的内容不是一个设备路径（含有制表符等控制字符，或系统的文件名容纳不了的字符）。请在“串口”中选择一个串口，或输入设备的完整路径。</source>
+        <translation>What was typed is not a device path (it holds control characters such as a tab, or characters that the system&apos;s file names cannot hold). Choose a port in “Serial port”, or type the device&apos;s full path.</translation>
+    </message>
+    <message>
+        <source>设备已不存在</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <source>设备已挂断</source>
+        <translation>the device hung up</translation>
+    </message>
+</context>
+<context>
+    <name>motion</name>
+    <message>
+        <source>不是“名称=值”的形式</source>
+        <translation>not of the form “name=value”</translation>
+    </message>
+    <message>
+        <source>没有这个设置（[motion] 中只有 speed）</source>
+        <translation>no such setting ([motion] holds only speed)</translation>
+    </message>
+    <message>
+        <source>不是整数（应为 0 到 1000 的度/秒，0 表示不限速）</source>
+        <translation>not a whole number (0 to 1000 degrees per second; 0 for no limit)</translation>
+    </message>
+    <message>
+        <source>超出范围（应为 0 到 1000 的度/秒，0 表示不限速）</source>
+        <translation>out of range (0 to 1000 degrees per second; 0 for no limit)</translation>
+    </message>
+    <message>
+        <source>没有这个通道（通道为 channel0 到 channel5）</source>
+        <translation>no such channel (the channels are channel0 to channel5)</translation>
+    </message>
+    <message>
+        <source>没有这个设置（[limits] 中只有 channel0 到 channel5）</source>
+        <translation>no such setting ([limits] holds only channel0 to channel5)</translation>
+    </message>
+    <message>
+        <source>不是“最低角度,最高角度”两个整数（例如 20,160）</source>
+        <translation>not two whole numbers “lowest angle,highest angle” (20,160, for example)</translation>
+    </message>
+    <message>
+        <source>角度应在 0 到 180 之间</source>
+        <translation>the angles must lie between 0 and 180</translation>
+    </message>
+    <message>
+        <source>最低角度大于最高角度</source>
+        <translation>the lowest angle is above the highest</translation>
+    </message>
+    <message>
+        <source>
+[%1] %2：%3</source>
+        <translation>
+[%1] %2: %3</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2</source>
+        <translation>The settings file %1 holds settings that cannot be used; their defaults are used instead:%2</translation>
+    </message>
 </context>
 <context>
     <name>playback</name>
@@ -543,6 +778,28 @@ The step was played as an empty step; nothing was sent.</translation>
         <source>__GO</source>
         <translation>__GO</translation>
     </message>
+    <message>
+        <source>步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制（%5 到 %6 度）。这一步没有发送。
+自动运行已停止。</source>
+        <translation>Step %1 (%2) would turn channel %3 to %4 degrees, beyond the channel&apos;s travel limits (%5 to %6 degrees). The step was not sent.
+The automatic run has stopped.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制（%5 到 %6 度）。这一步没有发送。</source>
+        <translation>Step %1 (%2) would turn channel %3 to %4 degrees, beyond the channel&apos;s travel limits (%5 to %6 degrees). The step was not sent.</translation>
+    </message>
+    <message>
+        <source>行程限制</source>
+        <translation>Travel limits</translation>
+    </message>
+    <message>
+        <source>周期 %1 秒对 %2 波特太短：这一步 %3 个字节要 %4 秒才能发完。每一步仍然完整、按顺序发出，下一步等上一步发完才发，所以运行比所设的周期慢。</source>
+        <translation>A period of %1 s is too short for %2 baud: the %3 bytes of this step take %4 s to go out. Every step is still sent whole and in order, each after the one before has gone out, so the run is slower than the period set.</translation>
+    </message>
+    <message>
+        <source>串口还有 %1 个字节没有发出，这一步没有执行。请等舵机板收完后再按“单步”。</source>
+        <translation>%1 bytes have not yet gone out on the port; this step was not played. Wait until the board has taken them, then press “Single step” again.</translation>
+    </message>
 </context>
 <context>
     <name>program</name>
@@ -568,14 +825,46 @@ The step was played as an empty step; nothing was sent.</translation>
     </message>
 </context>
 <context>
-    <name>rs232</name>
+    <name>settings</name>
     <message>
-        <source>设备已不存在</source>
-        <translation>the device is gone</translation>
+        <source>运动设置</source>
+        <translation>Motion settings</translation>
     </message>
     <message>
-        <source>设备已挂断</source>
-        <translation>the device hung up</translation>
+        <source>它不是普通文件（是文件夹、管道或设备）</source>
+        <translation>it is not a plain file (it is a folder, a pipe or a device)</translation>
+    </message>
+    <message>
+        <source>文件太大（最多 64 KB）</source>
+        <translation>the file is too large (64 KB at most)</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1：%2
+速度限制和行程限制都使用默认值（不限）。</source>
+        <translation>Cannot read the settings file %1: %2
+The speed limit and the travel limits are at their defaults (no limits).</translation>
+    </message>
+    <message>
+        <source>无法打开设置窗口：%1</source>
+        <translation>Cannot open the settings window: %1</translation>
+    </message>
+    <message>
+        <source>保存在 %1</source>
+        <translation>Kept in %1</translation>
+    </message>
+    <message>
+        <source>通道 %1 的最低角度大于最高角度，请改正后再按“确定”。</source>
+        <translation>The lowest angle of channel %1 is above its highest. Correct it, then press “OK” again.</translation>
+    </message>
+    <message>
+        <source>无法保存设置：设置文件 %1 无法读取（%2），没有改动它。</source>
+        <translation>Cannot save the settings: the settings file %1 cannot be read (%2); it was left as it was.</translation>
+    </message>
+    <message>
+        <source>无法保存设置文件 %1：%2
+设置没有改变。</source>
+        <translation>Cannot save the settings file %1: %2
+The settings have not changed.</translation>
     </message>
 </context>
 <context>
@@ -611,6 +900,10 @@ The step was played as an empty step; nothing was sent.</translation>
     <message>
         <source>已到达最后一步   </source>
         <translation>The last step has been reached</translation>
+    </message>
+    <message>
+        <source>通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），没有生成指令。请先转动这个旋钮。</source>
+        <translation>Channel %1 stands at %2, beyond its travel limits (%3 to %4); no instruction was made. Turn that knob first.</translation>
     </message>
 </context>
 </TS>

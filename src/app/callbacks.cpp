@@ -3,8 +3,10 @@
 #include "app/panel/controls.h"
 #include "control/centre.h"
 #include "control/knobs.h"
+#include "control/move.h"
 #include "language.h"
 #include "link/link.h"
+#include "motionsettings.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
@@ -19,17 +21,32 @@ constexpr int kTimer = CTRL_TIMER;
 } // namespace
 
 const CallbackEntry kCallbackTable[] = {
-    {"LinkCBK", LinkCBK, kButton},           {"QUITCBK", QUITCBK, kButton},
-    {"Tune0CBK", Tune0CBK, kKnob},           {"Tune1CBK", Tune1CBK, kKnob},
-    {"Tune2CBK", Tune2CBK, kKnob},           {"Tune3CBK", Tune3CBK, kKnob},
-    {"Tune4CBK", Tune4CBK, kKnob},           {"Tune5CBK", Tune5CBK, kKnob},
-    {"Timer0CBK", Timer0CBK, kTimer},        {"Timer1CBK", Timer1CBK, kTimer},
-    {"Timer2CBK", Timer2CBK, kTimer},        {"Timer3CBK", Timer3CBK, kTimer},
-    {"Timer4CBK", Timer4CBK, kTimer},        {"Timer5CBK", Timer5CBK, kTimer},
-    {"AllMCBK", AllMCBK, kButton},           {"CreatCBK", CreatCBK, kButton},
-    {"RutrenCBK", RutrenCBK, kButton},       {"SaveCBK", SaveCBK, kButton},
-    {"StepCBK", StepCBK, kButton},           {"GOCBK", GOCBK, kButton},
-    {"TIMERMCBK", TIMERMCBK, kTimer},        {"OpenProgramCBK", OpenProgramCBK, kButton},
+    {"LinkCBK", LinkCBK, kButton},
+    {"QUITCBK", QUITCBK, kButton},
+    {"Tune0CBK", Tune0CBK, kKnob},
+    {"Tune1CBK", Tune1CBK, kKnob},
+    {"Tune2CBK", Tune2CBK, kKnob},
+    {"Tune3CBK", Tune3CBK, kKnob},
+    {"Tune4CBK", Tune4CBK, kKnob},
+    {"Tune5CBK", Tune5CBK, kKnob},
+    {"Timer0CBK", Timer0CBK, kTimer},
+    {"Timer1CBK", Timer1CBK, kTimer},
+    {"Timer2CBK", Timer2CBK, kTimer},
+    {"Timer3CBK", Timer3CBK, kTimer},
+    {"Timer4CBK", Timer4CBK, kTimer},
+    {"Timer5CBK", Timer5CBK, kTimer},
+    {"AllMCBK", AllMCBK, kButton},
+    {"CreatCBK", CreatCBK, kButton},
+    {"RutrenCBK", RutrenCBK, kButton},
+    {"SaveCBK", SaveCBK, kButton},
+    {"StepCBK", StepCBK, kButton},
+    {"GOCBK", GOCBK, kButton},
+    {"TIMERMCBK", TIMERMCBK, kTimer},
+    {"OpenProgramCBK", OpenProgramCBK, kButton},
+    {"MOVETIMERCBK", MOVETIMERCBK, kTimer},
+    {"SettingsCBK", SettingsCBK, kButton},
+    {"SettingsOkCBK", SettingsOkCBK, kButton},
+    {"SettingsCancelCBK", SettingsCancelCBK, kButton},
     {"LanguageCBK", LanguageCBK, CTRL_RING},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
@@ -65,12 +82,30 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_GOLED, CTRL_INDICATOR, nullptr},
     {PANEL_RUNTIMER, kTimer, "TIMERMCBK"},
     {PANEL_OPENPROGRAM, kButton, "OpenProgramCBK"},
+    {PANEL_SETTINGS, kButton, "SettingsCBK"},
+    {PANEL_MOVETIMER, kTimer, "MOVETIMERCBK"},
+    {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
     {PANEL_LANGUAGE, CTRL_RING, "LanguageCBK"},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 
+const RequiredControl kRequiredSettingsControls[] = {
+    {SETTINGS_SPEED, CTRL_NUMERIC, nullptr},         {SETTINGS_OK, kButton, "SettingsOkCBK"},
+    {SETTINGS_CANCEL, kButton, "SettingsCancelCBK"}, {SETTINGS_FILE, CTRL_TEXT_MESSAGE, nullptr},
+    {SETTINGS_LOW0 + 0, CTRL_NUMERIC, nullptr},      {SETTINGS_LOW0 + 1, CTRL_NUMERIC, nullptr},
+    {SETTINGS_LOW0 + 2, CTRL_NUMERIC, nullptr},      {SETTINGS_LOW0 + 3, CTRL_NUMERIC, nullptr},
+    {SETTINGS_LOW0 + 4, CTRL_NUMERIC, nullptr},      {SETTINGS_LOW0 + 5, CTRL_NUMERIC, nullptr},
+    {SETTINGS_HIGH0 + 0, CTRL_NUMERIC, nullptr},     {SETTINGS_HIGH0 + 1, CTRL_NUMERIC, nullptr},
+    {SETTINGS_HIGH0 + 2, CTRL_NUMERIC, nullptr},     {SETTINGS_HIGH0 + 3, CTRL_NUMERIC, nullptr},
+    {SETTINGS_HIGH0 + 4, CTRL_NUMERIC, nullptr},     {SETTINGS_HIGH0 + 5, CTRL_NUMERIC, nullptr},
+};
+const int kRequiredSettingsControlCount =
+    sizeof kRequiredSettingsControls / sizeof kRequiredSettingsControls[0];
+
 void RegisterPanelCallbacks() {
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
+    RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
+    SetLinkDownHandler(StopMove);
 }

@@ -2,6 +2,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "motionsettings.h"
 #include "playback/readings.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"
@@ -149,6 +150,8 @@ void openProgram(const std::string& folder) {
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, 0);
     CheckListItem(panelHandle, PANEL_STEPLIST, 0, 1);
     useProgram();
+    // The speed and travel limits of the arm this program was made for.
+    LoadMotionSettings();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
+#include "control/move.h"
+#include "motionsettings.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
@@ -14,11 +16,13 @@ void init() {
     SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
     SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
     RemoveInterruptedSaves();
+    LoadMotionSettings();
 }
 
 int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    StopMove(); // no frame of a move goes out after Quit
     KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);

@@ -2,9 +2,9 @@
 
 // Start-up, panel set-up and quitting.
 
-// Turns on the knobs' extended mouse events and clears away what saves that
-// were cut short left; called once, after the panel is shown and before the
-// event loop starts.
+// Turns on the knobs' extended mouse events, clears away what saves that
+// were cut short left and reads the program's motion settings; called once,
+// after the panel is shown and before the event loop starts.
 void init();
 
 // On commit: keeps the panel's settings for the next run, closes the port

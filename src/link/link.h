@@ -12,6 +12,11 @@ int LinkCBK(int panel, int control, int event, void* callbackData, int eventData
 // must end with the link (an automatic run) ends there. Null for nothing.
 void SetLinkLostHandler(void (*handler)());
 
+// Called whenever the link goes down, taken down by the operator or lost
+// (after the lost handler), before the port is closed: what sends on its own
+// (a paced move) stops there. Null for nothing.
+void SetLinkDownHandler(void (*handler)());
+
 // The receive handler: reads at most 9 waiting bytes, then empties the input
 // queue. Touches nothing but the port it is called for.
 void comcallback(int portNo, int eventMask, void* callbackData);

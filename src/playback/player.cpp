@@ -3,16 +3,21 @@
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "control/knobs.h"
+#include "control/move.h"
 #include "link/frame.h"
+#include "motion/plan.h"
+#include "motion/settings.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+#include "run.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,20 +46,67 @@ StepReadFault readStep(int step) {
     return fault;
 }
 
+// Refuses a step that would take a channel past its travel limits: nothing
+// is sent, a run stops, and the operator is told which step, channel and
+// angle. Returns whether the step was refused.
+bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
+    for (const AppliedFrame& f : frames) {
+        if (!BeyondTravelLimits(f.channel, f.angle))
+            continue;
+        int running = 0;
+        GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+        StopRun();
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        Text message =
+            running ? TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。\n自动运行已停止。")
+                    : TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。");
+        message.arg(step + 1)
+            .arg(path)
+            .arg(f.channel)
+            .arg(f.angle)
+            .arg(Motion.lowest[f.channel])
+            .arg(Motion.highest[f.channel]);
+        MessagePopup(TR("playback", "行程限制"), message);
+        return true;
+    }
+    return false;
+}
+
+int lastStepBytes = 0; // what the last step executed sends
+
 // Moves the knobs that the text box's first line names, then sends that
-// line and a carriage return. The knobs record their angles as sent, so that
-// a repeat timer left running does not send them again.
-void playText() {
+// line and a carriage return; under the speed limit the servos are taken
+// there first (control/move.h). The knobs record their angles as sent, so
+// that a repeat timer left running does not send them again. Returns false,
+// having sent nothing, for a step refused by the travel limits.
+bool playText(int step) {
     int len = 0;
     GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
     // The box holds just what was read; the bound keeps the carriage return
     // inside DictBuffer whatever it reports.
     len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
+    std::vector<AppliedFrame> frames = PlayedFrames(DictBuffer, len);
+    if (refusedByLimits(step, frames))
+        return false;
     DictBuffer[len] = '\r';
-    for (const AppliedFrame& f : PlayedFrames(DictBuffer, len))
-        SetKnobToSentAngle(f.channel, f.angle);
-    for (int k = 0; k <= len; ++k)
-        ComWrtByte(ComPort, static_cast<unsigned char>(DictBuffer[k]));
+    int target[CHANNEL_COUNT] = {NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET};
+    for (const AppliedFrame& f : frames)
+        if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
+            target[f.channel] = f.angle;
+    // The bytes as they are now: the buffer may change before a paced move
+    // sends them.
+    std::string bytes(DictBuffer, static_cast<std::size_t>(len) + 1);
+    lastStepBytes = len + 1;
+    MoveTo(target, [frames = std::move(frames), bytes = std::move(bytes)] {
+        for (const AppliedFrame& f : frames)
+            SetKnobToSentAngle(f.channel, f.angle);
+        for (char b : bytes)
+            ComWrtByte(ComPort, static_cast<unsigned char>(b));
+    });
+    return true;
 }
 
 } // namespace
@@ -126,7 +178,10 @@ int ReturnItem(const char* text) {
     return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
 }
 
+int LastStepBytes() { return lastStepBytes; }
+
 StepReadFault StepByStep() {
+    lastStepBytes = 0;
     const int i = CurrentStep();
     const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
@@ -137,8 +192,8 @@ StepReadFault StepByStep() {
     } else {
         int lines = 0;
         GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
-        if (lines > 0)
-            playText();
+        if (lines > 0 && !playText(i))
+            return fault; // the check mark stays on the refused step
         j = i + 1;
         if (j > STEP_COUNT - 1)
             j = 0;

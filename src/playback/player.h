@@ -77,7 +77,17 @@ struct StepReadFault {
 //    (all before anything is sent), and that line is written to ComPort
 //    byte by byte followed by a carriage return, which DictBuffer then
 //    holds after the text. Either way the next item (19 wraps to 0) becomes
-//    highlighted and checked.
-// Says nothing itself: returns why the file could not be read, for the
-// caller to tell. Failures of the port or the panel pass silently.
+//    highlighted and checked. Under the speed limit the knobs and the bytes
+//    follow a paced move instead (control/move.h), which a later step ends
+//    where it has got to.
+// 4. A text with a frame that takes a channel past its travel limits sends
+//    nothing and moves no knob: a run stops, one message names the step,
+//    the channel and the angle, and the check mark stays on the step.
+// Says nothing itself about the file: returns why it could not be read, for
+// the caller to tell. Failures of the port or the panel pass silently.
 StepReadFault StepByStep();
+
+// The bytes the last StepByStep sent or, under the speed limit, sends at the
+// end of its move: its line and the carriage return; 0 for a return, an
+// empty step, a step refused by the travel limits, or before any step.
+int LastStepBytes();

@@ -7,11 +7,15 @@
 #include <QFileInfo>
 
 namespace {
-QString lastFormFolder;
+QStringList folders;
 }
 
-void rte::setFormFolder(const QString& folder) { lastFormFolder = folder; }
-QString rte::formFolder() { return lastFormFolder; }
+void rte::addFormFolder(const QString& folder) {
+    folders.removeAll(folder);
+    folders.prepend(folder);
+}
+
+QStringList rte::formFolders() { return folders; }
 
 QString rte::findBesideProgram(const QString& name) {
     const QDir programDir(QCoreApplication::applicationDirPath());

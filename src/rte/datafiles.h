@@ -4,6 +4,7 @@
 // translations) are found.
 
 #include <QString>
+#include <QStringList>
 
 namespace rte {
 // A file of the program's by its relative name: next to the program (a build
@@ -12,8 +13,9 @@ namespace rte {
 // the first place is returned, to be reported missing.
 QString findBesideProgram(const QString& name);
 
-// The folder of the form loaded last, where the program's other files (its
-// translations) are looked for first; empty before one is loaded.
-void setFormFolder(const QString& folder);
-QString formFolder();
+// The folders of the forms loaded, the latest first, where the program's
+// other files (its translations) are looked for first; none before a form is
+// loaded.
+void addFormFolder(const QString& folder);
+QStringList formFolders();
 } // namespace rte

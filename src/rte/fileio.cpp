@@ -164,6 +164,39 @@ int CloseFile(int handle) {
                                        : fail(RTE_ERR_FILE_IO, "the file could not be closed");
 }
 
+int ReadSmallFile(const char* path, int maxBytes, std::string* text) {
+    if (!path || !*path || maxBytes < 0 || !text)
+        return RTE_ERR_BAD_ARGUMENT;
+    text->clear();
+    const int handle = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (handle < 0)
+        return handle;
+    OpenFileEntry* e = entry(handle);
+    // One byte more than is taken tells a longer file, however long it is.
+    std::string bytes(static_cast<std::size_t>(maxBytes) + 1, '\0');
+    std::size_t got = 0;
+    int status = 0;
+    std::string why;
+    while (got < bytes.size()) {
+        const int n = fs::readAt(e->file, static_cast<std::int64_t>(got), &bytes[got],
+                                 static_cast<int>(bytes.size() - got), &why);
+        if (n < 0) {
+            status = fail(n, why);
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    CloseFile(handle);
+    if (status < 0)
+        return status;
+    if (got > static_cast<std::size_t>(maxBytes))
+        return RTE_ERR_TOO_LARGE;
+    text->assign(bytes, 0, got);
+    return static_cast<int>(got);
+}
+
 int MakeDir(const char* path) {
     if (!path || !*path)
         return RTE_ERR_BAD_ARGUMENT;

@@ -7,11 +7,10 @@
 
 #include "status.h"
 
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
+#include <string>
+
+// The character that joins a folder and a name: '/', or '\\' on Windows.
+extern const char kPathSeparator;
 
 enum { VAL_READ_WRITE = 0, VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2 }; // mode
 enum { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };      // action
@@ -58,6 +57,14 @@ int ReadLine(int handle, char* buffer, int maxChars);
 // Closes the file. For a file opened for replacing, this is where it is
 // written to disk: RTE_ERR_FILE_IO then means the old contents were kept.
 int CloseFile(int handle);
+
+// Reads a whole regular file of at most maxBytes into *text, opened as
+// OpenFile opens one for reading (so never waiting on a pipe or a device).
+// Returns the number of bytes read, or OpenFile's statuses,
+// RTE_ERR_TOO_LARGE for a longer file (of which at most maxBytes + 1 bytes
+// are read), or RTE_ERR_FILE_IO when a read fails (GetFileErrorText says
+// why). *text is empty after any failure.
+int ReadSmallFile(const char* path, int maxBytes, std::string* text);
 
 // Creates a folder (and any missing parents). 0 when it exists afterwards.
 int MakeDir(const char* path);

@@ -66,9 +66,10 @@ int SetLanguage(const char* code) {
         program = std::make_unique<QTranslator>();
         const QString name = QStringLiteral("%1_%2.qm")
                                  .arg(QString::fromLocal8Bit(rte::programFolderName()), wanted);
-        const QString besideForm = QDir(rte::formFolder()).filePath(name);
-        const bool found = (!rte::formFolder().isEmpty() && program->load(besideForm)) ||
-                           program->load(rte::findBesideProgram(name));
+        bool found = false;
+        for (const QString& folder : rte::formFolders())
+            found = found || program->load(QDir(folder).filePath(name));
+        found = found || program->load(rte::findBesideProgram(name));
         if (!found)
             return RTE_ERR_NO_SUCH_FILE;
     }

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,6 +70,7 @@ int kindBit(rte::Kind kind) {
     case Kind::TextBox: return CTRL_TEXT_BOX;
     case Kind::List: return CTRL_LIST_BOX;
     case Kind::Timer: return CTRL_TIMER;
+    case Kind::TextMessage: return CTRL_TEXT_MESSAGE;
     case Kind::Other: break;
     }
     return 0;
@@ -78,7 +80,8 @@ int kindBit(rte::Kind kind) {
 QString kindNames(int kinds) {
     static const char* const kNames[] = {"a command button", "a knob",     "an integer numeric",
                                          "a double numeric", "a ring",     "an indicator",
-                                         "a text box",       "a list box", "a timer"};
+                                         "a text box",       "a list box", "a timer",
+                                         "a text message"};
     QStringList names;
     for (int bit = 0; bit < int(sizeof kNames / sizeof kNames[0]); ++bit)
         if (kinds & (1 << bit))
@@ -222,6 +225,8 @@ rte::Kind kindOf(QWidget* w) {
         return Kind::TextBox;
     if (qobject_cast<QListWidget*>(w))
         return Kind::List;
+    if (qobject_cast<QLabel*>(w))
+        return Kind::TextMessage;
     return Kind::Other;
 }
 
@@ -429,7 +434,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
             rte::connectControlEvents(panel.handle, c);
     }
     panel.textContext = formClass.isEmpty() ? root->objectName() : formClass;
-    rte::setFormFolder(QFileInfo(path).absolutePath());
+    rte::addFormFolder(QFileInfo(path).absolutePath());
     // The form's own texts, shown in the language chosen now and whenever it
     // changes.
     rte::takeFormTexts(root, panel.textContext, rte::readFormTexts(xml));

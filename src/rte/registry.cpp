@@ -24,6 +24,13 @@ std::vector<int> panelHandles() {
     return handles;
 }
 
+QWidget* firstShownPanel(const QWidget* except) {
+    for (const auto& [handle, panel] : panels)
+        if (panel.root && panel.root != except && panel.root->isVisible())
+            return panel.root;
+    return nullptr;
+}
+
 Panel* findPanelOf(const QWidget* window) {
     for (auto& [handle, panel] : panels)
         if (window && panel.root == window)

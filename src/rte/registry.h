@@ -22,6 +22,7 @@ enum class Kind {
     TextBox,
     List,
     Timer,
+    TextMessage,
     Other
 };
 
@@ -48,7 +49,10 @@ struct Panel {
 };
 
 Panel* findPanel(int handle);
-std::vector<int> panelHandles();           // every loaded panel, oldest first
+std::vector<int> panelHandles(); // every loaded panel, oldest first
+// The window of the first panel (in handle order) that is shown, other than
+// the one given; null when there is none.
+QWidget* firstShownPanel(const QWidget* except);
 Panel* findPanelOf(const QWidget* window); // the panel whose window it is, or null
 Control* findControl(int panel, int control);
 

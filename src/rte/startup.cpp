@@ -108,6 +108,37 @@ int DisplayPanel(int panel) {
     return RTE_OK;
 }
 
+int InstallPopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    // Modality is taken when the window is shown. It opens over the middle
+    // of the window it is called from, which a window manager may improve on.
+    QWidget* over = QApplication::activeWindow();
+    if (!over || over == w)
+        over = rte::firstShownPanel(w);
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    if (over && over != w) {
+        w->adjustSize();
+        const QRect frame = over->frameGeometry();
+        w->move(frame.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return RTE_OK;
+}
+
+int RemovePopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    return RTE_OK;
+}
+
 int DiscardPanel(int panel) {
     QWidget* root = nullptr;
     if (!rte::removePanel(panel, &root))

@@ -14,6 +14,13 @@ Text Text::verbatim(const std::string& words) {
     return t;
 }
 
+Text Text::joined(const std::vector<Text>& texts) {
+    Text t;
+    t.joined_ = true;
+    t.parts_ = texts;
+    return t;
+}
+
 Text& Text::arg(const Text& part) {
     parts_.push_back(part);
     return *this;
@@ -29,6 +36,12 @@ std::string Text::shown() const { return compose(true); }
 std::string Text::compose(bool translated) const {
     if (verbatim_)
         return source_;
+    if (joined_) {
+        std::string out;
+        for (const Text& part : parts_)
+            out += part.compose(translated);
+        return out;
+    }
     std::string format = source_;
     // Without a running toolkit there is no translation, only the source.
     if (translated && !context_.empty() && !source_.empty() && QCoreApplication::instance())

@@ -24,6 +24,8 @@ public:
     Text(const char* context, const char* source);
     // Words shown as they stand, never translated.
     static Text verbatim(const std::string& words);
+    // The texts one after the other, each shown in the language shown.
+    static Text joined(const std::vector<Text>& texts);
 
     Text& arg(const Text& part);
     Text& arg(const std::string& words); // as Text::verbatim
@@ -36,7 +38,7 @@ public:
     // translation is missing).
     std::string shown() const;
 
-    bool empty() const { return source_.empty(); }
+    bool empty() const { return joined_ ? parts_.empty() : source_.empty(); }
     const std::string& context() const { return context_; }
 
 private:
@@ -45,6 +47,7 @@ private:
     std::string context_;
     std::string source_;
     bool verbatim_ = false;
+    bool joined_ = false;
     std::vector<Text> parts_;
 };
 
@@ -63,7 +66,7 @@ void SetSourceLanguage(const char* language);
 // Shows every window of the program, and the toolkit's own dialogs and
 // buttons, in language (a code such as "en" or "zh_CN"): the program's texts
 // from its translation file <program>_<language>.qm, which sits where its
-// forms do (the folder of the form loaded last, or where LoadPanel looks for
+// forms do (the folders of the forms loaded, or where LoadPanel looks for
 // one), the toolkit's from its own translations where they are installed.
 // Every panel, and every window of the program's own that follows language
 // changes, shows the new language before SetLanguage returns. Returns 0, or

@@ -59,6 +59,11 @@ enum {
     ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
+    // int: the part of a knob's range that the operator may turn it to,
+    // shown on its scale; the whole range by default. The program may still
+    // set any value in the range.
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
 };
 
 // Panel and system attributes that the platform accepts and that have no
@@ -92,6 +97,7 @@ enum {
     CTRL_TEXT_BOX = 1 << 6,
     CTRL_LIST_BOX = 1 << 7, // with check marks
     CTRL_TIMER = 1 << 8,
+    CTRL_TEXT_MESSAGE = 1 << 9, // a line of text that only the program sets
 };
 
 struct CallbackEntry {
@@ -152,6 +158,13 @@ const char* LoadErrorText();
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 
+// Shows the panel as a dialog over the program's other windows, which take
+// no input while it is shown, and returns at once: its controls' callbacks
+// then run from the event loop like any others. RemovePopup hides it again
+// (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
+int InstallPopup(int panel);
+int RemovePopup(int panel);
+
 // Dispatches events to the callbacks, one at a time on the calling thread,
 // each to its end, until QuitUserInterface; returns the code given to it.
 int RunUserInterface();
@@ -177,9 +190,12 @@ int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 // A ring's value as text: its item's value from the form ("itemValues"), or
 // else the item's text; UTF-8, copied terminated into value (bufferSize
-// bytes). Setting it chooses the item with that value.
+// bytes). Setting a ring's value chooses the item with that value; setting a
+// text message's shows the text (UTF-8), as it stands, or in the language
+// chosen when it is given as Text. RTE_ERR_BAD_VALUE_TYPE for other controls.
 int GetCtrlVal(int panel, int control, char* value, int bufferSize);
 int SetCtrlVal(int panel, int control, const char* value);
+int SetCtrlVal(int panel, int control, const Text& value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
@@ -220,9 +236,11 @@ int ReplaceListItem(int panel, int control, int index, const Text& text);
 // An item's text as the program or the form gave it (its source).
 int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize);
 
-// A modal message box with the title, the message (UTF-8) and an OK button;
-// returns when the operator closes it. Callbacks that fall due meanwhile wait
-// (timer ticks are skipped) so no callback runs inside another.
+// A modal message box with the title, the message (UTF-8, plain text, wrapped
+// at a moderate width however long its words) and an OK button; returns when
+// the operator closes it. Callbacks that fall due meanwhile wait (timer ticks
+// are skipped) so no callback runs inside another. Once the program is asked
+// to stop, the box that is up closes and later ones return at once.
 int MessagePopup(const char* title, const char* message);
 int MessagePopup(const Text& title, const Text& message);
 

@@ -12,8 +12,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,23 +69,6 @@ int GetCtrlVal(int panel, int control, char* value, int bufferSize) {
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(value, text.constData(), static_cast<std::size_t>(text.size()) + 1);
         return RTE_OK;
-    });
-}
-
-int SetCtrlVal(int panel, int control, const char* value) {
-    return rte::withWidget<QComboBox>(panel, control, [&](QComboBox* box) -> int {
-        if (!value)
-            return RTE_ERR_BAD_ARGUMENT;
-        const QString wanted = QString::fromUtf8(value);
-        for (int i = 0; i < box->count(); ++i) {
-            const QVariant data = box->itemData(i);
-            if ((data.isValid() ? data.toString() : box->itemText(i)) == wanted) {
-                const QSignalBlocker block(box);
-                box->setCurrentIndex(i);
-                return RTE_OK;
-            }
-        }
-        return RTE_ERR_BAD_VALUE_TYPE;
     });
 }
 
@@ -159,6 +144,33 @@ int SetCtrlVal(int panel, int control, int value) {
     return SetCtrlVal(panel, control, static_cast<double>(value));
 }
 
+int SetCtrlVal(int panel, int control, const char* value) {
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (c.kind != Kind::Ring)
+            return SetCtrlVal(panel, control, Text::verbatim(value));
+        auto* box = static_cast<QComboBox*>(c.widget.data());
+        const QString wanted = QString::fromUtf8(value);
+        for (int i = 0; i < box->count(); ++i) {
+            const QVariant data = box->itemData(i);
+            if ((data.isValid() ? data.toString() : box->itemText(i)) == wanted) {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(i);
+                return RTE_OK;
+            }
+        }
+        return RTE_ERR_BAD_VALUE_TYPE;
+    });
+}
+
+int SetCtrlVal(int panel, int control, const Text& value) {
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
+        rte::showText(label, "text", value);
+        return RTE_OK;
+    });
+}
+
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     if (attribute == ATTR_INTERVAL)
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
@@ -170,6 +182,18 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 return RTE_ERR_BAD_ATTRIBUTE;
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX: {
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            auto* knob = static_cast<Knob*>(c.widget.data());
+            // The other end gives way rather than the two crossing.
+            if (attribute == ATTR_ALLOWED_MIN)
+                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
+            else
+                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
+            return RTE_OK;
+        }
         default: return wrongType(attribute);
         }
     });
@@ -216,6 +240,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<TimerControl*>(c.widget.data())) {
                 *value = t->timerEnabled() ? 1 : 0;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;

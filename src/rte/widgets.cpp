@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ constexpr double kMargin = 4;
 // this many radii high.
 constexpr double kHeightInRadii = 1.3;
 const QColor kKeyControlColour(0xe8, 0x7a, 0x00);
+const QColor kAllowedColour(0x2e, 0x9d, 0x4f); // the part of the scale a knob may be turned to
 
 QFont numberFont(const QFont& base) {
     QFont f = base;
@@ -172,6 +174,20 @@ void Knob::paintEvent(QPaintEvent*) {
         if (at >= maximum())
             break;
     }
+    // The allowed arc, inside the scale, with a stop at each end.
+    if (allowedMinimum() > minimum() || allowedMaximum() < maximum()) {
+        const double inner = r * 0.94;
+        const QRectF allowed(l.pivot.x() - inner, l.pivot.y() - inner, 2 * inner, 2 * inner);
+        const double a = screenAngle(allowedMaximum()), b = screenAngle(allowedMinimum());
+        const QColor colour = isEnabled() ? kAllowedColour : palette().color(group, QPalette::Mid);
+        p.setPen(QPen(colour, 4.0, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(allowed, int(std::lround(a * 16)), int(std::lround((b - a) * 16)));
+        p.setPen(QPen(colour, 2.0));
+        for (double end : {a, b}) {
+            const QPointF e = direction(end);
+            p.drawLine(l.pivot + e * r * 0.78, l.pivot + e * r);
+        }
+    }
 
     // The needle, tapered, pointing at the value.
     const QPointF d = direction(screenAngle(value()));
@@ -229,10 +245,27 @@ void Knob::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (keyTurning_)
-        QDial::keyPressEvent(event);
-    else
+    if (!keyTurning_) {
         event->ignore();
+        return;
+    }
+    // The key's new value, kept inside the allowed part of the range, is
+    // the only one anyone hears of.
+    const int before = value();
+    int after = before;
+    {
+        const QSignalBlocker quiet(this);
+        QDial::keyPressEvent(event);
+        after = value();
+        setValue(before);
+    }
+    setValue(permitted(after, before));
+}
+
+int Knob::permitted(int v, int from) const {
+    // A knob that stands outside the allowed part (the limits came after it
+    // was turned there) may go back towards it, never further out.
+    return std::clamp(v, std::min(allowedMinimum(), from), std::max(allowedMaximum(), from));
 }
 
 void Knob::mousePressEvent(QMouseEvent* event) {
@@ -296,15 +329,16 @@ void Knob::follow(const QPointF& pos) {
     // At an end the knob stops, as against a stop: turning back moves it at
     // once.
     const double perDegree = span / 180.0;
-    turned_ = std::clamp(turned_ + step, (minimum() - valueAtPress_) / perDegree,
-                         (maximum() - valueAtPress_) / perDegree);
+    const int low = permitted(minimum(), valueAtPress_), high = permitted(maximum(), valueAtPress_);
+    turned_ = std::clamp(turned_ + step, (low - valueAtPress_) / perDegree,
+                         (high - valueAtPress_) / perDegree);
     setValue(valueAtPress_ + static_cast<int>(std::lround(turned_ * perDegree)));
 }
 
 bool Knob::setValueAsKey(int v) {
     if (!keyTurning_ || !isEnabled())
         return false;
-    setValue(v);
+    setValue(permitted(v, value()));
     return true;
 }
 
@@ -364,3 +398,16 @@ void Led::paintEvent(QPaintEvent*) {
     p.drawText(QRect(d + 6, 0, width() - d - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
 }
+
+void Knob::setAllowedRange(int low, int high) {
+    low = std::clamp(low, minimum(), maximum());
+    high = std::clamp(high, minimum(), maximum());
+    allowedLow_ = std::min(low, high);
+    allowedHigh_ = std::max(low, high);
+    allowedSet_ = true;
+    update();
+}
+
+int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }
+
+int Knob::allowedMaximum() const { return allowedSet_ ? allowedHigh_ : maximum(); }

@@ -45,6 +45,13 @@ public:
     double radius() const;
     double screenAngle(double value) const;
 
+    // The part of the range the operator may turn the knob to, drawn as the
+    // allowed arc of its scale; the whole range until set. Both ends are
+    // brought into the range, the lower never above the higher.
+    void setAllowedRange(int low, int high);
+    int allowedMinimum() const;
+    int allowedMaximum() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -63,7 +70,8 @@ private:
     Layout layout() const;
     int numberWidth() const;
     void setKeyTurning(bool on);
-    void follow(const QPointF& pos); // a drag's new pointer position
+    void follow(const QPointF& pos);          // a drag's new pointer position
+    int permitted(int value, int from) const; // what the operator may turn it to from there
 
     bool keyTurning_ = false;
     bool dragging_ = false;
@@ -71,6 +79,9 @@ private:
     double lastPointer_ = 0;   // the pointer's direction, degrees
     double turned_ = 0;        // degrees turned since the press, clockwise
     int valueAtPress_ = 0;
+    bool allowedSet_ = false;
+    int allowedLow_ = 0;
+    int allowedHigh_ = 0;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a

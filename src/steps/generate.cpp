@@ -3,13 +3,32 @@
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "link/frame.h"
+#include "motion/settings.h"
 #include "rte/ui.h"
+
+#include <string>
 
 char DictBuffer[DICT_BUFFER_SIZE] = {};
 
 int CreatCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    // A knob can stand beyond its channel's limits only when they were
+    // narrowed after it was turned there: such a pose is not written.
+    for (const Channel& ch : kChannels) {
+        int angle = 0;
+        GetCtrlVal(panelHandle, ch.knob, &angle);
+        if (BeyondTravelLimits(ch.channel, angle)) {
+            MessagePopup(TR("steps", "生成指令"),
+                         TR("steps", "通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），"
+                                     "没有生成指令。请先转动这个旋钮。")
+                             .arg(ch.channel)
+                             .arg(angle)
+                             .arg(Motion.lowest[ch.channel])
+                             .arg(Motion.highest[ch.channel]));
+            return 0;
+        }
+    }
     for (const Channel& ch : kChannels) {
         int angle = 0;
         GetCtrlVal(panelHandle, ch.knob, &angle);

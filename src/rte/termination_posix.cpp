@@ -1,8 +1,10 @@
+// Stop requests on POSIX systems: SIGTERM, SIGINT and SIGHUP, turned into a
+// byte on a pipe that the event loop watches.
+
 #include "termination.h"
 
+#include "popup.h"
 #include "registry.h"
-
-#ifndef _WIN32
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -34,6 +36,9 @@ void installTerminationRequests() {
         char buf[64];
         while (::read(pipeFds[0], buf, sizeof buf) > 0) {
         }
+        // A box that is up would hold the close back until someone pressed
+        // its button: it goes first.
+        endPopups();
         requestPanelClose();
     });
     struct sigaction sa {};
@@ -45,11 +50,3 @@ void installTerminationRequests() {
 }
 
 } // namespace rte
-
-#else
-
-namespace rte {
-void installTerminationRequests() {}
-} // namespace rte
-
-#endif
