@@ -178,6 +178,12 @@ private slots:
         // As the program starts: the board before the panel.
         QVERIFY(StartSimulatedBoard() > 0);
     }
+    void cleanupTestCase() {
+        // The settings dialog, made when it was first opened, goes with the
+        // test program.
+        if (SettingsPanel() > 0)
+            DiscardPanel(SettingsPanel());
+    }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         // A program whose steps show each kind of reading.
