@@ -243,6 +243,7 @@ void Board::readLoop() {
             continue;
         const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
         const Clock::time_point now = Clock::now();
+        readerCpu_ = threadUsage().cpuSeconds;
         if (n <= 0)
             continue;
         std::size_t total;
@@ -274,6 +275,12 @@ bool Board::waitFor(std::size_t total, int timeoutMs, Clock::time_point* at) {
         *at = it->second;
     }
     return true;
+}
+
+Usage Board::readerUsage() const {
+    Usage u;
+    u.cpuSeconds = readerCpu_;
+    return u;
 }
 
 std::string Board::bytes() const {
