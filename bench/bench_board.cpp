@@ -247,8 +247,8 @@ int main(int argc, char* argv[]) {
     const auto share = [&](double cpu) { return fixed(cpu / seconds * 100, 2) + " %"; };
     Table table({"program", "process", "user-interface thread", "the board's share",
                  "servo repaints", "while moving", "gap median", "gap p99"});
-    table.add({"panel alone, bare port", share(alone.at("process")), share(alone.at("thread")),
-               "-", "-", "-", "-", "-"});
+    table.add({"panel alone, bare port", share(alone.at("process")), share(alone.at("thread")), "-",
+               "-", "-", "-", "-"});
     table.add({"whole program, board window up", share(whole.at("process")),
                share(whole.at("thread")), share(whole.at("board")), fixed(whole.at("paints"), 0),
                fixed(whole.at("rate"), 1) + " a second", fixed(whole.at("gapmedian"), 1) + " ms",

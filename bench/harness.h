@@ -91,7 +91,6 @@ struct Usage {
     long involuntarySwitches = 0;
 };
 
-
 class Board {
 public:
     Board() = default;

@@ -100,11 +100,15 @@ OpenPort* openPort(int port) {
 
 void setFailure(int port, int kind, const QString& text) { failures[port] = {kind, text.toUtf8()}; }
 
-SimulatedBoardLineHook boardLineHook;
+std::map<int, ComPortObserver> observers;
+int nextObserver = 1;
 
-void tellBoard(int port, bool open) {
-    if (boardLineHook && port != 0 && port == simulatedBoard)
-        boardLineHook(open);
+void tellObservers(int port, ComPortEvent event, const ComLineSettings& settings = {}) {
+    // A copy: an observer may add or remove observers meanwhile.
+    const std::map<int, ComPortObserver> now = observers;
+    for (const auto& [handle, observer] : now)
+        if (observer)
+            observer(port, event, settings);
 }
 
 void closePort(int port) {
@@ -117,7 +121,7 @@ void closePort(int port) {
         sp->deleteLater();
     }
     ports.erase(it);
-    tellBoard(port, false);
+    tellObservers(port, COM_PORT_CLOSED);
 }
 
 // A port that fails for good is closed at once, so that a dead device does
@@ -213,7 +217,13 @@ int RegisterSimulatedBoard(const char* device, const char* description) {
 
 int SimulatedBoardPort() { return simulatedBoard; }
 
-void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook) { boardLineHook = std::move(hook); }
+int AddComPortObserver(ComPortObserver observer) {
+    const int handle = nextObserver++;
+    observers[handle] = std::move(observer);
+    return handle;
+}
+
+void RemoveComPortObserver(int handle) { observers.erase(handle); }
 
 std::vector<ComPortInfo> ListComPorts() {
     std::map<int, bool> present;
@@ -289,7 +299,6 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     failures.erase(port);
     ports[port].serial = sp;
     ports[port].path = path;
-    tellBoard(port, true);
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
@@ -313,6 +322,11 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                              e == QSerialPort::WriteError)
                              portFailed(port, sp, e);
                      });
+    tellObservers(port, COM_PORT_OPENED);
+    const int parityNow = p == QSerialPort::OddParity    ? PARITY_ODD
+                          : p == QSerialPort::EvenParity ? PARITY_EVEN
+                                                         : PARITY_NONE;
+    tellObservers(port, COM_LINE_SETTINGS, {sp->baudRate(), parityNow, dataBits, stopBits});
     return RTE_OK;
 }
 
