@@ -225,16 +225,25 @@ int AddComPortObserver(ComPortObserver observer) {
 
 void RemoveComPortObserver(int handle) { observers.erase(handle); }
 
-std::vector<ComPortInfo> ListComPorts() {
-    std::map<int, bool> present;
+std::vector<ComPortInfo> FindComPorts() {
+    std::vector<ComPortInfo> found;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString description = info.description();
         if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
             description = description.isEmpty()
                               ? info.manufacturer()
                               : description + QStringLiteral(" (") + info.manufacturer() + u')';
-        present[numberFor(info.systemLocation(), description, false)] = true;
+        found.push_back({0, info.systemLocation().toLocal8Bit().toStdString(),
+                         description.toUtf8().toStdString()});
     }
+    return found;
+}
+
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found) {
+    std::map<int, bool> present;
+    for (const ComPortInfo& info : found)
+        present[numberFor(QString::fromLocal8Bit(info.device.c_str()),
+                          QString::fromUtf8(info.description.c_str()), false)] = true;
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
@@ -242,6 +251,8 @@ std::vector<ComPortInfo> ListComPorts() {
                 {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
     return out;
 }
+
+std::vector<ComPortInfo> ListComPorts() { return ListComPorts(FindComPorts()); }
 
 std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;

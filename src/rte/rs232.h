@@ -70,6 +70,12 @@ struct ComPortInfo {
 // number by ComPortNumberForDevice, in number order. Looking for the ports
 // takes the system a noticeable moment (some 15 ms on Linux).
 std::vector<ComPortInfo> ListComPorts();
+// The same in two halves, so that the looking can be done elsewhere:
+// FindComPorts gives the serial ports the system reports now, their number
+// 0, and is the one function here that may be called on any thread;
+// ListComPorts numbers what it found, as the one above does.
+std::vector<ComPortInfo> FindComPorts();
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found);
 // Only the devices given a number by ComPortNumberForDevice (the simulated
 // board among them), without looking for others: immediate.
 std::vector<ComPortInfo> NamedComPorts();
