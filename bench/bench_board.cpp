@@ -14,8 +14,8 @@
 #include "harness.h"
 #include "steps.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "board/window.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"

@@ -8,7 +8,8 @@
 
 #include "harness.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
@@ -136,7 +137,7 @@ int main(int argc, char* argv[]) {
     Board board;
     board.create();
     board.startReading();
-    const std::string how = linkUp(board);
+    linkUp(board);
 
     const Phase quiet = knobPhase(board, ticks, false);
     const Phase flood = knobPhase(board, ticks, true);
@@ -147,10 +148,9 @@ int main(int argc, char* argv[]) {
                 "is held and turned: its repeat timer ticks every %.0f ms, each time at a new "
                 "angle\n",
                 seconds, repeatInterval() * 1000);
-    std::printf("(link up by %s; latency: from the moment a tick fell due to its frame's last "
-                "byte at the far side; CPU: the user-interface thread; floor: a bare "
-                "QSerialPort reading and discarding the same flood)\n",
-                how.c_str());
+    std::printf("(link up by the Link button; latency: from the moment a tick fell due to its "
+                "frame's last byte at the far side; CPU: the user-interface thread; floor: a bare "
+                "QSerialPort reading and discarding the same flood)\n");
     Table table({"run", "frames", "median", "p99", "max", "CPU", "share of a core", "offered",
                  "taken by the device", "drained", "left waiting", "memory growth"});
     const auto row = [&](const char* name, const Phase& p, bool frames, bool flooded) {

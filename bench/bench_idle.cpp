@@ -21,8 +21,8 @@
 #include "harness.h"
 #include "minimal_loader.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "board/window.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
@@ -145,10 +145,8 @@ int panelChild(char** argv, int seconds) {
     startPanel(argv, true);
     Board board;
     board.create();
-    const std::string how = linkUp(board);
-    auto f = idleFor(seconds);
-    f["linkbutton"] = how == "the Link button" ? 1 : 0;
-    report(f);
+    linkUp(board);
+    report(idleFor(seconds));
     return 0;
 }
 
@@ -236,6 +234,7 @@ int main(int argc, char* argv[]) {
     if (display) {
         if (!::mkdtemp(folder) || ::chdir(folder) != 0)
             fail("cannot make a working folder");
+        ::setenv("XDG_CONFIG_HOME", folder, 1); // the user's settings stay out of it
         program =
             spawn({KESTRAP_EXE}, -1, std::string(folder) + "/stderr.txt", {"QT_QPA_PLATFORM"});
         sampler = std::thread([&] {
@@ -285,10 +284,8 @@ int main(int argc, char* argv[]) {
     std::printf("Idle cost: link up, %d s without input; the panel (on a bare port and on its "
                 "simulated board) and the floor at once, each in its own process\n",
                 seconds);
-    std::printf("(link up by %s; the floor: a Qt program showing the same form with a serial "
-                "port open on a pseudo-terminal)\n",
-                panel.at("linkbutton") != 0 ? "the Link button"
-                                            : "OpenComConfig and comcallback, as connecting does");
+    std::printf("(link up by the Link button; the floor: a Qt program showing the same form with "
+                "a serial port open on a pseudo-terminal)\n");
     Table table({"program", "CPU", "share of a core", "loop wake-ups", "voluntary switches",
                  "callbacks run"});
     const auto row = [&](const char* name, const std::map<std::string, double>& f, bool ours) {

@@ -7,7 +7,8 @@
 #include "harness.h"
 #include "steps.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/testing.h"
@@ -103,7 +104,7 @@ int main(int argc, char* argv[]) {
     Board bare;
     bare.create();
     bare.startReading();
-    const std::string how = linkUp(board);
+    linkUp(board);
 
     // The repeat timer is enabled as a held knob has it, with an interval
     // that never falls due by itself: the benchmark delivers each tick.
@@ -134,11 +135,10 @@ int main(int argc, char* argv[]) {
     std::printf("Wire latency: from the event to the last byte at the far side of a "
                 "pseudo-terminal, %d events each\n",
                 events);
-    std::printf("(link up by %s. A pseudo-terminal has no baud rate: the wire columns are what "
+    std::printf("(link up by the Link button. A pseudo-terminal has no baud rate: the wire columns are what "
                 "the same bytes take on a real line. bare: a program writing the same bytes with "
                 "write(), one per byte, to another pseudo-terminal, taking turns with the panel: "
-                "the system's own share. returned: until the panel's callback returned)\n",
-                how.c_str());
+                "the system's own share. returned: until the panel's callback returned)\n");
     Table table({"event", "bytes", "median", "p99", "max", "bare median", "bare p99",
                  "returned p99", "wire 9600", "wire 115200"});
     bool met = true;

@@ -215,6 +215,7 @@ int main(int argc, char* argv[]) {
     char folder[] = "/tmp/kestrap-bench-XXXXXX";
     if (!::mkdtemp(folder) || ::chdir(folder) != 0)
         fail("cannot make a working folder");
+    ::setenv("XDG_CONFIG_HOME", folder, 1); // the user's settings stay out of it
     const std::string errPath = std::string(folder) + "/stderr.txt";
 
     MapWatcher watcher;

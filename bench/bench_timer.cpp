@@ -9,7 +9,8 @@
 #include "harness.h"
 #include "steps.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "rte/ui.h"
 

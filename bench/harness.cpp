@@ -1,14 +1,18 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
-#include "rte/monitor.h"
+#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -162,13 +166,20 @@ int startPanel(char** argv, bool observe) {
         registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
         RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
     } else {
-        RegisterCallbacks(kCallbackTable, kCallbackCount);
+        RegisterPanelCallbacks();
     }
     // Everything the program itself starts, so that its costs are counted.
     StartSimulatedBoard();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0)
         fail(std::string("cannot load the panel: ") + LoadErrorText());
+    // As the program starts, with settings of its own: none kept, none
+    // written where the user's are.
+    static QTemporaryDir settings;
+    SetUserSettingsFile(
+        settings.filePath(QStringLiteral("settings.ini")).toLocal8Bit().constData());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);
@@ -354,7 +365,7 @@ void openDiscarding(QSerialPort& port, const Board& board) {
     QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
 }
 
-std::string linkUp(Board& board) {
+void linkUp(Board& board) {
     if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0) {
         // The ring lists what it found at start-up; the board came later.
         if (auto* ring = qobject_cast<QComboBox*>(rte::controlWidget(panelHandle, PANEL_COMPORT)))
@@ -365,21 +376,9 @@ std::string linkUp(Board& board) {
     click(PANEL_LINK);
     int up = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &up);
-    if (up != 0 && ComPort == board.port())
-        return "the Link button";
-    // As connecting does it.
-    int baud = 9600;
-    GetCtrlVal(panelHandle, PANEL_PORTSET, &baud);
-    ComPort = board.port();
-    if (OpenComConfig(ComPort, "", baud, PARITY_NONE, 8, 1, 512, 512) < 0)
-        fail(std::string("cannot open the board's port: ") + GetComErrorText(ComPort));
-    InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
-    for (int control : kLinkKnobs)
-        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
-    for (int control : kLinkOthers)
-        SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 0);
-    SetCtrlVal(panelHandle, PANEL_LINKLED, 1);
-    return "OpenComConfig and comcallback (the Link button left it down)";
+    if (up == 0 || ComPort != board.port())
+        fail(std::string("the Link button did not bring the link up on the board's port: ") +
+             GetComErrorText(board.port()));
 }
 
 // --- Cost ---

@@ -6,7 +6,7 @@
 // the link brought up as connecting does, step files, CPU and wake-up
 // counts, and child processes run side by side.
 
-#include "rte/pty.h"
+#include "board/pty.h"
 
 #include <atomic>
 #include <chrono>
@@ -152,11 +152,9 @@ private:
 };
 
 // Brings the link up on the board's port as the operator does: the port
-// chosen in the port ring and the Link button pressed. When the Link button
-// does not bring it up (connecting is not built), the port is opened and the
-// receive handler installed exactly as connecting does, and the link
-// controls made usable. Returns how it came up, for the output.
-std::string linkUp(Board& board);
+// chosen in the port ring and the Link button pressed. Exits the program with
+// a message when the link does not come up.
+void linkUp(Board& board);
 
 // The floors' side of a link: opens the board's device as a bare QSerialPort
 // at 9600 baud that reads and discards whatever comes. Exits the program with

@@ -1,7 +1,8 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -29,17 +30,30 @@ void startPanelOnce() {
     if (QApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
     // A memory-backed folder where there is one: every save syncs its file.
     const QString shm = QStringLiteral("/dev/shm");
     work = QFileInfo(shm).isWritable()
                ? new QTemporaryDir(shm + QStringLiteral("/kestrap-fuzz-XXXXXX"))
                : new QTemporaryDir;
+    // Gone when the run ends, whether the replayer returns or the fuzzer
+    // calls exit; a run that ends on a finding keeps it for a look.
+    std::atexit([] {
+        delete work;
+        work = nullptr;
+    });
+    // The toolkit's run-time folder, which it would otherwise make in /tmp
+    // and leave there.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && QDir(work->path()).mkdir("runtime")) {
+        const QString runtime = work->filePath(QStringLiteral("runtime"));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
     QDir::setCurrent(work->path());
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelCallbacks();
     panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
     if (panelHandle < 0) {
         std::fprintf(stderr, "cannot load the panel: %s\n", LoadErrorText());

@@ -5,7 +5,8 @@
 
 #include "harness.h"
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -20,13 +20,17 @@
 #include "program.h"
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "app/program.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "playback/run.h"
-#include "rte/monitor.h"
+#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -417,6 +421,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "soak: cannot load the panel: %s\n", LoadErrorText());
         return 2;
     }
+    // As the program starts, with settings of its own in the work folder.
+    SetUserSettingsFile(QDir(work.path()).filePath("settings.ini").toLocal8Bit().constData());
+    RestoreSettings();
+    OpenStartProgram();
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);

@@ -4,7 +4,8 @@
 // pseudo-terminal standing in for the board, a temporary working folder and
 // a stand-in operator for message popups.
 
-#include "rte/pty.h"
+#include "board/pty.h"
+#include "rte/widgets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,32 +15,62 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class QDial;
+class PortSelector;
 class QPoint;
 class QWidget;
 
 namespace fixture {
 
-// Loads the main panel as start-up does (callbacks registered, panel shown,
-// init called) and sets panelHandle. Returns the handle.
+// Loads the main panel as start-up does (callbacks registered, settings
+// restored, the program chosen, panel shown, init called) and sets
+// panelHandle, with the logic's own state as a program starts with it (no
+// port, nothing sent, no instruction). Returns the handle. Each start has
+// settings of its own, empty at first, in a temporary folder: the user's are
+// never read or written.
 int startPanel();
-// Discards the panel and forgets the handle.
+// Starts the panel again (after stopPanel) with the settings the last one
+// left, as the next run of the program would.
+int restartPanel();
+// The file that holds the settings of the present start.
+QString settingsFile();
+// Stops following the program's folder, discards the panel and forgets the
+// handle.
 void stopPanel();
 
 QWidget* widget(int control);
 
+// Runs what the event loop has been given to do so far (posted events,
+// queued calls, zero-time timers), so that a test can look at their effect
+// at once: the engine delivers some events that way, a release for one.
+void runQueuedEvents();
+
 int linkState();           // the link lamp's value
 void pressLink();          // a real click on 连接 / 断开
+void press(int control);   // a real left click on a control
 QList<int> checkedItems(); // the step list's checked items, in order
+
+PortSelector* selector(); // the 串口 ring
+// Chooses a port in the 串口 ring, as the operator does after opening it.
+void choosePort(int port);
+// The link's look, control by control: which take input, the Link button's
+// label and the lamp; and a stopped run (GO, its lamp, the run timer off).
+void checkLinkLook(bool up);
+
+// A step's file relative to the working folder, "CODE/NN.pavre".
+QString stepPath(int step);
+// Writes a step's file with exactly these bytes, making CODE when missing.
+void writeStep(int step, const QByteArray& bytes);
 
 int intVal(int control);                 // a control's value
 int intAttr(int control, int attribute); // an attribute's value (ATTR_DIMMED, ATTR_ENABLED)
 QByteArray labelOf(int control);         // a control's label as the program sets it
 QList<int> knobAngles();                 // the six knobs' angles, by channel
-QDial* knob(int channel);
-// The point of a knob's dial that stands for the angle: the dial spans 300
-// degrees from lower left (its minimum) clockwise to lower right (its maximum).
-QPoint knobPoint(QDial* dial, int angle);
+Knob* knob(int channel);
+// The point of a knob in the direction of the angle from the centre of its
+// half-circle scale (its minimum to the left, the middle of its range
+// straight up, its maximum to the right), reach scale radii away: on the
+// needle when the angle is the knob's value.
+QPoint knobPoint(const Knob* knob, int angle, double reach = 0.8);
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {
@@ -70,7 +101,10 @@ public:
     QList<QPair<QString, QString>> seen;
 };
 
-// Makes a fresh temporary folder the working directory while alive.
+// Makes a fresh temporary folder the working directory while alive. With
+// KESTRAP_TEST_SETTINGS in the environment, the folder starts with a
+// kestrap.ini holding that text ("\n" for a line end), so that a whole test
+// program can be run again under other motion settings.
 class WorkDir {
 public:
     WorkDir();
@@ -82,5 +116,12 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Forms made to be refused: the given form without the widget of that name
+// (and what it holds); widgets nested depth deep; entities declared and the
+// text that uses them, where a label's text goes.
+QByteArray withoutWidget(const QByteArray& form, const QByteArray& name);
+QByteArray deepForm(int depth);
+QByteArray entityForm(const QByteArray& declarations, const QByteArray& text);
 
 } // namespace fixture

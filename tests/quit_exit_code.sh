@@ -22,4 +22,7 @@ exit \$code
 INNER
 chmod +x "$work/inner.sh"
 unset QT_QPA_PLATFORM
-exec timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"
+# Quitting keeps the panel's settings: in the temporary folder, not the user's.
+export XDG_CONFIG_HOME="$work/config"
+# Not exec: the folder is removed once the run is over.
+timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"

@@ -2,7 +2,9 @@
 // the board inside the panel's process: chosen at start, connected, driven
 // and unplugged.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/protocol.h"
 #include "board/servo.h"
@@ -15,6 +17,7 @@
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QScreen>
 #include <QTest>
 #include <random>
 
@@ -57,6 +60,7 @@ private slots:
     }
     void init() {
         fixture::startPanel();
+        PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
         fixture::armUnexpectedPopups();
     }
     void cleanup() {
@@ -169,6 +173,74 @@ private slots:
         s.setTarget(1000);
         QCOMPARE(s.target(), 180);
         QCOMPARE(board::LineBytesPerSecond(9600), 960L);
+    }
+
+    void placeBeside_data() {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<QRect>("keepVisible");
+        QTest::addColumn<QPoint>("at");
+        const QRect wide(0, 0, 1920, 1080), narrow(0, 0, 1280, 900);
+        const QRect runControls(810, 330, 235, 90); // where the form has them, panel at 0, 0
+        QTest::newRow("room on the right")
+            << wide << QRect(0, 0, 1066, 432) << runControls << QPoint(1074, 0);
+        QTest::newRow("room on the left only")
+            << wide << QRect(854, 0, 1066, 432) << runControls.translated(854, 0) << QPoint(376, 0);
+        QTest::newRow("room below only")
+            << QRect(0, 0, 1280, 1080) << QRect(0, 0, 1066, 432) << runControls << QPoint(0, 440);
+        QTest::newRow("beside, kept on the screen")
+            << wide << QRect(0, 700, 1066, 432) << runControls.translated(0, 700)
+            << QPoint(1074, 480);
+        QTest::newRow("no room, panel at the top left")
+            << narrow << QRect(0, 0, 1066, 432) << runControls << QPoint(0, 300);
+        QTest::newRow("no room, panel low in the middle")
+            << narrow << QRect(107, 234, 1066, 460) << runControls.translated(107, 234)
+            << QPoint(0, 0);
+        QTest::newRow("no room, the controls on the left")
+            << narrow << QRect(0, 0, 1066, 432) << QRect(20, 330, 235, 90) << QPoint(810, 300);
+        QTest::newRow("no room, nothing to keep visible")
+            << narrow << QRect(0, 0, 1066, 432) << QRect() << QPoint(810, 300);
+        QTest::newRow("kept clear past the screen's edge")
+            << QRect(0, 0, 640, 480) << QRect(0, 0, 630, 400) << QRect(400, 300, 200, 80)
+            << QPoint(-78, 0);
+    }
+    // The board's window (470 by 600) beside the panel or over its far side.
+    void placeBeside() {
+        QFETCH(QRect, room);
+        QFETCH(QRect, panel);
+        QFETCH(QRect, keepVisible);
+        QFETCH(QPoint, at);
+        const QSize size(470, 600);
+        const QPoint got = board::placeBeside(room, panel, keepVisible, size);
+        QCOMPARE(got, at);
+        QVERIFY(!QRect(got, size).intersects(keepVisible));
+    }
+
+    // On a 1280-pixel screen there is no room beside the panel: the board's
+    // window opens over the panel, on the screen, clear of the run controls
+    // and Quit.
+    void opensClearOfTheRunControls() {
+        QWidget* panel = rte::panelWidget(panelHandle);
+        const QRect room = panel->screen()->availableGeometry();
+        QCOMPARE(room.width(), 1280);
+        fixture::pressLink();
+        QTRY_VERIFY(window->isVisible());
+        const QRect board = window->frameGeometry();
+        QVERIFY2(room.contains(board), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(board.x())
+                                                      .arg(board.y())
+                                                      .arg(board.width())
+                                                      .arg(board.height())));
+        QVERIFY(board.intersects(panel->frameGeometry()));
+        for (int control : {PANEL_GO, PANEL_GOLED, PANEL_STEP, PANEL_QUIT}) {
+            const QWidget* w = fixture::widget(control);
+            QVERIFY(w->isVisible());
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            QVERIFY2(!board.intersects(r), qPrintable(w->objectName()));
+        }
+        // As the next test expects to find it: not connected, not shown.
+        fixture::pressLink();
+        window->close();
     }
 
     // A new user's first run: the board is chosen, its window appears on

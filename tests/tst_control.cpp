@@ -2,21 +2,25 @@
 // timers ticked one at a time, and the frames read at the far side of a
 // pseudo-terminal standing in for the board.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "fixture.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "rte/widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDial>
+#include <QImage>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -54,6 +58,7 @@ void release(int c, int angle) {
 
 class ControlTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> dir;
     std::unique_ptr<fixture::Board> board;
 
     // Nothing further on the line.
@@ -68,8 +73,8 @@ class ControlTest : public QObject {
 
 private slots:
     void init() {
+        dir = std::make_unique<fixture::WorkDir>();
         fixture::startPanel();
-        PreAngle = 0;
         board = std::make_unique<fixture::Board>();
         QVERIFY(board->create());
         QCOMPARE(OpenComConfig(board->port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
@@ -82,6 +87,7 @@ private slots:
         CloseCom(board->port);
         board.reset();
         fixture::stopPanel();
+        dir.reset();
     }
 
     void pressHeldStillSendsOnce() {
@@ -115,54 +121,156 @@ private slots:
         releaseAndWait(4, 135);
         const int final = angleOf(4);
         QVERIFY2(std::abs(final - 135) <= 1, qPrintable(QString::number(final)));
-        QCOMPARE(PreAngle, final);
+        QCOMPARE(PreAngle[4], final);
         QCOMPARE(board->readAll(), frame(4, final));
         QCOMPARE(tick(4), 0);
     }
 
-    // A click between two ticks still sends where it put the knob.
-    void clickBetweenTicksSendsOnce() {
-        press(0, 60);
-        releaseAndWait(0, 60);
-        QCOMPARE(board->readAll(), frame(0, angleOf(0)));
+    // A click anywhere on a knob, held still over ticks or not, never moves
+    // it: at most its present angle goes out, once, and only when it is not
+    // already the angle last sent on that channel.
+    void clickMovesNothing_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("angle"); // the knob's angle before the click
+        QTest::addColumn<int>("lastSent");
+        QTest::addColumn<int>("ticks"); // while the button is held
+        QTest::newRow("needle") << "needle" << 90 << 0 << 0;
+        QTest::newRow("needle, held over ticks") << "needle" << 90 << 0 << 3;
+        QTest::newRow("needle, angle already sent") << "needle" << 90 << 90 << 2;
+        QTest::newRow("rim, far from the needle") << "rim" << 120 << 0 << 2;
+        QTest::newRow("centre") << "centre" << 45 << 0 << 1;
+        QTest::newRow("below the centre") << "bottom" << 90 << 0 << 0;
+        QTest::newRow("scale's end at 0") << "scale 0" << 150 << 150 << 1;
+        QTest::newRow("scale's end at 180") << "scale 180" << 30 << 0 << 0;
+        QTest::newRow("number") << "number" << 143 << 0 << 2;
+        QTest::newRow("number, angle already sent") << "number" << 143 << 143 << 0;
+    }
+    void clickMovesNothing() {
+        QFETCH(QString, where);
+        QFETCH(int, angle);
+        QFETCH(int, lastSent);
+        QFETCH(int, ticks);
+        const int c = 3;
+        Knob* k = knob(c);
+        SetCtrlVal(panelHandle, channel(c).knob, angle);
+        PreAngle[c] = lastSent;
+        const QPoint centre = k->pivot().toPoint();
+        const int r = int(k->radius());
+        QPoint at;
+        if (where == "needle")
+            at = fixture::knobPoint(k, angle);
+        else if (where == "rim")
+            at = fixture::knobPoint(k, angle > 90 ? 20 : 160, 1.0);
+        else if (where == "centre")
+            at = centre;
+        else if (where == "bottom")
+            at = centre + QPoint(0, r / 5);
+        else if (where == "scale 0")
+            at = fixture::knobPoint(k, 0, 0.95);
+        else if (where == "scale 180")
+            at = fixture::knobPoint(k, 180, 0.95);
+        else
+            at = QPoint(centre.x() + r + 22, k->height() / 2); // on the number's digits
+        QVERIFY(k->rect().contains(at));
+
+        QTest::mousePress(k, Qt::LeftButton, {}, at);
+        QCOMPARE(angleOf(c), angle);
+        for (int t = 0; t < ticks; ++t)
+            QCOMPARE(tick(c), 1);
+        QTest::mouseRelease(k, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!repeating(c));
+        QCOMPARE(angleOf(c), angle);
+        QCOMPARE(board->readAll(), angle == lastSent ? QByteArray() : frame(c, angle));
+        QCOMPARE(PreAngle[c], angle);
     }
 
-    // One last angle for all channels: channel 1 is not sent while it shows
-    // the angle last sent for channel 0.
-    void sharedLastAngle() {
-        press(0, 90);
-        dragTo(0, 110);
-        releaseAndWait(0, 120);
-        const int sent = angleOf(0);
-        QCOMPARE(board->readAll(), frame(0, sent));
-        QCOMPARE(PreAngle, sent);
-
-        QCOMPARE(knob(1)->size(), knob(0)->size()); // the same point means the same angle
-        press(1, 120);
-        QCOMPARE(angleOf(1), sent);
-        tick(1);
-        tick(1);
-        quiet();
-        dragTo(1, 130);
-        tick(1);
-        QCOMPARE(board->read(5), frame(1, angleOf(1)));
-        releaseAndWait(1, 130);
-        quiet();
+    // Dragging turns the knob by the angle the pointer turns about the
+    // scale's centre, from wherever the button went down; at an end it
+    // stops, and turning back moves it at once.
+    void dragTurnsByThePointersTurn_data() {
+        QTest::addColumn<int>("from");        // the pointer's direction at the press, as an angle
+        QTest::addColumn<double>("reach");    // its distance from the centre, in scale radii
+        QTest::addColumn<QList<int>>("path"); // directions it turns through
+        QTest::addColumn<int>("angle");       // the knob's angle at the end
+        QTest::newRow("from the needle") << 90 << 0.8 << QList<int>{100, 120} << 120;
+        QTest::newRow("from the rim, far off the needle") << 20 << 1.0 << QList<int>{40, 50} << 120;
+        QTest::newRow("near the centre, anticlockwise") << 150 << 0.4 << QList<int>{130, 110} << 50;
+        QTest::newRow("outside the scale") << 100 << 1.2 << QList<int>{70} << 60;
+        QTest::newRow("past the end and back")
+            << 90 << 0.8 << QList<int>{120, 160, 200, 240, 200} << 140;
     }
-
-    // Two timers at once keep sending both channels while their angles differ.
-    void twoRunningTimersResendEachOther() {
-        QTest::keyClick(knob(0), Qt::Key_Return);
-        press(1, 150);
-        const int a1 = angleOf(1);
-        for (int round = 0; round < 2; ++round) {
-            tick(0);
-            QCOMPARE(board->read(5), frame(0, 90));
-            tick(1);
-            QCOMPARE(board->read(5), frame(1, a1));
+    void dragTurnsByThePointersTurn() {
+        QFETCH(int, from);
+        QFETCH(double, reach);
+        QFETCH(QList<int>, path);
+        QFETCH(int, angle);
+        const int c = 1;
+        Knob* k = knob(c);
+        QTest::mousePress(k, Qt::LeftButton, {}, fixture::knobPoint(k, from, reach));
+        QCOMPARE(angleOf(c), 90);
+        int last = from;
+        for (int to : path) {
+            // In steps of ten degrees at most, as a hand moves.
+            for (int d = last; d != to;) {
+                d += std::clamp(to - d, -10, 10);
+                QTest::mouseMove(k, fixture::knobPoint(k, d, reach));
+            }
+            last = to;
         }
-        releaseAndWait(1, 150);
-        QVERIFY(repeating(0));
+        const int now = angleOf(c);
+        QVERIFY2(std::abs(now - angle) <= 1, qPrintable(QString::number(now)));
+        releaseAndWait(c, last);
+        QCOMPARE(board->readAll(), frame(c, angleOf(c)));
+    }
+
+    // Each channel keeps its own last angle: a knob is sent when it leaves
+    // the angle last sent on its own channel, whatever was sent on others.
+    void lastAngleIsPerChannel() {
+        SetCtrlVal(panelHandle, channel(0).knob, 120);
+        press(0, 120);
+        releaseAndWait(0, 120);
+        QCOMPARE(board->read(5), frame(0, 120));
+
+        // Channel 1 at the angle just sent for channel 0 is still sent.
+        SetCtrlVal(panelHandle, channel(1).knob, 120);
+        press(1, 120);
+        tick(1);
+        QCOMPARE(board->read(5), frame(1, 120));
+        tick(1);
+        releaseAndWait(1, 120);
+        // And channel 0, pressed again where it was sent, sends nothing.
+        press(0, 120);
+        tick(0);
+        releaseAndWait(0, 120);
+        quiet();
+        QCOMPARE(PreAngle[0], 120);
+        QCOMPARE(PreAngle[1], 120);
+        QCOMPARE(PreAngle[2], 0);
+    }
+
+    // Two knobs under keyboard control at once, with their timers really
+    // ticking: each change goes out once and then the line stays quiet.
+    void twoKeyboardKnobsGoQuiet() {
+        for (int c : {0, 1}) {
+            knob(c)->setFocus();
+            QTest::keyClick(knob(c), Qt::Key_Return);
+            QTest::keyClick(knob(c), c == 0 ? Qt::Key_Right : Qt::Key_Left);
+            QVERIFY(repeating(c));
+        }
+        // Read without blocking, so that the event loop runs the timers.
+        QByteArray got;
+        QTRY_VERIFY((got += board->readAll(0)).size() >= 10);
+        QVERIFY2(got == frame(0, 91) + frame(1, 89) || got == frame(1, 89) + frame(0, 91),
+                 got.constData());
+        QTest::qWait(1000); // hands off: some twenty ticks of each, which must send nothing
+        QVERIFY(repeating(0) && repeating(1));
+        quiet();
+        QTest::keyClick(knob(1), Qt::Key_Left);
+        got.clear();
+        QTRY_VERIFY((got += board->readAll(0)).size() >= 5);
+        QCOMPARE(got, frame(1, 88));
+        QTest::qWait(200); // four ticks in which nothing more may go out
+        quiet();
     }
 
     void keysThatStartTheTimer_data() {
@@ -222,17 +330,156 @@ private slots:
         QCOMPARE(tick(5), 0);
     }
 
+    // Keyboard control ends on a plain Esc on the knob and on a left-button
+    // release anywhere on the panel: the knob's last change goes out, its
+    // timer stops, its ring goes, and keys no longer turn it.
+    void whatEndsKeyboardControl_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Esc") << "Esc" << true;
+        QTest::newRow("Shift+Esc") << "Shift+Esc" << false;
+        QTest::newRow("release on another knob") << "other knob" << true;
+        QTest::newRow("release on a button") << "button" << true;
+        QTest::newRow("release on the panel's background") << "background" << true;
+        QTest::newRow("right button on the knob") << "right button" << false;
+        QTest::newRow("Esc on another knob") << "Esc elsewhere" << false;
+    }
+    void whatEndsKeyboardControl() {
+        QFETCH(QString, what);
+        QFETCH(bool, ends);
+        const int c = 4;
+        Knob* k = knob(c);
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Return);
+        QVERIFY(k->keyTurning());
+        QTest::keyClick(k, Qt::Key_PageUp);
+        QCOMPARE(angleOf(c), 100);
+
+        if (what == "Esc") {
+            QTest::keyClick(k, Qt::Key_Escape);
+        } else if (what == "Shift+Esc") {
+            QTest::keyClick(k, Qt::Key_Escape, Qt::ShiftModifier);
+        } else if (what == "other knob") {
+            PreAngle[0] = 90; // so that the click on knob 0 sends nothing of its own
+            QTest::mouseClick(knob(0), Qt::LeftButton, {}, fixture::knobPoint(knob(0), 90));
+        } else if (what == "button") {
+            QTest::mouseClick(fixture::widget(PANEL_ALLM), Qt::LeftButton);
+            QCOMPARE(board->read(30), QByteArray("#0090#1090#2090#3090#4090#5090"));
+        } else if (what == "background") {
+            QWidget* root = rte::panelWidget(panelHandle);
+            QTest::mouseClick(root, Qt::LeftButton, {}, QPoint(2, root->height() - 2));
+        } else if (what == "right button") {
+            QTest::mouseClick(k, Qt::RightButton, {}, fixture::knobPoint(k, 100));
+        } else {
+            knob(5)->setFocus();
+            QTest::keyClick(knob(5), Qt::Key_Escape);
+            k->setFocus();
+        }
+        fixture::runQueuedEvents(); // the release reaches the callbacks from the event loop
+        QCOMPARE(repeating(c), !ends);
+        QCOMPARE(k->keyTurning(), !ends);
+        const int sentAngle = what == "button" ? 90 : 100;
+        if (what == "button")
+            quiet(); // centring sent channel 4 at 90: nothing more for it
+        else if (ends)
+            QCOMPARE(board->readAll(), frame(c, 100)); // the last tick
+        else
+            quiet();
+        QTest::keyClick(k, Qt::Key_Up);
+        QCOMPARE(angleOf(c), ends ? sentAngle : sentAngle + 1);
+        QCOMPARE(tick(c), ends ? 0 : 1);
+        if (!ends)
+            QCOMPARE(board->read(5), frame(c, sentAngle + 1));
+    }
+
+    // Esc during a drag lets the knob go where it stands: the pointer no
+    // longer turns it, and what it shows has been sent.
+    void escEndsADrag() {
+        Knob* k = knob(2);
+        press(2, 90);
+        dragTo(2, 110);
+        const int held = angleOf(2);
+        QTest::keyClick(k, Qt::Key_Escape);
+        QVERIFY(!repeating(2));
+        QCOMPARE(board->readAll(), frame(2, held));
+        dragTo(2, 150);
+        QCOMPARE(angleOf(2), held);
+        release(2, 150);
+        fixture::runQueuedEvents();
+        QCOMPARE(angleOf(2), held);
+        quiet();
+    }
+
+    // Set through accessibility, a knob takes a value only as a key would:
+    // under keyboard control, sent at the next tick and then quiet.
+    void accessibleValue() {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(knob(2));
+        QVERIFY(a && a->valueInterface());
+        a->valueInterface()->setCurrentValue(130);
+        QCOMPARE(angleOf(2), 90); // refused
+        QCOMPARE(tick(2), 0);
+        quiet();
+
+        knob(2)->setFocus();
+        QTest::keyClick(knob(2), Qt::Key_Return);
+        a->valueInterface()->setCurrentValue(130);
+        QCOMPARE(angleOf(2), 130);
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("130°"));
+        tick(2);
+        QCOMPARE(board->read(5), frame(2, 130));
+        tick(2);
+        quiet();
+        SetCtrlAttribute(panelHandle, channel(2).knob, ATTR_DIMMED, 1);
+        a->valueInterface()->setCurrentValue(20);
+        QCOMPARE(angleOf(2), 130); // a dimmed knob takes nothing
+    }
+
+    // The needle points as the servo horn does: 0 to the left, 90 up, 180 to
+    // the right; a coloured ring shows keyboard control.
+    void drawing_data() {
+        QTest::addColumn<int>("angle");
+        QTest::newRow("0") << 0;
+        QTest::newRow("30") << 30;
+        QTest::newRow("90") << 90;
+        QTest::newRow("135") << 135;
+        QTest::newRow("180") << 180;
+    }
+    void drawing() {
+        QFETCH(int, angle);
+        Knob* k = knob(0);
+        SetCtrlVal(panelHandle, channel(0).knob, angle);
+        const auto reddish = [](const QColor& c) { return c.red() > 150 && c.green() < 90; };
+        const auto orange = [](const QColor& c) {
+            return c.red() > 200 && c.green() > 90 && c.green() < 150 && c.blue() < 60;
+        };
+        QImage image = k->grab().toImage();
+        QVERIFY(reddish(image.pixelColor(fixture::knobPoint(k, angle, 0.6))));
+        for (int other : {0, 45, 90, 135, 180})
+            if (std::abs(other - angle) >= 30)
+                QVERIFY2(!reddish(image.pixelColor(fixture::knobPoint(k, other, 0.6))),
+                         qPrintable(QString::number(other)));
+        // The ring sits just around the needle's cap.
+        const QPoint ring = (k->pivot() + QPointF(0, k->radius() * 0.2 + 3)).toPoint();
+        QVERIFY(!orange(image.pixelColor(ring)));
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Return);
+        image = k->grab().toImage();
+        QVERIFY(orange(image.pixelColor(ring)));
+        QTest::keyClick(k, Qt::Key_Escape);
+        QVERIFY(!orange(k->grab().toImage().pixelColor(ring)));
+    }
+
     void rightButtonChangesNothing() {
         const QPoint p = fixture::knobPoint(knob(2), 90);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);
         QTest::mouseRelease(knob(2), Qt::RightButton, {}, p);
-        QTest::qWait(50); // the release event is delivered from the event loop
+        fixture::runQueuedEvents(); // the release event is delivered from the event loop
         QVERIFY(!repeating(2));
 
         QTest::keyClick(knob(2), Qt::Key_Return);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);
         QTest::mouseRelease(knob(2), Qt::RightButton, {}, p);
-        QTest::qWait(50);
+        fixture::runQueuedEvents();
         QVERIFY(repeating(2));
         QCOMPARE(angleOf(2), 90);
         quiet();
@@ -266,7 +513,8 @@ private slots:
     }
 
     // Every press: the six centred frames, then the knobs at 90; the running
-    // timer and the last angle sent are left as they were.
+    // timer is left running, and as every channel was just sent 90 it sends
+    // nothing more until its knob moves.
     void centreAll() {
         const int angles[CHANNEL_COUNT] = {0, 30, 60, 120, 150, 180};
         for (int c = 0; c < CHANNEL_COUNT; ++c)
@@ -278,17 +526,21 @@ private slots:
         const QByteArray centred("#0090#1090#2090#3090#4090#5090");
         QWidget* button = fixture::widget(PANEL_ALLM);
         for (int press = 0; press < 2; ++press) {
-            QTest::mouseClick(button, Qt::LeftButton);
+            // By the keyboard: a click would end knob 3's keyboard control.
+            QTest::keyClick(button, Qt::Key_Space);
             QCOMPARE(board->read(30), centred);
             quiet();
             for (int c = 0; c < CHANNEL_COUNT; ++c) {
                 QCOMPARE(angleOf(c), 90);
                 QCOMPARE(repeating(c), c == 3);
+                QCOMPARE(PreAngle[c], 90);
             }
-            QCOMPARE(PreAngle, 120);
         }
         tick(3);
-        QCOMPARE(board->read(5), frame(3, 90));
+        quiet();
+        QTest::keyClick(knob(3), Qt::Key_Left);
+        tick(3);
+        QCOMPARE(board->read(5), frame(3, 89));
     }
 
     void centreAllWithThePortClosed() {

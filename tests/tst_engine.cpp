@@ -2,43 +2,65 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
 #include "fixture.h"
 #include "rte/fileio.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "rte/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDial>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 struct Call {
-    int control, event, data1;
+    int control, event, data1, data2;
+    int value; // the control's value as the callback saw it, -1 for none
 };
 std::vector<Call> calls;
 
-int record(int, int control, int event, void*, int data1, int) {
-    calls.push_back({control, event, data1});
+int record(int panel, int control, int event, void*, int data1, int data2) {
+    int value = -1;
+    GetCtrlVal(panel, control, &value);
+    calls.push_back({control, event, data1, data2, value});
     return 0;
+}
+
+const Call* firstCall(int control, int event) {
+    for (const Call& c : calls)
+        if (c.control == control && c.event == event)
+            return &c;
+    return nullptr;
 }
 
 // The real form with every callback name bound to the recorder.
 std::vector<CallbackEntry> recorderTable() {
     std::vector<CallbackEntry> t;
     for (int i = 0; i < kCallbackCount; ++i)
-        t.push_back({kCallbackTable[i].name, record});
+        t.push_back({kCallbackTable[i].name, record, kCallbackTable[i].kinds});
     return t;
 }
 
@@ -47,6 +69,17 @@ int countOf(int control, int event) {
     for (const Call& c : calls)
         n += c.control == control && c.event == event;
     return n;
+}
+
+// Bytes this thread has asked the system to read so far.
+qint64 bytesReadByThisThread() {
+    QFile io("/proc/thread-self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 QByteArray formText() {
@@ -66,6 +99,7 @@ private slots:
     void init() {
         const auto table = recorderTable();
         RegisterCallbacks(table.data(), static_cast<int>(table.size()));
+        RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
         panel = LoadPanel(0, KESTRAP_FORM, PANEL);
         QVERIFY2(panel > 0, LoadErrorText());
         DisplayPanel(panel);
@@ -93,6 +127,34 @@ private slots:
         otherPanel.replace("<property name=\"panelId\" stdset=\"0\">\n   <number>1</number>",
                            "<property name=\"panelId\" stdset=\"0\">\n   <number>7</number>");
         QTest::newRow("no such panel") << otherPanel << "no panel with identifier 1";
+        // Forms that are not the panel's, or are made to hurt.
+        QTest::newRow("missing the run timer") << fixture::withoutWidget(form, "runTimer")
+                                               << "no control with identifier 33 (a timer)";
+        QTest::newRow("missing the step list") << fixture::withoutWidget(form, "stepList")
+                                               << "no control with identifier 24 (a list box)";
+        QByteArray wrongKind = form;
+        wrongKind.replace("<string>GOCBK</string>", "<string>TIMERMCBK</string>");
+        QTest::newRow("a callback on the wrong kind")
+            << wrongKind << "is a command button, but its callback TIMERMCBK is for a timer";
+        QByteArray otherKind = form;
+        otherKind.replace("class=\"QSpinBox\" name=\"returnStep\"",
+                          "class=\"QDoubleSpinBox\" name=\"returnStep\"");
+        QTest::newRow("a control of another kind")
+            << otherKind << "is a double numeric, where the program needs an integer numeric";
+        QByteArray noCallback = form;
+        noCallback.replace("<string>TIMERMCBK</string>", "<string></string>");
+        QTest::newRow("the run timer calls nothing") << noCallback << "does not call TIMERMCBK";
+        QTest::newRow("nested 30,000 deep") << fixture::deepForm(30000) << "nested deeper than 100";
+        QTest::newRow("many small entity expansions")
+            << fixture::entityForm("<!ENTITY a \"" + QByteArray(4000, 'x') + "\">",
+                                   QByteArray("&a;").repeated(100000))
+            << "entities expand to more than 65536";
+        QByteArray laughs = "<!ENTITY l0 \"lol\">";
+        for (int i = 1; i < 10; ++i)
+            laughs += "<!ENTITY l" + QByteArray::number(i) + " \"" +
+                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        QTest::newRow("nested entity expansions")
+            << fixture::entityForm(laughs, "&l9;") << "entities expand to more than 65536";
     }
     void loadFailures() {
         QFETCH(QByteArray, content);
@@ -163,30 +225,29 @@ private slots:
     }
 
     void knobEvents() {
-        auto* knob = static_cast<QDial*>(rte::controlWidget(panel, PANEL_ANGLE2));
+        auto* knob = static_cast<Knob*>(rte::controlWidget(panel, PANEL_ANGLE2));
         SetCtrlAttribute(panel, PANEL_ANGLE2, ATTR_DIMMED, 0);
         knob->setFocus();
         // Before extended mouse events, a release reports nothing.
         QTest::mousePress(knob, Qt::LeftButton, {}, knob->rect().center());
         QTest::mouseRelease(knob, Qt::LeftButton, {}, knob->rect().center());
-        QTest::qWait(10);
+        fixture::runQueuedEvents();
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 1);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
 
         QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE2, 0.1), 0);
         calls.clear();
-        // Press at the left of the dial, release at its right: the release
-        // arrives after the dial has taken its final value.
-        const QPoint c = knob->rect().center();
-        const int r = knob->height() / 3;
-        int valueAtRelease = -1;
-        QTest::mousePress(knob, Qt::LeftButton, {}, c + QPoint(-r, r / 2));
-        QTest::mouseMove(knob, c + QPoint(0, -r));
-        QTest::mouseRelease(knob, Qt::LeftButton, {}, c + QPoint(r, r / 2));
+        // Dragged from its needle round to the right: the release arrives
+        // once the knob has taken its final value.
+        QTest::mousePress(knob, Qt::LeftButton, {}, fixture::knobPoint(knob, 90));
+        QTest::mouseMove(knob, fixture::knobPoint(knob, 130));
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, fixture::knobPoint(knob, 170));
         QTRY_COMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 1);
-        GetCtrlVal(panel, PANEL_ANGLE2, &valueAtRelease);
-        QVERIFY2(valueAtRelease > 150, qPrintable(QString::number(valueAtRelease)));
+        const int valueAtRelease = firstCall(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED)->value;
+        QVERIFY2(valueAtRelease >= 169, qPrintable(QString::number(valueAtRelease)));
+        QCOMPARE(firstCall(PANEL_ANGLE2, EVENT_LEFT_CLICK)->value, 90); // a press moves nothing
         QTRY_VERIFY(countOf(PANEL_ANGLE2, EVENT_POINTER_MOVED) >= 1);
+        const QPoint c = knob->rect().center();
 
         // A right press and release: its own two events, nothing else.
         calls.clear();
@@ -196,6 +257,45 @@ private slots:
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_RIGHT_CLICK), 1);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_CLICK), 0);
         QCOMPARE(countOf(PANEL_ANGLE2, EVENT_LEFT_BUTTON_RELEASED), 0);
+    }
+
+    // A left-button release anywhere on the panel reaches every control with
+    // extended mouse events, once, with where it happened; one elsewhere, or
+    // of the right button, reaches none.
+    void leftReleaseReachesEveryExtendedControl_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("on a button") << "button" << true;
+        QTest::newRow("on the panel's background") << "background" << true;
+        QTest::newRow("on a knob without extended events") << "plain knob" << true;
+        QTest::newRow("on another window") << "other window" << false;
+        QTest::newRow("right button on a button") << "right button" << false;
+    }
+    void leftReleaseReachesEveryExtendedControl() {
+        QFETCH(QString, where);
+        QFETCH(bool, reaches);
+        QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE0, 0.1), 0);
+        QCOMPARE(EnableExtendedMouseEvents(panel, PANEL_ANGLE3, 0.1), 0);
+        QWidget* root = rte::panelWidget(panel);
+        QWidget other;
+        other.resize(50, 50);
+        QWidget* target = where == "button"         ? rte::controlWidget(panel, PANEL_LINK)
+                          : where == "plain knob"   ? rte::controlWidget(panel, PANEL_ANGLE5)
+                          : where == "other window" ? &other
+                          : where == "right button" ? rte::controlWidget(panel, PANEL_LINK)
+                                                    : root;
+        const QPoint at(3, target->height() - 3);
+        QTest::mouseClick(target, where == "right button" ? Qt::RightButton : Qt::LeftButton, {},
+                          at);
+        fixture::runQueuedEvents(); // deliveries come from the event loop
+        for (int control : {PANEL_ANGLE0, PANEL_ANGLE3})
+            QCOMPARE(countOf(control, EVENT_LEFT_BUTTON_RELEASED), reaches ? 1 : 0);
+        QCOMPARE(countOf(PANEL_ANGLE5, EVENT_LEFT_BUTTON_RELEASED), 0);
+        if (reaches) {
+            const Call* r = firstCall(PANEL_ANGLE3, EVENT_LEFT_BUTTON_RELEASED);
+            const QPoint onPanel = target->mapTo(root, at);
+            QCOMPARE(QPoint(r->data2, r->data1), onPanel);
+        }
     }
 
     void keyCodes_data() {
@@ -347,7 +447,7 @@ private slots:
         QTRY_VERIFY(countOf(PANEL_TIMER1, EVENT_TIMER_TICK) >= 3);
         SetCtrlAttribute(panel, PANEL_TIMER1, ATTR_ENABLED, 0);
         const int ticks = countOf(PANEL_TIMER1, EVENT_TIMER_TICK);
-        QTest::qWait(50);
+        QTest::qWait(50); // five intervals in which no tick may come
         QCOMPARE(countOf(PANEL_TIMER1, EVENT_TIMER_TICK), ticks);
         double interval = 0;
         GetCtrlAttribute(panel, PANEL_TIMER1, ATTR_INTERVAL, &interval);
@@ -432,15 +532,75 @@ private slots:
 
     void fileFailures() {
         QCOMPARE(OpenFile("missing.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII),
-                 int(RTE_ERR_FILE_IO));
+                 int(RTE_ERR_NO_SUCH_FILE));
         QVERIFY(!QFile::exists("missing.pavre"));
         QVERIFY(QString::fromUtf8(GetFileErrorText()).size() > 0);
         QCOMPARE(OpenFile("nofolder/x.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII),
-                 int(RTE_ERR_FILE_IO));
+                 int(RTE_ERR_NO_SUCH_FILE));
         QFile blocker("CODEFILE");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(MakeDir("CODEFILE"), int(RTE_ERR_FILE_IO));
+        // A folder on the path that is a file is a refusal, not a missing file.
+        QCOMPARE(OpenFile("CODEFILE/00.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY),
+                 int(RTE_ERR_FILE_IO));
+    }
+
+    // What a path names, looked at without opening it.
+    void fileKinds_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a file") << "file" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a link to a file") << "link" << int(FILE_KIND_REGULAR);
+        QTest::newRow("a folder") << "folder" << int(FILE_KIND_FOLDER);
+        QTest::newRow("a FIFO with no writer") << "fifo" << int(FILE_KIND_OTHER);
+        QTest::newRow("a link to /dev/zero") << "zero" << int(FILE_KIND_OTHER);
+        QTest::newRow("a dangling link") << "dangling" << int(FILE_KIND_NONE);
+        QTest::newRow("nothing") << "nothing" << int(FILE_KIND_NONE);
+    }
+    void fileKinds() {
+        QFETCH(QString, as);
+        QFETCH(int, kind);
+        const QByteArray path = "thing";
+        if (as == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (as == "link") {
+            QFile f("plain");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(::symlink("plain", path.constData()), 0);
+        } else if (as == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (as == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (as != "nothing") {
+            QCOMPARE(::symlink(as == "zero" ? "/dev/zero" : "gone", path.constData()), 0);
+        }
+        QCOMPARE(GetFileKind(path.constData()), kind); // would hang here on opening the FIFO
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove("plain");
+    }
+
+    // The working folder: a refused change says why and leaves it as it was.
+    void workingFolder() {
+        char here[4096] = "";
+        QCOMPARE(GetDir(here, sizeof here), 0);
+        QCOMPARE(QString::fromLocal8Bit(here), QDir::currentPath());
+        QCOMPARE(SetDir("no such folder"), int(RTE_ERR_FILE_IO));
+        QCOMPARE(QString::fromUtf8(GetFileErrorText()),
+                 QStringLiteral("No such file or directory"));
+        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here));
+        QVERIFY(QDir().mkdir("inner"));
+        QCOMPARE(SetDir("inner"), 0);
+        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here) + "/inner");
+        QCOMPARE(SetDir(here), 0);
+        QVERIFY(QDir().rmdir("inner"));
+        QCOMPARE(IsRootDir("/"), 1);
+        QCOMPARE(IsRootDir("/tmp/.."), 1);
+        QCOMPARE(IsRootDir(here), 0);
+        char small[2];
+        QCOMPARE(GetDir(small, sizeof small), int(RTE_ERR_BUFFER_TOO_SMALL));
     }
 
     void readLine_data() {
@@ -464,6 +624,22 @@ private slots:
                                     << QByteArray() << int(RTE_ERR_EOF);
         QTest::newRow("empty line")
             << QByteArray("\n") << int(VAL_ASCII) << 90 << 0 << QByteArray() << int(RTE_ERR_EOF);
+        QTest::newRow("line of exactly the maximum")
+            << QByteArray(90, 'x') + "\nyz" << int(VAL_ASCII) << 90 << 90 << QByteArray(90, 'x')
+            << 2;
+        QTest::newRow("CR LF just past the maximum")
+            << QByteArray(90, 'x') + "\r\nyz" << int(VAL_ASCII) << 90 << 90 << QByteArray(90, 'x')
+            << 2;
+        QTest::newRow("CR LF right at the maximum")
+            << QByteArray(89, 'x') + "\r\nyz" << int(VAL_ASCII) << 90 << 89 << QByteArray(89, 'x')
+            << 2;
+        QTest::newRow("cut line, then its line feed far on")
+            << QByteArray(2000, 'x') + "\nyz" << int(VAL_BINARY) << 4 << 4 << QByteArray("xxxx")
+            << 2;
+        QTest::newRow("zero bytes are stored and counted")
+            << QByteArray("a\0b\nc", 5) << int(VAL_BINARY) << 90 << 3 << QByteArray("a") << 1;
+        QTest::newRow("nothing wanted")
+            << QByteArray("abc\nd") << int(VAL_BINARY) << 0 << 0 << QByteArray() << 0;
     }
     void readLine() {
         QFETCH(QByteArray, content);
@@ -484,6 +660,160 @@ private slots:
         QCOMPARE(QByteArray(buf), line);
         QCOMPARE(ReadLine(h, buf, max), secondResult);
         QCOMPARE(CloseFile(h), 0);
+    }
+
+    // A line is read from a file that goes on for ever, or for gigabytes,
+    // by reading what the line can hold and no more: the 2 GiB file here is
+    // sparse, so the figure is the bytes the program asked the system for.
+    void readLineReadsOnlyTheLine() {
+        const QByteArray name = "huge.pavre";
+        {
+            QFile f(QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#0P90 ");
+            QVERIFY(f.resize(qint64(2) << 30));
+        }
+        const int h = OpenFile(name.constData(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+        QVERIFY(h > 0);
+        const qint64 before = bytesReadByThisThread();
+        if (before < 0)
+            QSKIP("the system does not count a thread's reads here");
+        char buf[91];
+        QCOMPARE(ReadLine(h, buf, 90), 90);
+        const qint64 read = bytesReadByThisThread() - before;
+        QCOMPARE(QByteArray(buf), QByteArray("#0P90 "));
+        QCOMPARE(CloseFile(h), 0);
+        // 91 bytes of the file, and the first look at the counter itself.
+        QVERIFY2(read < 1024, qPrintable(QString::number(read)));
+    }
+
+    // What is not a regular file is refused before it can wait or stream:
+    // a FIFO with no writer, a link to a device that never ends, a folder.
+    void onlyRegularFilesOpen_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("FIFO") << "fifo" << int(VAL_READ_ONLY);
+        QTest::newRow("FIFO, read and write") << "fifo" << int(VAL_READ_WRITE);
+        QTest::newRow("link to /dev/zero") << "zero" << int(VAL_READ_ONLY);
+        QTest::newRow("a device") << "/dev/null" << int(VAL_READ_ONLY);
+        QTest::newRow("folder") << "folder" << int(VAL_READ_ONLY);
+    }
+    void onlyRegularFilesOpen() {
+        QFETCH(QString, what);
+        QFETCH(int, mode);
+        QByteArray path = what.toLocal8Bit();
+        QDir().mkpath("special");
+        if (what == "fifo") {
+            path = "special/fifo";
+            ::unlink(path.constData());
+            QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+        } else if (what == "zero") {
+            path = "special/zero";
+            QFile::remove(QString::fromLatin1(path));
+            QVERIFY(QFile::link("/dev/zero", QString::fromLatin1(path)));
+        } else if (what == "folder") {
+            path = "special";
+        }
+        QCOMPARE(OpenFile(path.constData(), mode, VAL_OPEN_AS_IS, VAL_BINARY),
+                 int(RTE_ERR_NOT_REGULAR_FILE));
+        QVERIFY2(QByteArray(GetFileErrorText()).contains("not a regular file"), GetFileErrorText());
+        if (what == "fifo") {
+            // Not held open: a writer still finds no reader.
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            QCOMPARE(fd, -1);
+            QCOMPARE(errno, ENXIO);
+        }
+    }
+
+    // Replacing a file that is a link replaces the link: the file it names
+    // is neither written nor created, and no temporary file is left.
+    void replacingALinkReplacesTheLink_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("readOnlyTarget");
+        QTest::newRow("link to a file outside") << false << false;
+        QTest::newRow("link to a read-only file") << false << true;
+        QTest::newRow("dangling link") << true << false;
+    }
+    void replacingALinkReplacesTheLink() {
+        QFETCH(bool, dangling);
+        QFETCH(bool, readOnlyTarget);
+        QDir("links").removeRecursively();
+        QVERIFY(QDir().mkpath("links/outside") && QDir().mkpath("links/CODE"));
+        const QString victim = QDir::current().filePath("links/outside/victim.txt");
+        if (!dangling) {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+            f.close();
+            if (readOnlyTarget)
+                QVERIFY(f.setPermissions(QFile::ReadOwner));
+        }
+        QVERIFY(QFile::link("../outside/victim.txt", "links/CODE/00.pavre"));
+
+        const int h = OpenFile("links/CODE/00.pavre", VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
+        QVERIFY2(h > 0, GetFileErrorText());
+        QCOMPARE(WriteFile(h, "#R01", 4), 4);
+        QCOMPARE(CloseFile(h), 0);
+
+        const QFileInfo step("links/CODE/00.pavre");
+        QVERIFY(!step.isSymLink());
+        QVERIFY(step.isFile());
+        QFile saved(step.filePath());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("#R01"));
+        QCOMPARE(
+            QDir("links/CODE").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"00.pavre"});
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(victim));
+        } else {
+            QFile kept(victim);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("precious"));
+            QCOMPARE(bool(kept.permissions() & QFile::WriteOwner), !readOnlyTarget);
+        }
+    }
+
+    // A write that is still going on in another program is left alone by
+    // the clean-up; once that program is gone without finishing, its
+    // temporary file is removed and the old contents stay.
+    void interruptedWrites() {
+        QVERIFY(MakeDir("CODE") == 0);
+        const QByteArray path = QByteArray("CODE") + kPathSeparator + "05.pavre";
+        QFile old(QString::fromLocal8Bit(path));
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("#R02");
+        old.close();
+        const auto entries = [] {
+            return QDir("CODE")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .filter("05.pavre");
+        };
+
+        QProcess writer;
+        writer.start(INTERRUPTED_WRITE_EXE, {QString::fromLocal8Bit(path), "#R03", "hold"});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine(), QByteArray("writing\n"));
+        QCOMPARE(entries().size(), 2);
+        QCOMPARE(RemoveInterruptedWrites(path.constData()), 0);
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(entries(), QStringList{"05.pavre"});
+
+        QProcess killed;
+        killed.start(INTERRUPTED_WRITE_EXE, {QString::fromLocal8Bit(path), "#R04", "kill"});
+        QVERIFY(killed.waitForFinished(10000));
+        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        const QStringList left = entries();
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left.filter(QRegularExpression("^05\\.pavre\\.saving-[A-Za-z0-9]{6}$")).size() ==
+                     1,
+                 qPrintable(left.join(' ')));
+        QCOMPARE(RemoveInterruptedWrites(path.constData()), 1);
+        QCOMPARE(entries(), QStringList{"05.pavre"});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("#R03"));
     }
 
     void serialRoundTrip() {

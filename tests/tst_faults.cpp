@@ -4,16 +4,16 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
+#include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "rte/portselector.h"
-#include "rte/pty.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +58,10 @@ using fixture::knob;
 using fixture::knobAngles;
 using fixture::labelOf;
 
-QString stepPath(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
+using fixture::choosePort;
+using fixture::press;
+using fixture::selector;
+using fixture::stepPath;
 
 void writeProgram() {
     QVERIFY(QDir().mkpath("CODE"));
@@ -67,51 +73,33 @@ void writeProgram() {
 }
 
 // Every entry of CODE, hidden ones too, with its bytes: a leftover or a
-// changed file shows as a difference.
-QMap<QString, QByteArray> stepFiles() {
+// changed file shows as a difference. What is not a plain file, or is too
+// big to hold, stands as what it is.
+QMap<QString, QByteArray> stepFiles(const QString& folder = "CODE") {
     QMap<QString, QByteArray> files;
-    const QDir dir("CODE");
+    const QDir dir(folder);
     for (const QFileInfo& info :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QFile f(info.filePath());
-        files[info.fileName()] =
-            info.isDir() ? QByteArray("<folder>")
-                         : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+        QByteArray& seen = files[info.fileName()];
+        if (info.isSymLink())
+            seen = "<link to " + info.symLinkTarget().toUtf8() + ">";
+        else if (info.isDir())
+            seen = "<folder>";
+        else if (!info.isFile())
+            seen = "<not a file>";
+        else if (info.size() > (1 << 20))
+            seen = "<" + QByteArray::number(info.size()) + " bytes>";
+        else
+            seen = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     return files;
 }
-
-PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
-
-void choosePort(int port) {
-    selector()->refresh();
-    QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
-}
-
-void press(int control) { QTest::mouseClick(fixture::widget(control), Qt::LeftButton); }
 
 int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
 
 QString textBox() {
     return static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText();
-}
-
-// The look of the link (and of a stopped run): which controls take input,
-// the Link button's label and the lamps.
-void checkLook(bool up) {
-    for (int c : kLinkKnobs)
-        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
-    for (int c : kLinkOthers)
-        QVERIFY2(fixture::widget(c)->isEnabled() == up, qPrintable(QString::number(c)));
-    for (int c : kPortGroup)
-        QVERIFY2(fixture::widget(c)->isEnabled() == !up, qPrintable(QString::number(c)));
-    for (int c : {PANEL_LINK, PANEL_PERIOD, PANEL_STEPLIST, PANEL_RETSTEP, PANEL_QUIT})
-        QVERIFY2(fixture::widget(c)->isEnabled(), qPrintable(QString::number(c)));
-    QCOMPARE(labelOf(PANEL_LINK), up ? QByteArray("断开") : QByteArray("连接"));
-    QCOMPARE(intVal(PANEL_LINKLED), up ? 1 : 0);
-    QCOMPARE(intVal(PANEL_GOLED), 0);
-    QCOMPARE(labelOf(PANEL_GO), QByteArray("__GO"));
-    QCOMPARE(timerOn(PANEL_RUNTIMER), 0);
 }
 
 // What the event loop delivers while the program should be idle: socket
@@ -185,6 +173,11 @@ public:
     QString device() const {
         return simulated_ ? window_->device().devicePath()
                           : QString::fromStdString(pty_.pty.slavePath());
+    }
+    // Everything that arrived on a bare port, so far.
+    const QByteArray& received() {
+        texts();
+        return got_;
     }
     // Step texts that arrived whole, so far.
     int texts() {
@@ -276,7 +269,7 @@ private slots:
         const QString device = far.device();
         choosePort(far.port());
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QMap<QString, QByteArray> files = stepFiles();
         QList<Popup> before; // messages the scene itself brings
 
@@ -349,7 +342,7 @@ private slots:
             QTRY_COMPARE(timerOn(kChannels[2].timer), 0);
         }
 
-        checkLook(false);
+        fixture::checkLinkLook(false);
         if (scene == "run") {
             QCOMPARE(knobEnabled.first(), true); // the run was stopped first
             QCOMPARE(knobEnabled.last(), false);
@@ -378,7 +371,7 @@ private slots:
         QVERIFY(again.create());
         choosePort(again.port());
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
         press(PANEL_STEP);
         QTRY_COMPARE(again.texts(), 1);
@@ -430,7 +423,7 @@ private slots:
         QVERIFY(board.create());
         choosePort(board.port);
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         const QMap<QString, QByteArray> files = stepFiles();
         QVERIFY(files.contains("01.pavre"));
         press(PANEL_CREAT);
@@ -445,7 +438,7 @@ private slots:
         QVERIFY2(message.startsWith(prefix), qPrintable(message));
         QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(error))),
                  qPrintable(message));
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QCOMPARE(checkedItems(), QList<int>{1});
         QCOMPARE(stepFiles(), files);
         checkQuiet();
@@ -506,7 +499,7 @@ private slots:
         QCOMPARE(QString::fromStdString(ComPortDevice(port)), path);
 
         press(PANEL_LINK);
-        checkLook(false);
+        fixture::checkLinkLook(false);
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
         QVERIFY2(popups[0].second.contains(path) && popups[0].second.contains(advice),
@@ -526,9 +519,189 @@ private slots:
         field->selectAll();
         QTest::keyClicks(field, QString::fromStdString(board.pty.slavePath()));
         press(PANEL_LINK);
-        checkLook(true);
+        fixture::checkLinkLook(true);
         QCOMPARE(ComPort, board.port);
         QCOMPARE(popups.size(), 1);
+    }
+
+    // A step file that is not a plain file, is huge, cannot be read, or
+    // hides a jump behind a zero byte. 单步 plays it as what can be read of
+    // it (an empty step when nothing can), says once why it cannot be read,
+    // and the next press plays the next step at once; a run passes it by
+    // lap after lap and says so once. Nothing is opened that could wait or
+    // stream, and no step file changes.
+    void hostileStepFiles_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason");    // in the message; none for a file that can be read
+        QTest::addColumn<QByteArray>("played"); // what the hostile step sends
+        QTest::newRow("a FIFO") << "fifo"
+                                << "这不是一个普通文件" << QByteArray();
+        QTest::newRow("a link to /dev/zero") << "zero"
+                                             << "这不是一个普通文件" << QByteArray();
+        QTest::newRow("a sparse 2 GB file") << "huge"
+                                            << "" << QByteArray("#0P45 \r");
+        QTest::newRow("no read permission")
+            << "unreadable" << QString::fromLocal8Bit(std::strerror(EACCES)) << QByteArray();
+        QTest::newRow("a zero byte, then R05") << "zero byte"
+                                               << "" << QByteArray();
+    }
+    void hostileStepFiles() {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        QFETCH(QByteArray, played);
+        const QString path = stepPath(1);
+        QVERIFY(QFile::remove(path));
+        if (what == "fifo") {
+            QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0666), 0);
+        } else if (what == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (what == "zero byte")
+                f.write(QByteArray("\0R05", 4));
+            else
+                f.write("#0P45 ");
+            if (what == "huge")
+                QVERIFY(f.resize(qint64(2) << 30));
+            f.close();
+            if (what == "unreadable") {
+                QVERIFY(f.setPermissions({}));
+                if (::access(path.toLocal8Bit().constData(), R_OK) == 0)
+                    QSKIP("root reads any file: tst_faults_no_read_permission runs this as an "
+                          "ordinary user");
+            }
+        }
+        FarSide far(false);
+        QVERIFY(far.create());
+        choosePort(far.port());
+        press(PANEL_LINK);
+        fixture::checkLinkLook(true);
+        const QMap<QString, QByteArray> files = stepFiles();
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
+
+        press(PANEL_STEP);
+
+        QCOMPARE(checkedItems(), QList<int>{2});
+        QCOMPARE(textBox(), QString::fromLatin1(played.left(played.size() - 1)));
+        if (reason.isEmpty()) {
+            QCOMPARE(popups.size(), 0);
+        } else {
+            QCOMPARE(popups.size(), 1);
+            QCOMPARE(popups[0].first, QStringLiteral("读取步骤"));
+            const QString message = popups[0].second;
+            QVERIFY2(
+                message.startsWith("无法读取步骤文件 " + QDir::toNativeSeparators(path) + "：") &&
+                    message.contains(reason) && message.contains("空步骤"),
+                qPrintable(message));
+        }
+        // The next press takes effect: step 2 goes out whole.
+        const QByteArray step2 = kProgram[2].second + "\r";
+        press(PANEL_STEP);
+        QTRY_COMPARE(far.received(), played + step2);
+        QCOMPARE(checkedItems(), QList<int>{3});
+
+        // A run over steps 1 to 4 (the fourth jumps back to the first).
+        const int told = popups.size();
+        const qsizetype start = far.received().size();
+        CheckListItem(panelHandle, PANEL_STEPLIST, 0, 1);
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+        press(PANEL_GO);
+        QTRY_VERIFY_WITH_TIMEOUT(far.received().count('\r') >= 7, 20000); // three laps
+        press(PANEL_GO);
+        QTRY_COMPARE(intVal(PANEL_GOLED), 0);
+        QTRY_VERIFY(far.received().endsWith('\r'));
+        QCOMPARE(popups.size(), told + (reason.isEmpty() ? 0 : 1));
+        if (!reason.isEmpty())
+            QVERIFY2(popups.last().second.contains(reason) &&
+                         popups.last().second.contains("本次自动运行中不再提示"),
+                     qPrintable(popups.last().second));
+        const QByteArray lap = kProgram[0].second + "\r" + played + step2;
+        const QByteArray run = far.received().mid(start);
+        QVERIFY2(lap.repeated(run.size() / lap.size() + 1).startsWith(run), run.constData());
+        fixture::checkLinkLook(true);
+        QCOMPARE(stepFiles(), files);
+        checkQuiet();
+    }
+
+    // Saving a step whose file is a link: the link is replaced by a plain
+    // file holding the step, and nothing outside CODE is created or changed,
+    // whatever the link names.
+    void savesStayInCode_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("a link out of CODE") << "victim.txt" << false;
+        QTest::newRow("a link to a read-only file outside") << "victim.txt" << true;
+        QTest::newRow("a dangling link") << "missing.txt" << false;
+    }
+    void savesStayInCode() {
+        QFETCH(QString, target);
+        QFETCH(bool, readOnly);
+        QVERIFY(QDir().mkpath("outside"));
+        QFile victim("outside/victim.txt");
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("precious");
+        victim.close();
+        if (readOnly)
+            QVERIFY(victim.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QFile::Permissions permissions = victim.permissions();
+        QVERIFY(QFile::remove(stepPath(1)));
+        QVERIFY(QFile::link("../outside/" + target, stepPath(1)));
+        const QMap<QString, QByteArray> outside = stepFiles("outside");
+        QMap<QString, QByteArray> files = stepFiles();
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        press(PANEL_LINK);
+        SetCtrlVal(panelHandle, PANEL_ANGLE4, 33);
+        press(PANEL_CREAT);
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
+
+        press(PANEL_SAVE);
+
+        QCOMPARE(popups, QList<Popup>{});
+        QCOMPARE(checkedItems(), QList<int>{2});
+        const QByteArray saved = "#0090#1090#2090#3090#4033#5090";
+        QVERIFY(!QFileInfo(stepPath(1)).isSymLink());
+        files["01.pavre"] = saved;
+        QCOMPARE(stepFiles(), files);
+        QCOMPARE(stepFiles("outside"), outside);
+        QCOMPARE(victim.permissions(), permissions);
+        // And it plays from there.
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
+        press(PANEL_STEP);
+        QCOMPARE(board.read(31), saved + "\r");
+    }
+
+    // A save killed between writing and renaming leaves its temporary file;
+    // the next start removes it and the step is as it was. A save going on
+    // in another panel at that moment is left to finish.
+    void interruptedSaveClearedAtStart() {
+        const QMap<QString, QByteArray> files = stepFiles();
+        fixture::stopPanel();
+        QProcess killed;
+        killed.start(INTERRUPTED_WRITE_EXE, {stepPath(1), "#R04", "kill"});
+        QVERIFY(killed.waitForFinished(10000));
+        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        QProcess going;
+        going.start(INTERRUPTED_WRITE_EXE, {stepPath(3), "#R02", "hold"});
+        QVERIFY(going.waitForReadyRead(10000));
+        QCOMPARE(going.readLine(), QByteArray("writing\n"));
+        QCOMPARE(stepFiles().size(), files.size() + 2);
+
+        fixture::startPanel();
+
+        QMap<QString, QByteArray> now = stepFiles();
+        QCOMPARE(now.size(), files.size() + 1);
+        const QStringList names = now.keys();
+        QCOMPARE(names.filter(QRegularExpression("^03\\.pavre\\.saving-")).size(), 1);
+        going.closeWriteChannel();
+        QVERIFY(going.waitForFinished(10000));
+        QCOMPARE(going.exitCode(), 0);
+        QMap<QString, QByteArray> expected = files;
+        expected["03.pavre"] = "#R02";
+        QCOMPARE(stepFiles(), expected);
+        QCOMPARE(popups, QList<Popup>{});
     }
 };
 

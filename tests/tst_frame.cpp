@@ -1,6 +1,7 @@
 // The servo command frame: its five bytes for any channel and angle, and
 // frames on a real port arriving back to back.
 
+#include "app/panel/state.h"
 #include "fixture.h"
 #include "link/frame.h"
 #include "rte/rs232.h"

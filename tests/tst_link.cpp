@@ -1,7 +1,8 @@
 // The servo link: connecting and disconnecting with the Link button, the
 // receive handler, the port selector, and every way a port can fail.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
@@ -33,12 +34,9 @@
 
 namespace {
 
-PortSelector* selector() { return static_cast<PortSelector*>(fixture::widget(PANEL_COMPORT)); }
-
-void choosePort(int port) {
-    selector()->refresh();
-    QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
-}
+using fixture::checkLinkLook;
+using fixture::choosePort;
+using fixture::selector;
 
 // Whether the panel's side of a pseudo-terminal is open: the master side
 // reports a hang-up while no one holds the device.
@@ -46,44 +44,6 @@ bool deviceHeld(const fixture::Board& board) {
     pollfd p{board.pty.masterFd(), POLLIN, 0};
     poll(&p, 1, 0);
     return !(p.revents & POLLHUP);
-}
-
-// The two looks of the panel, control by control.
-void checkLook(bool up) {
-    struct Row {
-        int control;
-        const char* name;
-        bool dimmedDown, dimmedUp;
-    };
-    static const Row rows[] = {
-        {PANEL_ANGLE0, "knob 0", true, false},
-        {PANEL_ANGLE1, "knob 1", true, false},
-        {PANEL_ANGLE2, "knob 2", true, false},
-        {PANEL_ANGLE3, "knob 3", true, false},
-        {PANEL_ANGLE4, "knob 4", true, false},
-        {PANEL_ANGLE5, "knob 5", true, false},
-        {PANEL_ALLM, "centre all", true, false},
-        {PANEL_CREAT, "generate", true, false},
-        {PANEL_RUTREN, "return", true, false},
-        {PANEL_SAVE, "save", true, false},
-        {PANEL_STEP, "step", true, false},
-        {PANEL_CODEBOX, "text box", true, false},
-        {PANEL_GO, "GO", true, false},
-        {PANEL_LINK, "link", false, false},
-        {PANEL_PERIOD, "period", false, false},
-        {PANEL_COMPORT, "port", false, true},
-        {PANEL_PORTSET, "baud", false, true},
-        {PANEL_STEPLIST, "steps", false, false},
-        {PANEL_RETSTEP, "return step", false, false},
-        {PANEL_QUIT, "quit", false, false},
-    };
-    for (const Row& r : rows)
-        QVERIFY2(fixture::intAttr(r.control, ATTR_DIMMED) ==
-                     ((up ? r.dimmedUp : r.dimmedDown) ? 1 : 0),
-                 r.name);
-    QCOMPARE(QString::fromUtf8(fixture::labelOf(PANEL_LINK)),
-             up ? QStringLiteral("断开") : QStringLiteral("连接"));
-    QCOMPARE(fixture::linkState(), up ? 1 : 0);
 }
 
 // Everything on the panel that bytes from the board must never change.
@@ -141,11 +101,11 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         choosePort(board.port);
-        checkLook(false);
+        checkLinkLook(false);
         QVERIFY(!deviceHeld(board));
 
         fixture::pressLink();
-        checkLook(true);
+        checkLinkLook(true);
         QCOMPARE(ComPort, board.port);
         QVERIFY(deviceHeld(board));
         QCOMPARE(ComWrtByte(ComPort, '#'), 1);
@@ -156,14 +116,14 @@ private slots:
         QCOMPARE(GetInQLen(ComPort), 0);
 
         fixture::pressLink();
-        checkLook(false);
+        checkLinkLook(false);
         QVERIFY(!deviceHeld(board));
         QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
 
         // And up again: the press can be repeated as often as the operator likes.
         fixture::pressLink();
-        checkLook(true);
+        checkLinkLook(true);
         QVERIFY(deviceHeld(board));
     }
 
@@ -202,7 +162,7 @@ private slots:
         choosePort(board.port);
         for (int event : {EVENT_LEFT_CLICK, EVENT_GOT_FOCUS, EVENT_LOST_FOCUS, EVENT_KEYPRESS})
             QCOMPARE(LinkCBK(panel, PANEL_LINK, event, nullptr, 0, 0), 0);
-        checkLook(false);
+        checkLinkLook(false);
         QVERIFY(!deviceHeld(board));
     }
 
@@ -265,7 +225,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(GetInQLen(ComPort) < 1 << 20);
         fixture::pressLink();
-        checkLook(false);
+        checkLinkLook(false);
         stop = true;
         flood.join();
     }
@@ -344,7 +304,7 @@ private slots:
         choosePort(port);
         fixture::Popups popups;
         fixture::pressLink();
-        checkLook(false);
+        checkLinkLook(false);
         QCOMPARE(ComWrtByte(port, '#'), int(RTE_ERR_BAD_PORT));
         QCOMPARE(popups.seen.size(), 1);
         const QString message = popups.seen[0].second;
@@ -360,7 +320,7 @@ private slots:
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));
             fixture::pressLink();
-            checkLook(true);
+            checkLinkLook(true);
             QCOMPARE(popups.seen.size(), 1);
         }
     }
@@ -375,7 +335,7 @@ private slots:
         selector()->clear();
         fixture::Popups popups;
         fixture::pressLink();
-        checkLook(false);
+        checkLinkLook(false);
         QVERIFY(!deviceHeld(board));
         QCOMPARE(popups.seen.size(), 1);
         QVERIFY2(popups.seen[0].second.contains("没有选择串口"), qPrintable(popups.seen[0].second));
@@ -389,11 +349,11 @@ private slots:
         const QString device = QString::fromStdString(board.pty.slavePath());
         choosePort(board.port);
         fixture::pressLink();
-        checkLook(true);
+        checkLinkLook(true);
         fixture::Popups popups;
         board.pty.close();
         QTRY_COMPARE(fixture::linkState(), 0);
-        checkLook(false);
+        checkLinkLook(false);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
         const QString message = popups.seen[0].second;
@@ -413,7 +373,7 @@ private slots:
         QVERIFY(again.create());
         choosePort(again.port);
         fixture::pressLink();
-        checkLook(true);
+        checkLinkLook(true);
         QCOMPARE(popups.seen.size(), 1);
     }
 
@@ -484,7 +444,7 @@ private slots:
         QVERIFY(popups.seen.isEmpty());
         QVERIFY(box->lineEdit()->text().contains(typedPath));
         fixture::pressLink();
-        checkLook(true);
+        checkLinkLook(true);
         QVERIFY(deviceHeld(typed));
 
         // Typed and left without Enter: the port the field shows is the one

@@ -1,12 +1,13 @@
 // The traffic monitor: what it shows of the bytes sent and drained, its
 // rates, clearing and saving, and opening it from the panel.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
-#include "rte/monitor.h"
-#include "rte/monitorwindow.h"
+#include "app/monitor/monitor.h"
+#include "app/monitor/monitorwindow.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -93,6 +94,20 @@ private slots:
         QVERIFY2(rate.contains(QStringLiteral("发送 30 B/s")) && rate.contains("9600") &&
                      rate.contains("960 B/s") && rate.contains("3%"),
                  qPrintable(rate));
+    }
+
+    // Opened on a connected port before any byte has moved, the monitor
+    // says which device is open; with none open, it says so.
+    void namesTheOpenPort() {
+        const QString device = QString::fromStdString(board.pty.slavePath());
+        QString rate = monitor->rateText();
+        QVERIFY2(rate.contains(device + QStringLiteral(" 已打开")) && rate.contains("9600"),
+                 qPrintable(rate));
+        CloseCom(board.port);
+        rate = monitor->rateText();
+        QVERIFY2(rate.contains(QStringLiteral("端口未打开")) && !rate.contains(device),
+                 qPrintable(rate));
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
     }
 
     void clearAndSave() {

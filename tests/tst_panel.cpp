@@ -2,7 +2,8 @@
 // map with its identifier, kind and callback, and the look at start.
 
 #include "app/callbacks.h"
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
@@ -19,7 +20,9 @@
 #include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +77,9 @@ private slots:
             {PANEL_PERIOD, "PANEL_PERIOD", "QDoubleSpinBox", "", false},
             {PANEL_GOLED, "PANEL_GOLED", "Led", "", false},
             {PANEL_RUNTIMER, "PANEL_RUNTIMER", "TimerControl", "TIMERMCBK", false},
+            {PANEL_OPENPROGRAM, "PANEL_OPENPROGRAM", "QPushButton", "OpenProgramCBK", false},
+            {PANEL_SETTINGS, "PANEL_SETTINGS", "QPushButton", "SettingsCBK", false},
+            {PANEL_MOVETIMER, "PANEL_MOVETIMER", "TimerControl", "MOVETIMERCBK", false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
@@ -107,7 +113,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 29);
+        QCOMPARE(withId, 32);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }
@@ -131,7 +137,10 @@ private slots:
             int checked = -1;
             IsListItemChecked(panel, PANEL_STEPLIST, i, &checked);
             QCOMPARE(checked, i == 0 ? 1 : 0);
-            QVERIFY(list->item(i)->text().endsWith(QString::number(i + 1)));
+            // The label, then what the step holds: nothing yet.
+            QVERIFY2(list->item(i)->text().startsWith(QStringLiteral("步骤 %1").arg(i + 1)),
+                     qPrintable(list->item(i)->text()));
+            QVERIFY(list->item(i)->text().endsWith(QStringLiteral("空")));
         }
         for (int knob :
              {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2, PANEL_ANGLE3, PANEL_ANGLE4, PANEL_ANGLE5}) {
@@ -160,6 +169,39 @@ private slots:
         QCOMPARE(interval, 0.05);
     }
 
+    // At the size the panel opens with, a whole generated pose shows in the
+    // instruction box and a whole pose reading in the step list, without
+    // scrolling sideways; a larger window gives its room to the knobs, the
+    // list and the box, and a smaller one than the panel opens with is not
+    // allowed.
+    void roomForTheInstruction() {
+        QWidget* root = rte::panelWidget(panel);
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        auto* box = static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX));
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        ResetTextBox(panel, PANEL_CODEBOX, "#0180#1180#2180#3180#4180#5180");
+        const QString reading =
+            list->item(19)->text().section("  ", 0, 0) + "  0:180 1:180 2:180 3:180 4:180 5:180";
+        ReplaceListItem(panel, PANEL_STEPLIST, 19, reading.toUtf8().constData());
+        QApplication::processEvents();
+        QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+        const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        QVERIFY2(list->fontMetrics().horizontalAdvance(reading) + indicator <
+                     list->viewport()->width(),
+                 qPrintable(QString::number(list->viewport()->width())));
+
+        const QSize knob = fixture::widget(PANEL_ANGLE3)->size();
+        const QSize listSize = list->size();
+        const int boxWidth = box->width();
+        root->resize(root->width() + 400, root->height() + 300);
+        QApplication::processEvents();
+        QVERIFY(fixture::widget(PANEL_ANGLE3)->width() > knob.width() + 50);
+        QVERIFY(fixture::widget(PANEL_ANGLE3)->height() > knob.height() + 50);
+        QVERIFY(list->height() > listSize.height() + 150);
+        QVERIFY(box->width() > boxWidth + 100);
+        QVERIFY(root->minimumSizeHint().width() >= box->minimumWidth());
+    }
+
     // What a screen reader or a GUI robot finds.
     void accessibility() {
         const int knobs[] = {PANEL_ANGLE0, PANEL_ANGLE1, PANEL_ANGLE2,
@@ -177,8 +219,17 @@ private slots:
             QAccessible::queryAccessibleInterface(fixture::widget(PANEL_LINKLED));
         QCOMPARE(led->role(), QAccessible::CheckBox);
         QVERIFY(!led->state().checked);
+        QVERIFY(led->state().readOnly);
         SetCtrlVal(panel, PANEL_LINKLED, 1);
         QVERIFY(led->state().checked);
+        // A lamp only shows: nothing toggles it but the program.
+        QVERIFY(!led->actionInterface() || led->actionInterface()->actionNames().isEmpty());
+        if (led->actionInterface())
+            led->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        auto* lamp = static_cast<QAbstractButton*>(fixture::widget(PANEL_LINKLED));
+        lamp->click();
+        QApplication::processEvents();
+        QVERIFY(lamp->isChecked());
         QAccessibleInterface* go = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
         SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
         QCOMPARE(go->text(QAccessible::Name), QStringLiteral("STOP"));

@@ -1,11 +1,12 @@
 // Playing recorded steps: the frame parser, one step read from its file and
 // executed, the automatic run with GO/STOP and the single step.
 
-#include "app/controls.h"
-#include "app/groups.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
+#include "control/knobs.h"
 #include "fixture.h"
-#include "link/channels.h"
 #include "link/frame.h"
 #include "playback/player.h"
 #include "playback/run.h"
@@ -40,16 +41,8 @@ QString describe(const std::vector<AppliedFrame>& frames) {
     return parts.join(' ');
 }
 
-QString stepPath(int step) {
-    return QStringLiteral("CODE/%1%2.pavre").arg(step / 10).arg(step % 10);
-}
-
-void writeStep(int step, const QByteArray& bytes) {
-    QDir().mkpath("CODE");
-    QFile f(stepPath(step));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using fixture::stepPath;
+using fixture::writeStep;
 
 int highlightedItem() {
     int index = -2;
@@ -139,7 +132,6 @@ private slots:
         QVERIFY(board->create());
         QCOMPARE(OpenComConfig(board->port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         ComPort = board->port;
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
     }
     void cleanup() {
         CloseCom(board->port);
@@ -189,6 +181,29 @@ private slots:
         QCOMPARE(describe(ParseFrames(text.constData(), static_cast<int>(text.size()))), frames);
     }
 
+    // Both kinds of frame that move knobs when a step is played, in the
+    // order in which they take effect.
+    void playedFrames_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("frames");
+        QTest::newRow("generated pose")
+            << QByteArray("#0120#1045#2135#3060#4090#5010") << "0:120 1:45 2:135 3:60 4:90 5:10";
+        QTest::newRow("centred") << kMotion << "0:90 1:90 2:90 3:90 4:90 5:90";
+        QTest::newRow("a frame takes effect at its last digit") << QByteArray("#01234") << "0:123";
+        QTest::newRow("too short") << QByteArray("#012 #3") << "";
+        QTest::newRow("channels beyond 5 are listed") << QByteArray("#9180#6000") << "9:180 6:0";
+        QTest::newRow("a hash opens afresh") << QByteArray("##0120#R01") << "0:120";
+        QTest::newRow("groups are no servo frames") << QByteArray("#0P90 #12P30 ") << "0:90 12:30";
+        QTest::newRow("mixed, in order")
+            << QByteArray("#0P30 #0150#1P20 #1010 ") << "0:30 0:150 1:20 1:10";
+        QTest::newRow("digits before a P") << QByteArray("#1090P5 ") << "1:90 1090:5";
+    }
+    void playedFrames() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, frames);
+        QCOMPARE(describe(PlayedFrames(text.constData(), static_cast<int>(text.size()))), frames);
+    }
+
     // One step read from its file and executed: what is shown, what the knobs
     // do, the exact bytes on the port and where the check mark goes.
     void stepFiles_data() {
@@ -197,48 +212,65 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("shown");
         QTest::addColumn<QList<int>>("knobs");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fault"); // what StepByStep says of the read
 
         const QByteArray cut90 = QByteArray(84, 'x') + "#1P45 ";
         const QByteArray binary("#3P77\xA0\x85\xFF\x01\x7Fz\t~", 12);
         QTest::newRow("missing") << "nothing" << QByteArray() << QList<QByteArray>{} << kCentred
-                                 << QByteArray();
-        QTest::newRow("unreadable")
-            << "folder" << QByteArray() << QList<QByteArray>{} << kCentred << QByteArray();
+                                 << QByteArray() << 0;
+        QTest::newRow("a folder") << "folder" << QByteArray() << QList<QByteArray>{} << kCentred
+                                  << QByteArray() << int(RTE_ERR_NOT_REGULAR_FILE);
         QTest::newRow("empty") << "file" << QByteArray() << QList<QByteArray>{} << kCentred
-                               << QByteArray();
+                               << QByteArray() << 0;
         QTest::newRow("generated motion instruction")
-            << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r";
+            << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r" << 0;
         QTest::newRow("frames, no line end")
             << "file" << QByteArray("#0P30 #5P150 #2P10") << QList<QByteArray>{"#0P30 #5P150 #2P10"}
-            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r");
+            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r") << 0;
+        QTest::newRow("generated pose") << "file" << QByteArray("#0120#1045#2135#3060#4090#5010")
+                                        << QList<QByteArray>{"#0120#1045#2135#3060#4090#5010"}
+                                        << QList<int>{120, 45, 135, 60, 90, 10}
+                                        << QByteArray("#0120#1045#2135#3060#4090#5010\r") << 0;
         QTest::newRow("CR LF, later lines unread")
-            << "file" << QByteArray("#1P40 \r\n#2P50 \r\n") << QList<QByteArray>{"#1P40 ", ""}
-            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+            << "file" << QByteArray("#1P40 \r\n#2P50 \r\n") << QList<QByteArray>{"#1P40 "}
+            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r") << 0;
+        QTest::newRow("CR LF, empty first line")
+            << "file" << QByteArray("\r\n#1P40 \r\n") << QList<QByteArray>{} << kCentred
+            << QByteArray() << 0;
+        QTest::newRow("CR LF after 89 bytes") << "file" << QByteArray(89, 'x') + "\r\n"
+                                              << QList<QByteArray>{QByteArray(89, 'x')} << kCentred
+                                              << QByteArray(89, 'x') + "\r" << 0;
         QTest::newRow("LF") << "file" << QByteArray("#1P40 \n#2P50 ") << QList<QByteArray>{"#1P40 "}
-                            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r");
+                            << QList<int>{90, 40, 90, 90, 90, 90} << QByteArray("#1P40 \r") << 0;
         QTest::newRow("lone CR ends the played line")
             << "file" << QByteArray("#0P20 \r#1P30 ") << QList<QByteArray>{"#0P20 ", "#1P30 "}
-            << QList<int>{20, 90, 90, 90, 90, 90} << QByteArray("#0P20 \r");
+            << QList<int>{20, 90, 90, 90, 90, 90} << QByteArray("#0P20 \r") << 0;
         QTest::newRow("longer than 90 bytes")
             << "file" << cut90 + "#2P10 \n"
-            << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r";
+            << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r" << 0;
         QTest::newRow("90 bytes cut inside a frame")
             << "file" << QByteArray(85, 'x') + "#1P45 "
             << QList<QByteArray>{QByteArray(85, 'x') + "#1P45"} << kCentred
-            << QByteArray(85, 'x') + "#1P45\r";
+            << QByteArray(85, 'x') + "#1P45\r" << 0;
         QTest::newRow("binary") << "file" << binary << QList<QByteArray>{binary}
-                                << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r";
+                                << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r" << 0;
         QTest::newRow("zero byte ends the text")
             << "file" << QByteArray("#0P60\0#1P70 ", 12) << QList<QByteArray>{"#0P60"} << kCentred
-            << QByteArray("#0P60\r");
+            << QByteArray("#0P60\r") << 0;
+        QTest::newRow("zero byte first, then a return")
+            << "file" << QByteArray("\0R05", 4) << QList<QByteArray>{} << kCentred << QByteArray()
+            << 0;
+        QTest::newRow("a return past the line's end")
+            << "file" << QByteArray("\nR05") << QList<QByteArray>{} << kCentred << QByteArray()
+            << 0;
         QTest::newRow("angles beyond the knobs")
             << "file" << QByteArray("#4P999 #3P4294967206 ")
             << QList<QByteArray>{"#4P999 #3P4294967206 "} << QList<int>{90, 90, 90, 0, 180, 90}
-            << QByteArray("#4P999 #3P4294967206 \r");
+            << QByteArray("#4P999 #3P4294967206 \r") << 0;
         QTest::newRow("channels beyond 5, a repeated channel")
             << "file" << QByteArray("#6P10 #2P5 #10P20 #2P6 ")
             << QList<QByteArray>{"#6P10 #2P5 #10P20 #2P6 "} << QList<int>{90, 90, 6, 90, 90, 90}
-            << QByteArray("#6P10 #2P5 #10P20 #2P6 \r");
+            << QByteArray("#6P10 #2P5 #10P20 #2P6 \r") << 0;
     }
     void stepFiles() {
         QFETCH(QString, as);
@@ -246,6 +278,7 @@ private slots:
         QFETCH(QList<QByteArray>, shown);
         QFETCH(QList<int>, knobs);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, fault);
         QDir().mkpath("CODE");
         if (as == "file")
             writeStep(6, content);
@@ -256,7 +289,7 @@ private slots:
         ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
         selectStep(6, 11);
 
-        StepByStep();
+        QCOMPARE(StepByStep().status, fault);
 
         QCOMPARE(boxLines(), shown);
         QCOMPARE(knobAngles(), knobs);
@@ -468,6 +501,33 @@ private slots:
         QCOMPARE(knobAngles()[3], 33);
         QCOMPARE(fixture::checkedItems(), QList<int>{3});
         QCOMPARE(intVal(PANEL_GOLED), 0);
+    }
+
+    // Knobs left under keyboard control, their timers running, do not undo
+    // a played pose: the knobs follow it, and their timers send nothing
+    // until a key moves them again.
+    void keyboardKnobsKeepAPlayedPose() {
+        undimLinkGroup();
+        for (int c : {0, 1}) {
+            QWidget* k = fixture::widget(kChannels[c].knob);
+            k->setFocus();
+            QTest::keyClick(k, Qt::Key_Return);
+            QTest::keyClick(k, Qt::Key_Right);
+            QCOMPARE(rte::fireTimer(panelHandle, kChannels[c].timer), 1);
+        }
+        QCOMPARE(sent(), QByteArray("#0091#1091"));
+        const QByteArray pose = "#0120#1045#2135#3060#4090#5010";
+        writeStep(0, pose);
+        selectStep(0, 0);
+        QTest::keyClick(fixture::widget(PANEL_STEP), Qt::Key_Space);
+        QCOMPARE(knobAngles(), (QList<int>{120, 45, 135, 60, 90, 10}));
+        for (int t = 0; t < 3; ++t)
+            for (int c : {0, 1})
+                QCOMPARE(rte::fireTimer(panelHandle, kChannels[c].timer), 1);
+        QCOMPARE(sent(), pose + "\r");
+        QTest::keyClick(fixture::widget(PANEL_ANGLE1), Qt::Key_Right);
+        rte::fireTimer(panelHandle, kChannels[1].timer);
+        QCOMPARE(sent(), QByteArray("#1046"));
     }
 
     // Only the event in each callback's row acts.

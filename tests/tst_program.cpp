@@ -1,10 +1,13 @@
 // The real program's exit codes when it cannot start: a panel form that is
 // missing or broken, and no display to open.
 
+#include "fixture.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -13,15 +16,23 @@ struct Result {
     QString stderrText;
 };
 
-// Runs a copy of the program from a folder holding only the given form.
-Result runWithForm(const QByteArray* form, const QProcessEnvironment& env) {
+// Runs a copy of the program from a folder holding only the given form:
+// as a file ("file"), as the start of a sparse file of 300 MB ("huge"), as a
+// FIFO that nobody writes ("fifo"), or none at all.
+Result runWithForm(const QByteArray* form, const QProcessEnvironment& env,
+                   const QString& as = "file") {
     QTemporaryDir dir;
     const QString exe = dir.filePath("kestrap");
     QFile::copy(KESTRAP_EXE, exe);
-    if (form) {
-        QFile f(dir.filePath("Kestrap.uir"));
+    const QString path = dir.filePath("Kestrap.uir");
+    if (as == "fifo") {
+        ::mkfifo(QFile::encodeName(path).constData(), 0666);
+    } else if (form) {
+        QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(*form);
+        if (as == "huge")
+            f.resize(qint64(300) << 20);
     }
     QProcess p;
     p.setProcessEnvironment(env);
@@ -53,38 +64,75 @@ class ProgramTest : public QObject {
 
 private slots:
     void brokenForm_data() {
-        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("as"); // see runWithForm; "missing" for no form at all
         QTest::addColumn<QByteArray>("form");
         QTest::addColumn<QString>("reason");
         const QByteArray real = realForm();
-        QTest::newRow("missing") << false << QByteArray() << "cannot be read";
-        QTest::newRow("truncated") << true << real.left(real.size() - 200) << "malformed";
-        QTest::newRow("empty") << true << QByteArray() << "empty";
+        QTest::newRow("missing") << "missing" << QByteArray() << "cannot be read";
+        QTest::newRow("truncated") << "file" << real.left(real.size() - 200) << "malformed";
+        QTest::newRow("empty") << "file" << QByteArray() << "empty";
         QByteArray unknown = real;
         unknown.replace("QUITCBK", "QUITTCBK");
-        QTest::newRow("unknown callback") << true << unknown << "QUITTCBK";
+        QTest::newRow("unknown callback") << "file" << unknown << "QUITTCBK";
+        // Forms that are not the panel's, or are made to hurt: each refused
+        // before a window shows, in bounded time and memory.
+        QTest::newRow("missing the run timer") << "file" << fixture::withoutWidget(real, "runTimer")
+                                               << "no control with identifier 33";
+        QByteArray wrongKind = real;
+        wrongKind.replace("<string>SaveCBK</string>", "<string>Timer3CBK</string>");
+        QTest::newRow("a callback on the wrong kind of control")
+            << "file" << wrongKind << "its callback Timer3CBK is for a timer";
+        QTest::newRow("widgets nested 30,000 deep")
+            << "file" << fixture::deepForm(30000) << "nested deeper than";
+        QTest::newRow("many small entity expansions")
+            << "file"
+            << fixture::entityForm("<!ENTITY a \"" + QByteArray(4000, 'x') + "\">",
+                                   QByteArray("&a;").repeated(200000))
+            << "entities expand to more than";
+        QTest::newRow("a 300 MB form") << "huge" << real << "more than a form can be";
+        QTest::newRow("a FIFO") << "fifo" << QByteArray() << "not a regular file";
     }
     void brokenForm() {
-        QFETCH(bool, present);
+        QFETCH(QString, as);
         QFETCH(QByteArray, form);
         QFETCH(QString, reason);
-        const Result r = runWithForm(present ? &form : nullptr, offscreen());
+        const Result r = runWithForm(as == "missing" ? nullptr : &form, offscreen(), as);
         QCOMPARE(r.code, 255); // main returned -1
         const QStringList lines = r.stderrText.trimmed().split('\n');
         QVERIFY2(r.stderrText.contains("Kestrap.uir") && r.stderrText.contains(reason),
                  qPrintable(r.stderrText));
         QCOMPARE(lines.filter("Kestrap.uir").size(), 1);
+        QVERIFY2(lines.filter("Kestrap.uir")[0].startsWith("kestrap: cannot load the panel: "),
+                 qPrintable(r.stderrText));
     }
 
+    // One line that says what is missing and how to start the panel, and
+    // none of the toolkit's own advice, which is to reinstall.
+    void noDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("DISPLAY not set") << QString() << "DISPLAY is not set";
+        QTest::newRow("nothing at DISPLAY") << ":64999"
+                                            << "nothing answers at DISPLAY=:64999";
+    }
     void noDisplay() {
+        QFETCH(QString, display);
+        QFETCH(QString, says);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         const QByteArray form = realForm();
         const Result r = runWithForm(&form, env);
-        QCOMPARE(r.code, 255);
-        QVERIFY2(r.stderrText.contains("cannot start"), qPrintable(r.stderrText));
+        QCOMPARE(r.code, 255); // main returned -1
+        const QStringList lines = r.stderrText.trimmed().split('\n');
+        QVERIFY2(lines.size() == 1, qPrintable(r.stderrText));
+        QVERIFY2(lines[0].startsWith("kestrap: no display was found") && lines[0].contains(says) &&
+                     lines[0].contains("desktop session"),
+                 qPrintable(r.stderrText));
+        QVERIFY2(!r.stderrText.contains("einstall"), qPrintable(r.stderrText));
     }
 };
 

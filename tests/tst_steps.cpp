@@ -2,7 +2,8 @@
 // knobs, composing a return instruction, and saving the text box's first line
 // as the current step's file.
 
-#include "app/controls.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "rte/ui.h"
@@ -64,7 +65,7 @@ void markStep(int item, int highlighted = 10) {
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, highlighted);
 }
 
-QString stepName(int step) { return QStringLiteral("CODE/%1.pavre").arg(step, 2, 10, QChar('0')); }
+using fixture::stepPath;
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -187,14 +188,14 @@ private slots:
         QFETCH(int, next);
         QFETCH(bool, lastStep);
         if (!before.isNull())
-            writeFile(work->file(stepName(step)), before);
+            writeFile(work->file(stepPath(step)), before);
         ResetTextBox(panelHandle, PANEL_CODEBOX, text.constData());
         markStep(item);
         const QList<int> checkedBefore = fixture::checkedItems();
 
         press(PANEL_SAVE);
 
-        QCOMPARE(contents(work->file(stepName(step))), bytes);
+        QCOMPARE(contents(work->file(stepPath(step))), bytes);
         QCOMPARE(QDir(work->file("CODE")).entryList(QDir::Files | QDir::Hidden).size(), 1);
         if (next < 0) {
             QCOMPARE(fixture::checkedItems(), checkedBefore);
@@ -272,7 +273,7 @@ private slots:
         QFETCH(QString, obstacle);
         QFETCH(QByteArray, text);
         QFETCH(int, item);
-        const QString step = stepName(item);
+        const QString step = stepPath(item);
         const QString kept = work->file(obstacle == "file" ? "CODE" : step);
         const QByteArray old = "#R05 an older, longer step";
         if (obstacle == "folder")
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(saved[1], QByteArray("#0030#1040#2050#3060#4070#5080"));
         QCOMPARE(saved[5], QByteArray("#R02"));
         for (int step = 0; step < saved.size(); ++step)
-            QCOMPARE(contents(work->file(stepName(step))), saved[step]);
+            QCOMPARE(contents(work->file(stepPath(step))), saved[step]);
         QCOMPARE(QDir(work->file("CODE")).entryList(QDir::Files).size(), saved.size());
         QCOMPARE(fixture::checkedItems(), QList<int>{6});
         QCOMPARE(currentItem(), 6);

@@ -5,3 +5,14 @@
 // Every control callback of the main panel, by the name the form gives it.
 extern const CallbackEntry kCallbackTable[];
 extern const int kCallbackCount;
+
+// Every control the logic addresses: its kind and the callback it carries.
+// A form without one of them is not this panel.
+extern const RequiredControl kRequiredControls[];
+extern const int kRequiredControlCount;
+
+// Makes the callbacks and the controls the logic needs known to the engine
+// (before the panel is loaded) and lets the parts that must hear of each
+// other do so: a lost link stops an automatic run, and a link that goes down
+// ends a paced move.
+void RegisterPanelCallbacks();

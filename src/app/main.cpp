@@ -1,17 +1,28 @@
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "callbacks.h"
-#include "controls.h"
+#include "program.h"
+#include "settings.h"
 #include "shell.h"
 
+#include "app/monitor/monitor.h"
 #include "board/simboard.h"
-#include "rte/monitor.h"
 #include "rte/ui.h"
 
 #include <cstdio>
 
 int main(int, char* argv[]) {
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
+    SetProgramName("kestrap", "Kestrap");
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) {
+        // The toolkit's own advice (to reinstall) would be wrong here.
+        std::fprintf(stderr,
+                     "kestrap: no display was found (%s): start the panel from a desktop "
+                     "session, or set DISPLAY to a running X display (for example "
+                     "DISPLAY=:0 kestrap)\n",
+                     InitErrorText());
         return -1;
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    }
+    RegisterPanelCallbacks();
     // Before the panel, so that its port selector starts on the board. A
     // system without one still has its real ports.
     StartSimulatedBoard();
@@ -21,10 +32,15 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
+    // Before the window shows, so that it opens where and as it was left.
+    RestoreSettings();
+    OpenStartProgram();
+    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
     EnableTrafficMonitor(panelHandle);
     RunUserInterface();
+    CloseProgram();
     DiscardPanel(panelHandle);
     return 0;
 }

@@ -1,24 +1,29 @@
 #include "shell.h"
 
-#include "controls.h"
-#include "groups.h"
-#include "link/frame.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
+#include "control/move.h"
+#include "motionsettings.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
-
-int panelHandle = 0;
+#include "settings.h"
+#include "steps/stepfile.h"
 
 void init() {
     for (int knob : kLinkKnobs)
         EnableExtendedMouseEvents(panelHandle, knob, 0.1);
     SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
     SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
+    RemoveInterruptedSaves();
+    LoadMotionSettings();
 }
 
 int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    StopMove(); // no frame of a move goes out after Quit
+    KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);
     QuitUserInterface(0);

@@ -2,10 +2,11 @@
 
 // Start-up, panel set-up and quitting.
 
-extern int panelHandle; // the main panel, valid from start-up to the end of the event loop
-
-// Turns on the knobs' extended mouse events; called once, after the panel is
-// shown and before the event loop starts.
+// Turns on the knobs' extended mouse events, clears away what saves that
+// were cut short left and reads the program's motion settings; called once,
+// after the panel is shown and before the event loop starts.
 void init();
 
+// On commit: keeps the panel's settings for the next run, closes the port
+// and ends the event loop.
 int QUITCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

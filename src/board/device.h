@@ -16,7 +16,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include "rte/pty.h"
+#include "board/pty.h"
 #endif
 
 class QSocketNotifier;

@@ -7,3 +7,8 @@
 // Returns the board's port number, or a negative status where the system
 // has no pseudo-terminals (Windows) or refuses one.
 int StartSimulatedBoard();
+
+// The board's window opens beside this panel where the screen has room, and
+// otherwise over the panel's side away from the given controls, which it
+// never covers. Until this is called it opens beside the active window.
+void PlaceSimulatedBoardBy(int panel, const int* keepVisible, int count);

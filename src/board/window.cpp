@@ -3,6 +3,7 @@
 #include "simboard.h"
 
 #include "rte/status.h"
+#include "rte/testing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -433,17 +434,8 @@ void BoardWindow::lineOpened() {
     log(QStringLiteral("面板打开了端口"));
     refresh();
     if (!isVisible()) {
-        // Beside the panel, which is the active window as it connects.
         if (!placed_) {
-            if (QWidget* panel = QApplication::activeWindow(); panel && panel != this) {
-                QPoint at = panel->frameGeometry().topRight() + QPoint(8, 0);
-                if (const QScreen* screen = panel->screen()) {
-                    const QRect room = screen->availableGeometry();
-                    if (at.x() + width() > room.right())
-                        at.setX(std::max(room.left(), room.right() - width()));
-                }
-                move(at);
-            }
+            place();
             placed_ = true;
         }
         show();
@@ -536,6 +528,71 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void BoardWindow::placeBy(int panel, std::vector<int> keepVisible) {
+    besidePanel_ = panel;
+    keepVisible_ = std::move(keepVisible);
+}
+
+// Once, as the window first opens: from then on it stays where the operator
+// puts it. The panel is the active window as it connects when none is named.
+void BoardWindow::place() {
+    QWidget* panel = besidePanel_ ? rte::panelWidget(besidePanel_) : QApplication::activeWindow();
+    if (!panel || panel == this || !panel->isVisible())
+        return;
+    const QScreen* screen = panel->screen();
+    if (!screen)
+        return;
+    QRect keep;
+    for (int control : keepVisible_)
+        if (const QWidget* w = rte::controlWidget(besidePanel_, control); w && w->isVisible())
+            keep |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    // Before it is shown the window has no frame of its own yet, and it may
+    // still grow to what its contents need; the panel's frame tells how
+    // large the window manager makes one.
+    const QRect frame = panel->frameGeometry();
+    const QSize margins = frame.size() - panel->geometry().size();
+    const QSize shown = size().expandedTo(minimumSizeHint());
+    move(placeBeside(screen->availableGeometry(), frame, keep, shown + margins));
+}
+
+QPoint placeBeside(const QRect& room, const QRect& panel, const QRect& keepVisible,
+                   const QSize& size) {
+    constexpr int gap = 8;
+    const int w = size.width(), h = size.height();
+    // A coordinate that keeps the window inside the room where it can.
+    const auto within = [](int at, int low, int high, int length) {
+        return std::max(low, std::min(at, high - length));
+    };
+    const int roomRight = room.x() + room.width(), roomBottom = room.y() + room.height();
+    const int panelRight = panel.x() + panel.width(), panelBottom = panel.y() + panel.height();
+    const int besideY = within(panel.y(), room.y(), roomBottom, h);
+    const int besideX = within(panel.x(), room.x(), roomRight, w);
+    if (panelRight + gap + w <= roomRight)
+        return {panelRight + gap, besideY};
+    if (panel.x() - gap - w >= room.x())
+        return {panel.x() - gap - w, besideY};
+    if (panelBottom + gap + h <= roomBottom)
+        return {besideX, panelBottom + gap};
+    if (panel.y() - gap - h >= room.y())
+        return {besideX, panel.y() - gap - h};
+
+    // Over the panel.
+    const QPoint middle = panel.center();
+    const bool toLeft = keepVisible.isEmpty() ? panel.x() - room.x() > roomRight - panelRight
+                                              : keepVisible.center().x() >= middle.x();
+    int x = toLeft ? room.x() : roomRight - w;
+    if (!keepVisible.isEmpty()) {
+        const int keepRight = keepVisible.x() + keepVisible.width();
+        if (toLeft)
+            x = std::min(x, keepVisible.x() - gap - w);
+        else
+            x = std::max(x, keepRight + gap);
+    }
+    const bool toBottom = middle.y() < room.center().y();
+    const int y = within(toBottom ? roomBottom - h : room.y(), room.y(), roomBottom, h);
+    return {x, y};
+}
+
 BoardWindow* SimulatedBoardWindow() { return theWindow; }
 
 } // namespace board
@@ -550,4 +607,11 @@ int StartSimulatedBoard() {
     }
     board::theWindow = window;
     return window->device().port();
+}
+
+void PlaceSimulatedBoardBy(int panel, const int* keepVisible, int count) {
+    if (board::theWindow)
+        board::theWindow->placeBy(
+            panel,
+            std::vector<int>(keepVisible, keepVisible + (keepVisible ? std::max(count, 0) : 0)));
 }

@@ -13,11 +13,14 @@
 #include "servo.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <utility>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,6 +28,18 @@ class QPlainTextEdit;
 namespace board {
 
 class ServoView;
+
+// Where a window of the given frame size opens next to another window's
+// frame (panel), within the screen's free area (room): beside it where there
+// is room, to the right, left, below or above, in that order; otherwise over
+// it, at the screen's edge on the side away from keepVisible (a part of the
+// panel, empty for none; without one, on the side with more room), at the
+// screen's top or bottom, whichever is farther from the panel's middle, so
+// that it covers as little as it can. keepVisible is never covered, even if
+// the window must then reach past the screen's edge. Returns the frame's
+// top-left corner.
+QPoint placeBeside(const QRect& room, const QRect& panel, const QRect& keepVisible,
+                   const QSize& size);
 
 class BoardWindow : public QWidget {
     Q_OBJECT
@@ -38,6 +53,8 @@ public:
     QString statusText();
     QString countsText();
     QString logText();
+    // The window it opens beside, and the controls of it to leave uncovered.
+    void placeBy(int panel, std::vector<int> keepVisible);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +70,7 @@ private:
     // The log, status line and counts brought up to date within ms.
     void refreshWithin(int ms);
     void refresh();
+    void place();
 
     Device device_;
     Servo servos_[CHANNEL_COUNT];
@@ -66,6 +84,8 @@ private:
     QStringList pendingLog_; // lines not yet in the log
     QElapsedTimer clock_;
     std::deque<std::pair<qint64, qint64>> recent_; // (ms, bytes) of the last second
+    int besidePanel_ = 0;
+    std::vector<int> keepVisible_;
     bool placed_ = false;
     bool built_ = false;
 };

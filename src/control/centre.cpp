@@ -1,13 +1,21 @@
 #include "centre.h"
 
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
+#include "knobs.h"
 #include "link/frame.h"
+#include "motion/settings.h"
+#include "move.h"
 #include "rte/ui.h"
 
-int AllMCBK(int, int, int event, void*, int, int) {
-    if (event != EVENT_COMMIT)
-        return 0;
+#include <string>
+
+namespace {
+
+enum { CENTRE = 90 };
+
+// The six frames at 90, back to back, then the knobs, once every frame is
+// out.
+void sendCentre() {
     // Only the channel byte differs between the six frames.
     SendBuffer[0] = 0x23;
     SendBuffer[2] = 0x30;
@@ -17,8 +25,35 @@ int AllMCBK(int, int, int event, void*, int, int) {
         SendBuffer[1] = ch.wireDigit;
         WriteFrame();
     }
-    // The knobs move only once every frame is out.
+    // Each channel was sent 90, so a repeat timer that is running does not
+    // send it once more.
     for (const Channel& ch : kChannels)
-        SetCtrlVal(panelHandle, ch.knob, 90);
+        SetKnobToSentAngle(ch.channel, CENTRE);
+}
+
+// A channel whose travel limits keep it off the centre, or -1.
+int channelKeptOffCentre() {
+    for (const Channel& ch : kChannels)
+        if (BeyondTravelLimits(ch.channel, CENTRE))
+            return ch.channel;
+    return -1;
+}
+
+} // namespace
+
+int AllMCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    const int kept = channelKeptOffCentre();
+    if (kept >= 0) {
+        const std::string message = "通道 " + std::to_string(kept) + " 的行程限制为 " +
+                                    std::to_string(Motion.lowest[kept]) + " 到 " +
+                                    std::to_string(Motion.highest[kept]) +
+                                    " 度，不能转到中位 90 度。没有发送任何指令。";
+        MessagePopup("全部归中", message.c_str());
+        return 0;
+    }
+    const int centre[CHANNEL_COUNT] = {CENTRE, CENTRE, CENTRE, CENTRE, CENTRE, CENTRE};
+    MoveTo(centre, sendCentre);
     return 0;
 }

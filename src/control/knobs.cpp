@@ -1,29 +1,50 @@
 #include "knobs.h"
 
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
+#include "move.h"
 #include "rte/ui.h"
 
-int PreAngle = 0;
+int PreAngle[CHANNEL_COUNT] = {};
+
+void SetKnobToSentAngle(int channel, int angle) {
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return;
+    PreAngle[channel] = angle;
+    SetCtrlVal(panelHandle, kChannels[channel].knob, angle);
+}
 
 namespace {
 
-// Sends the channel's frame if its knob has moved off the last angle sent.
-// PreAngle is taken before writing, so a frame lost to a failed write is not
-// sent again while the knob stays where it is.
+// Sends the channel's frame if its knob has moved off the angle last sent on
+// that channel. The angle is taken before writing, so a frame lost to a
+// failed write is not sent again while the knob stays where it is.
 void tick(const Channel& ch) {
     int angle = 0;
     GetCtrlVal(panelHandle, ch.knob, &angle);
-    if (angle == PreAngle)
+    if (angle == PreAngle[ch.channel])
         return;
-    PreAngle = angle;
+    PreAngle[ch.channel] = angle;
     BuildFrame(ch.channel, angle);
     WriteFrame();
 }
 
+// A hand on a knob takes over from a paced move: the move ends where it is.
 void setRepeating(const Channel& ch, int on) {
+    if (on)
+        StopMove();
     SetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, on);
+}
+
+// The knob is let go (a left-button release anywhere on the panel, or Esc)
+// once it has its final value, which may be after the last tick: one more
+// tick sends it.
+void letGo(const Channel& ch) {
+    int running = 0;
+    GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
+    if (running)
+        tick(ch);
+    setRepeating(ch, 0);
 }
 
 int tune(const Channel& ch, int event, int key) {
@@ -32,17 +53,10 @@ int tune(const Channel& ch, int event, int key) {
     case EVENT_KEYPRESS:
         if (key == KEY_ENTER)
             setRepeating(ch, 1);
+        else if (key == KEY_ESC)
+            letGo(ch);
         break;
-    case EVENT_LEFT_BUTTON_RELEASED: {
-        // The release comes as soon as the knob has its final value, which
-        // may be after the last tick: one more tick sends it.
-        int running = 0;
-        GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
-        if (running)
-            tick(ch);
-        setRepeating(ch, 0);
-        break;
-    }
+    case EVENT_LEFT_BUTTON_RELEASED: letGo(ch); break;
     default: break;
     }
     return 0;

@@ -3,10 +3,23 @@
 // The six angle knobs and their repeat timers. Holding the left button on a
 // knob (or pressing plain Enter on it) runs the channel's repeat timer; each
 // tick sends the channel's frame when the knob's angle differs from the last
-// angle any repeat timer sent. The left-button release runs one last tick and
-// stops the timer, so the knob's final angle reaches the board.
+// angle sent on that channel. A left-button release, or plain Esc on the
+// knob, runs one last tick and stops the timer, so the knob's final angle
+// reaches the board. Starting a repeat timer ends a paced move (move.h)
+// where it is.
 
-extern int PreAngle; // the angle of the last frame any repeat timer sent
+#include "app/panel/state.h"
+
+// The angle last sent on each channel, by channel: by its repeat timer, by
+// centring, a played step or a paced move. 0 until something is sent on the
+// channel.
+extern int PreAngle[CHANNEL_COUNT];
+
+// Shows on the channel's knob an angle that goes to the board by other means
+// than its repeat timer (centring, a played step) and records it as the last
+// angle sent on that channel, so that the timer does not send it again.
+// A channel outside 0 to 5 is ignored.
+void SetKnobToSentAngle(int channel, int angle);
 
 int Tune0CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Tune1CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,8 +1,8 @@
 #include "frame.h"
 
+#include "app/panel/state.h"
 #include "rte/rs232.h"
 
-int ComPort = 0;
 int SendBuffer[10] = {};
 
 void BuildFrame(int channel, int angle) {

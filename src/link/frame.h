@@ -3,7 +3,6 @@
 // The servo command frame: '#', the channel digit and three angle digits,
 // five bytes with no terminator, written one byte at a time.
 
-extern int ComPort;        // the port that every byte goes to
 extern int SendBuffer[10]; // elements 0 to 4 hold the frame being written
 
 // The digit characters of a number, by plain arithmetic on any int: for 0 to

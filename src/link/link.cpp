@@ -1,10 +1,10 @@
 #include "link.h"
 
-#include "app/controls.h"
-#include "app/groups.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/groups.h"
+#include "app/panel/state.h"
 #include "frame.h"
-#include "playback/run.h"
+#include "permission.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -19,6 +19,9 @@ enum { DATA_BITS = 8, STOP_BITS = 1, QUEUE_SIZE = 512 };
 // lost: by then the number may stand for a device plugged in since.
 std::string linkDevice;
 
+void (*linkLostHandler)() = nullptr;
+void (*linkDownHandler)() = nullptr;
+
 void setLinkLook(bool up) {
     const int dimLink = up ? 0 : 1;
     for (int knob : kLinkKnobs)
@@ -32,6 +35,8 @@ void setLinkLook(bool up) {
 }
 
 void disconnect() {
+    if (linkDownHandler)
+        linkDownHandler();
     InstallComCallback(ComPort, 0, 0, 0, nullptr, nullptr);
     CloseCom(ComPort);
     setLinkLook(false);
@@ -42,13 +47,7 @@ const char* openFailureHint(int failure) {
     switch (failure) {
     case COM_FAILURE_NO_DEVICE:
         return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
-    case COM_FAILURE_PERMISSION:
-#ifdef __linux__
-        return "当前用户没有使用这个串口的权限。请把用户加入 dialout 组"
-               "（sudo usermod -aG dialout $USER），重新登录后再试。";
-#else
-        return "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。";
-#endif
+    case COM_FAILURE_PERMISSION: return PermissionHint();
     case COM_FAILURE_BUSY: return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
     case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
     case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
@@ -78,10 +77,8 @@ void linkLost(int port, const char* reason) {
     GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
     if (linkState == 0 || port != ComPort)
         return;
-    int running = 0;
-    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
-    if (running != 0)
-        StopRun();
+    if (linkLostHandler)
+        linkLostHandler();
     disconnect();
     std::string message = "与串口 " + linkDevice + " 的连接中断了";
     if (reason && *reason)
@@ -108,6 +105,10 @@ void connect() {
 }
 
 } // namespace
+
+void SetLinkLostHandler(void (*handler)()) { linkLostHandler = handler; }
+
+void SetLinkDownHandler(void (*handler)()) { linkDownHandler = handler; }
 
 int LinkCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)

@@ -7,6 +7,16 @@
 // link-down look and tells the operator why, once.
 int LinkCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// Called when the link is lost while it is up (the adapter pulled, the far
+// side gone), before the panel takes its link-down look and says why: what
+// must end with the link (an automatic run) ends there. Null for nothing.
+void SetLinkLostHandler(void (*handler)());
+
+// Called whenever the link goes down, taken down by the operator or lost
+// (after the lost handler), before the port is closed: what sends on its own
+// (a paced move) stops there. Null for nothing.
+void SetLinkDownHandler(void (*handler)());
+
 // The receive handler: reads at most 9 waiting bytes, then empties the input
 // queue. Touches nothing but the port it is called for.
 void comcallback(int portNo, int eventMask, void* callbackData);

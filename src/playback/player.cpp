@@ -1,22 +1,25 @@
 #include "player.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "control/knobs.h"
+#include "control/move.h"
 #include "link/frame.h"
+#include "motion/plan.h"
+#include "motion/settings.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+#include "run.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
-
-enum { MAX_STEP_TEXT = 90 }; // bytes of a step file's first line that are played
 
 // The 32-bit two's complement reading of an unsigned value, spelled out
 // because the plain conversion is not defined for every value before C++20.
@@ -30,38 +33,73 @@ int signedByte(char c) {
     return b > 0x7F ? b - 0x100 : b;
 }
 
-// Fills DictBuffer with the step file's first line. The buffer is cleared
-// first, so that a missing, empty or unreadable file leaves an empty text and
-// nothing left from an earlier, longer text lies past the terminator, where
-// the return test could otherwise find an 'R'. Binary mode: the bytes are
-// kept exactly, a carriage return before the line feed included (the text
-// box ends the line there all the same).
-void readStep(int step) {
-    char path[STEP_PATH_SIZE];
-    StepFilePath(step, path);
-    std::memset(DictBuffer, 0, sizeof DictBuffer);
-    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (file <= 0)
-        return;
-    if (ReadLine(file, DictBuffer, MAX_STEP_TEXT) < 0)
-        std::memset(DictBuffer, 0, sizeof DictBuffer);
-    CloseFile(file);
+// Fills DictBuffer with the step file's first line, as the step list reads
+// it too (a zero byte ends the text for showing, jumping, parsing and sending
+// alike; nothing of an earlier text is left past it; CR LF ends a line). A
+// file that is simply missing is an empty step, not a fault.
+StepReadFault readStep(int step) {
+    StepReadFault fault;
+    StepFilePath(step, fault.path);
+    const StepFileRead read = ReadStepText(step, DictBuffer);
+    fault.status = read.status;
+    fault.reason = read.reason;
+    return fault;
+}
+
+// Refuses a step that would take a channel past its travel limits: nothing
+// is sent, a run stops, and the operator is told which step, channel and
+// angle. Returns whether the step was refused.
+bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
+    for (const AppliedFrame& f : frames) {
+        if (!BeyondTravelLimits(f.channel, f.angle))
+            continue;
+        int running = 0;
+        GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+        StopRun();
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        std::string message = "步骤 " + std::to_string(step + 1) + "（" + path + "）要把通道 " +
+                              std::to_string(f.channel) + " 转到 " + std::to_string(f.angle) +
+                              " 度，超出了这个通道的行程限制（" +
+                              std::to_string(Motion.lowest[f.channel]) + " 到 " +
+                              std::to_string(Motion.highest[f.channel]) + " 度）。这一步没有发送。";
+        if (running)
+            message += "\n自动运行已停止。";
+        MessagePopup("行程限制", message.c_str());
+        return true;
+    }
+    return false;
 }
 
 // Moves the knobs that the text box's first line names, then sends that
-// line and a carriage return.
-void playText() {
+// line and a carriage return; under the speed limit the servos are taken
+// there first (control/move.h). The knobs record their angles as sent, so
+// that a repeat timer left running does not send them again. Returns false,
+// having sent nothing, for a step refused by the travel limits.
+bool playText(int step) {
     int len = 0;
     GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
     // The box holds just what was read; the bound keeps the carriage return
     // inside DictBuffer whatever it reports.
     len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
+    std::vector<AppliedFrame> frames = PlayedFrames(DictBuffer, len);
+    if (refusedByLimits(step, frames))
+        return false;
     DictBuffer[len] = '\r';
-    for (const AppliedFrame& f : ParseFrames(DictBuffer, len))
+    int target[CHANNEL_COUNT] = {NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET};
+    for (const AppliedFrame& f : frames)
         if (f.channel >= 0 && f.channel < CHANNEL_COUNT)
-            SetCtrlVal(panelHandle, kChannels[f.channel].knob, f.angle);
-    for (int k = 0; k <= len; ++k)
-        ComWrtByte(ComPort, static_cast<unsigned char>(DictBuffer[k]));
+            target[f.channel] = f.angle;
+    // The bytes as they are now: the buffer may change before a paced move
+    // sends them.
+    std::string bytes(DictBuffer, static_cast<std::size_t>(len) + 1);
+    MoveTo(target, [frames = std::move(frames), bytes = std::move(bytes)] {
+        for (const AppliedFrame& f : frames)
+            SetKnobToSentAngle(f.channel, f.angle);
+        for (char b : bytes)
+            ComWrtByte(ComPort, static_cast<unsigned char>(b));
+    });
+    return true;
 }
 
 } // namespace
@@ -72,15 +110,17 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     std::uint32_t angle = 0;
     bool frameOpen = false; // a '#' has opened a frame
     bool angleSeen = false; // a 'P' has been seen: digits count towards the angle
+    int at = 0;
     const auto closeFrame = [&] {
         if (frameOpen && angleSeen) {
-            frames.push_back({asSigned(channel), asSigned(angle)});
+            frames.push_back({asSigned(channel), asSigned(angle), at});
             frameOpen = false;
             angleSeen = false;
         }
     };
     for (int k = 0; k < length; ++k) {
         const char c = text[k];
+        at = k;
         if (c == '#') {
             closeFrame();
             frameOpen = true;
@@ -100,24 +140,55 @@ std::vector<AppliedFrame> ParseFrames(const char* text, int length) {
     return frames;
 }
 
-void StepByStep() {
+std::vector<AppliedFrame> ParseServoFrames(const char* text, int length) {
+    const auto digit = [text](int k) { return text[k] >= '0' && text[k] <= '9'; };
+    std::vector<AppliedFrame> frames;
+    for (int k = 0; k + 4 < length; ++k) {
+        if (text[k] != '#' || !digit(k + 1) || !digit(k + 2) || !digit(k + 3) || !digit(k + 4))
+            continue;
+        const int angle =
+            (text[k + 2] - '0') * 100 + (text[k + 3] - '0') * 10 + (text[k + 4] - '0');
+        frames.push_back({text[k + 1] - '0', angle, k + 4});
+    }
+    return frames;
+}
+
+std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
+    std::vector<AppliedFrame> frames = ParseFrames(text, length);
+    const std::vector<AppliedFrame> servo = ParseServoFrames(text, length);
+    // A group takes effect at a byte that is no digit, a servo frame at a
+    // digit: no two frames share an offset.
+    frames.insert(frames.end(), servo.begin(), servo.end());
+    std::sort(frames.begin(), frames.end(),
+              [](const AppliedFrame& a, const AppliedFrame& b) { return a.at < b.at; });
+    return frames;
+}
+
+bool IsReturnText(const char* text) { return text[1] == 'R'; }
+
+int ReturnItem(const char* text) {
+    // The digits count steps from 1, the items from 0.
+    return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
+}
+
+StepReadFault StepByStep() {
     const int i = CurrentStep();
-    readStep(i);
+    const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     int j;
-    if (DictBuffer[1] == 'R') {
-        // The digits count steps from 1, the items from 0. An item outside
-        // the list is passed on: the list then changes nothing.
-        j = 10 * (signedByte(DictBuffer[2]) - 0x30) + (signedByte(DictBuffer[3]) - 0x30) - 1;
+    if (IsReturnText(DictBuffer)) {
+        // An item outside the list is passed on: the list then changes nothing.
+        j = ReturnItem(DictBuffer);
     } else {
         int lines = 0;
         GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
-        if (lines > 0)
-            playText();
+        if (lines > 0 && !playText(i))
+            return fault; // the check mark stays on the refused step
         j = i + 1;
         if (j > STEP_COUNT - 1)
             j = 0;
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    return fault;
 }

@@ -7,12 +7,17 @@
 // timer's interval, enables the timer, relabels the button "S__TOP", lights
 // the indicator and dims the run group in its order; STOP (when running)
 // disables the timer, relabels the button "__GO", clears the indicator and
-// undims the run group in its order. No step is executed by GO itself.
+// undims the run group in its order. 打开程序… and 运动设置… are dimmed and
+// undimmed after the run group, and STOP ends a paced move where it is. No
+// step is executed by GO itself.
 int GOCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// On a run timer tick: executes one step.
+// On a run timer tick: executes one step. The first step of a run that
+// cannot be read is told in a message naming its file and why (the run waits
+// while it is up); later ones in the same run play as empty steps quietly.
 int TIMERMCBK(int panel, int control, int event, void* callbackData, int eventData1,
               int eventData2);
-// On a commit of the Step button: executes one step.
+// On a commit of the Step button: executes one step; a step that cannot be
+// read is told each time.
 int StepCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Stops an automatic run as STOP does; does nothing when no run is going on.

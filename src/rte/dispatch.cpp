@@ -8,8 +8,6 @@ int depth = 0;
 std::deque<std::function<void()>> waiting;
 } // namespace
 
-bool insideCallback() { return depth > 0; }
-
 void dispatch(std::function<void()> call, Delivery delivery) {
     if (depth > 0) {
         if (delivery == Delivery::Queue)

@@ -12,6 +12,5 @@ namespace rte {
 enum class Delivery { Queue, DropIfBusy };
 
 void dispatch(std::function<void()> call, Delivery delivery = Delivery::Queue);
-bool insideCallback();
 
 } // namespace rte

@@ -1,44 +1,59 @@
 #include "fileio.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <cerrno>
+#include "fileio_platform.h"
+
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
+#include <string>
 #include <system_error>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
+namespace fs = rte::fs;
+
 struct OpenFileEntry {
-    std::unique_ptr<QFileDevice> device;
-    bool replacing = false; // a QSaveFile, written to disk at close
+    fs::Native file = fs::kNone;
+    bool replacing = false; // written to a temporary file, put in place at close
+    fs::Replacement replacement;
+    bool writeFailed = false; // a replacement that must not reach the disk
     bool text = false;
+    std::int64_t position = 0;
+    bool insideLongLine = false; // the last line read was cut: its rest comes first
 };
 
 std::map<int, OpenFileEntry> files;
 int nextHandle = 1;
-QByteArray lastError;
+std::string lastError;
 
-int fail(const QString& why) {
-    lastError = why.toUtf8();
-    return RTE_ERR_FILE_IO;
-}
-
-// After a failed write a replacement must not reach the disk: QSaveFile
-// commits whatever it holds unless told otherwise.
-void abandon(OpenFileEntry& e) {
-    if (e.replacing)
-        static_cast<QSaveFile*>(e.device.get())->cancelWriting();
+int fail(int status, const std::string& why) {
+    lastError = why;
+    return status;
 }
 
 OpenFileEntry* entry(int handle) {
     auto it = files.find(handle);
     return it == files.end() ? nullptr : &it->second;
+}
+
+// Moves past the line feed that ends a line that was cut, a block at a time.
+int skipRestOfLine(OpenFileEntry& e) {
+    char block[512];
+    std::string why;
+    for (;;) {
+        const int n = fs::readAt(e.file, e.position, block, sizeof block, &why);
+        if (n < 0)
+            return fail(n, why);
+        if (n == 0)
+            return RTE_OK;
+        if (const void* lf = std::memchr(block, '\n', static_cast<std::size_t>(n))) {
+            e.position += static_cast<const char*>(lf) - block + 1;
+            return RTE_OK;
+        }
+        e.position += n;
+    }
 }
 
 } // namespace
@@ -49,36 +64,21 @@ int OpenFile(const char* path, int mode, int action, int type) {
     if (action == VAL_APPEND || action < VAL_TRUNCATE || action > VAL_OPEN_AS_IS ||
         mode < VAL_READ_WRITE || mode > VAL_WRITE_ONLY)
         return RTE_ERR_BAD_ARGUMENT;
-    const QString name = QString::fromLocal8Bit(path);
     OpenFileEntry e;
     e.text = type == VAL_ASCII;
+    std::string why;
+    int status;
     if (mode == VAL_WRITE_ONLY && action == VAL_TRUNCATE) {
-        auto save = std::make_unique<QSaveFile>(name);
-        if (!save->open(QIODevice::WriteOnly)) {
-#ifndef _WIN32
-            // A file that exists but may not be written gets words of
-            // QSaveFile's own; the system's say why (a read-only disk, no
-            // permission).
-            if (::access(path, W_OK) != 0 && errno != ENOENT)
-                return fail(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
-            return fail(save->errorString());
-        }
-        e.device = std::move(save);
+        status = fs::beginReplace(path, &e.replacement, &why);
+        e.file = e.replacement.file;
         e.replacing = true;
     } else {
-        auto file = std::make_unique<QFile>(name);
-        QIODevice::OpenMode m = QIODevice::ReadOnly;
-        if (mode == VAL_READ_ONLY)
-            m = QIODevice::ReadOnly | QIODevice::ExistingOnly;
-        else
-            m = QIODevice::ReadWrite; // never truncates by itself
-        if (mode != VAL_READ_ONLY && action == VAL_TRUNCATE)
-            m |= QIODevice::Truncate;
-        if (!file->open(m))
-            return fail(file->errorString());
-        e.device = std::move(file);
+        const bool write = mode != VAL_READ_ONLY;
+        status =
+            fs::openRegular(path, write, write, write && action == VAL_TRUNCATE, &e.file, &why);
     }
+    if (status < 0)
+        return fail(status, why);
     const int handle = nextHandle++;
     files[handle] = std::move(e);
     return handle;
@@ -92,13 +92,16 @@ int WriteFile(int handle, const char* buffer, int count) {
         return RTE_ERR_BAD_ARGUMENT;
     if (count == 0)
         return 0;
-    const qint64 n = e->device->write(buffer, count);
-    if (n != count) {
-        const int status = fail(e->device->errorString());
-        abandon(*e);
-        return status;
+    if (e->writeFailed)
+        return RTE_ERR_FILE_IO;
+    std::string why;
+    const int n = fs::writeAt(e->file, e->position, buffer, count, &why);
+    if (n < 0) {
+        e->writeFailed = e->replacing;
+        return fail(n, why);
     }
-    return count;
+    e->position += n;
+    return n;
 }
 
 int ReadLine(int handle, char* buffer, int maxChars) {
@@ -107,28 +110,39 @@ int ReadLine(int handle, char* buffer, int maxChars) {
         return RTE_ERR_BAD_HANDLE;
     if (!buffer || maxChars < 0)
         return RTE_ERR_BAD_ARGUMENT;
-    int stored = 0;
-    bool any = false;
-    bool lastWasStoredCr = false;
-    char c;
-    while (e->device->getChar(&c)) {
-        any = true;
-        if (c == '\n') {
-            if (e->text && lastWasStoredCr)
-                --stored;
-            buffer[stored] = '\0';
-            return stored;
-        }
-        lastWasStoredCr = false;
-        if (stored < maxChars) {
-            buffer[stored++] = c;
-            lastWasStoredCr = c == '\r';
-        }
+    buffer[0] = '\0';
+    if (e->insideLongLine) {
+        e->insideLongLine = false;
+        if (const int st = skipRestOfLine(*e); st < 0)
+            return st;
     }
-    buffer[stored] = '\0';
-    if (e->device->error() != QFileDevice::NoError && !e->device->atEnd())
-        return fail(e->device->errorString());
-    return any ? stored : RTE_ERR_EOF;
+    // The line's bytes and one more, read straight into the caller's buffer,
+    // which holds maxChars + 1.
+    const int want = maxChars < INT_MAX ? maxChars + 1 : maxChars;
+    std::string why;
+    const int n = fs::readAt(e->file, e->position, buffer, want, &why);
+    if (n < 0) {
+        buffer[0] = '\0';
+        return fail(n, why);
+    }
+    if (n == 0)
+        return RTE_ERR_EOF;
+    int stored;
+    if (const void* lf = std::memchr(buffer, '\n', static_cast<std::size_t>(n))) {
+        stored = static_cast<int>(static_cast<const char*>(lf) - buffer);
+        e->position += stored + 1;
+        if (e->text && stored > 0 && buffer[stored - 1] == '\r')
+            --stored;
+    } else {
+        stored = n < maxChars ? n : maxChars;
+        e->position += n;
+        e->insideLongLine = n > maxChars;
+    }
+    // What was read past the line is not left in the caller's buffer.
+    std::memset(buffer + stored, 0, static_cast<std::size_t>(n - stored));
+    if (stored == n)
+        buffer[stored] = '\0';
+    return stored;
 }
 
 int CloseFile(int handle) {
@@ -138,26 +152,49 @@ int CloseFile(int handle) {
     OpenFileEntry e = std::move(it->second);
     files.erase(it);
     if (e.replacing) {
-        auto* save = static_cast<QSaveFile*>(e.device.get());
-        // QSaveFile's commit ignores a buffer flush that wrote only part of
-        // the data (a full disk, a file size limit) and would put the
-        // truncated file in place: flush first, and give up on failure.
-        errno = 0;
-        if (!save->flush()) {
-            // A partial write leaves Qt without a reason; the system's is in errno.
-            const int code = errno;
-            const int status =
-                fail(code ? QString::fromLocal8Bit(std::strerror(code)) : save->errorString());
-            save->cancelWriting();
-            save->commit();
-            return status;
+        if (e.writeFailed) {
+            fs::abandonReplace(&e.replacement);
+            return RTE_ERR_FILE_IO; // the write's reason stands
         }
-        if (!save->commit())
-            return fail(save->errorString());
-        return RTE_OK;
+        std::string why;
+        const int status = fs::commitReplace(&e.replacement, &why);
+        return status < 0 ? fail(status, why) : RTE_OK;
     }
-    e.device->close();
-    return RTE_OK;
+    return fs::close(e.file) == RTE_OK ? RTE_OK
+                                       : fail(RTE_ERR_FILE_IO, "the file could not be closed");
+}
+
+int ReadSmallFile(const char* path, int maxBytes, std::string* text) {
+    if (!path || !*path || maxBytes < 0 || !text)
+        return RTE_ERR_BAD_ARGUMENT;
+    text->clear();
+    const int handle = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (handle < 0)
+        return handle;
+    OpenFileEntry* e = entry(handle);
+    // One byte more than is taken tells a longer file, however long it is.
+    std::string bytes(static_cast<std::size_t>(maxBytes) + 1, '\0');
+    std::size_t got = 0;
+    int status = 0;
+    std::string why;
+    while (got < bytes.size()) {
+        const int n = fs::readAt(e->file, static_cast<std::int64_t>(got), &bytes[got],
+                                 static_cast<int>(bytes.size() - got), &why);
+        if (n < 0) {
+            status = fail(n, why);
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    CloseFile(handle);
+    if (status < 0)
+        return status;
+    if (got > static_cast<std::size_t>(maxBytes))
+        return RTE_ERR_TOO_LARGE;
+    text->assign(bytes, 0, got);
+    return static_cast<int>(got);
 }
 
 int MakeDir(const char* path) {
@@ -168,12 +205,82 @@ int MakeDir(const char* path) {
     if (std::filesystem::is_directory(p, ec))
         return RTE_OK;
     if (std::filesystem::exists(p, ec))
-        return fail(
-            QStringLiteral("%1 exists and is not a folder").arg(QString::fromLocal8Bit(path)));
+        return fail(RTE_ERR_FILE_IO, std::string(path) + " exists and is not a folder");
     std::filesystem::create_directories(p, ec);
     if (ec)
-        return fail(QString::fromLocal8Bit(ec.message().c_str()));
+        return fail(RTE_ERR_FILE_IO, ec.message());
     return RTE_OK;
 }
 
-const char* GetFileErrorText() { return lastError.constData(); }
+int RemoveInterruptedWrites(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    return fs::removeInterruptedReplacements(path);
+}
+
+const char* GetFileErrorText() { return lastError.c_str(); }
+
+int GetFileKind(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    switch (std::filesystem::status(path, ec).type()) {
+    case std::filesystem::file_type::regular: return FILE_KIND_REGULAR;
+    case std::filesystem::file_type::directory: return FILE_KIND_FOLDER;
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none: return FILE_KIND_NONE;
+    default: return FILE_KIND_OTHER;
+    }
+}
+
+int SetDir(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    std::filesystem::current_path(path, ec);
+    return ec ? fail(RTE_ERR_FILE_IO, ec.message()) : RTE_OK;
+}
+
+int GetDir(char* buffer, int bufferSize) {
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    if (ec)
+        return fail(RTE_ERR_FILE_IO, ec.message());
+    if (here.size() + 1 > static_cast<std::size_t>(bufferSize))
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, here.c_str(), here.size() + 1);
+    return RTE_OK;
+}
+
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize) {
+    if (!path || !buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::string text;
+    try {
+        text = std::filesystem::path(path).u8string();
+    } catch (const std::exception&) {
+        text = path; // no conversion to be had: shown as it stands
+    }
+    if (text.size() + 1 > static_cast<std::size_t>(bufferSize))
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return RTE_OK;
+}
+
+int IsRootDir(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+    return !ec && !p.has_relative_path() ? 1 : 0;
+}
+
+int CheckDirWritable(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::string why;
+    const int status = fs::checkWritableFolder(path, &why);
+    return status < 0 ? fail(status, why) : RTE_OK;
+}

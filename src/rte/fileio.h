@@ -1,9 +1,13 @@
 #pragma once
 
 // Low-level file I/O by handle. Paths are relative to the current working
-// directory unless absolute; bytes are written and read unchanged.
+// directory unless absolute; bytes are written and read unchanged. No call
+// ever waits on what a path names: only regular files are opened, and a
+// read takes what the caller can use, not the whole file.
 
 #include "status.h"
+
+#include <string>
 
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
@@ -15,33 +19,85 @@ enum { VAL_READ_WRITE = 0, VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2 }; // mode
 enum { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };      // action
 enum { VAL_BINARY = 0, VAL_ASCII = 1 };                             // type
 
-// Opens a file and returns a handle (> 0), or RTE_ERR_FILE_IO.
+// Opens a file and returns a handle (> 0), or a status:
+// - RTE_ERR_NOT_REGULAR_FILE: the path (or what a link there names) is a
+//   FIFO, a device, a folder or a socket. Nothing was opened, so nothing
+//   waited on it or acted on it.
+// - RTE_ERR_NO_SUCH_FILE: the file, or a folder on its path, does not exist
+//   (a link whose file is missing included).
+// - RTE_ERR_FILE_IO: the system refused (no permission, not a folder, ...).
+// GetFileErrorText() then says why. By mode:
 // - VAL_READ_ONLY: the file must exist; it is never created.
 // - VAL_WRITE_ONLY with VAL_TRUNCATE: the file is replaced whole and atomically
 //   when CloseFile succeeds; until then, and if anything fails, the file on
-//   disk keeps its old contents. The folder must exist.
-// - VAL_READ_WRITE: the file is created when missing; with VAL_OPEN_AS_IS its
-//   contents are kept.
-// VAL_APPEND is not supported (RTE_ERR_BAD_ARGUMENT).
+//   disk keeps its old contents. A link at the path is replaced by the new
+//   file; the file it names is never written, nor created when missing. The
+//   new contents are kept meanwhile in "<path>.saving-XXXXXX" beside the
+//   file (see RemoveInterruptedWrites). The folder must exist.
+// - VAL_READ_WRITE: the file is created when missing (never through a link
+//   whose file is missing); with VAL_OPEN_AS_IS its contents are kept.
+// VAL_APPEND is not supported (RTE_ERR_BAD_ARGUMENT). Files are always
+// binary: VAL_ASCII changes only how ReadLine treats a carriage return.
 int OpenFile(const char* path, int mode, int action, int type);
 
-// Writes count bytes; returns count, or RTE_ERR_FILE_IO.
+// Writes count bytes; returns count, or a negative status. After a failed
+// write a file being replaced is not replaced at all.
 int WriteFile(int handle, const char* buffer, int count);
 
 // Reads one line: at most maxChars bytes up to the line feed, which is not
-// stored, then a terminating zero (buffer needs maxChars + 1 bytes). The rest
-// of a longer line is skipped. In VAL_ASCII files a carriage return right
-// before the line feed is dropped as well. Returns the number of bytes
-// stored, RTE_ERR_EOF at the end of the file (the buffer then holds an empty
-// string), or RTE_ERR_FILE_IO.
+// stored, then a terminating zero (buffer needs maxChars + 1 bytes); the
+// rest of the buffer is either left as it was or zeroed. Zero bytes in the
+// line are stored like any other; the result counts them. In
+// VAL_ASCII files a carriage return right before the line feed is dropped as
+// well. Returns the number of bytes stored, RTE_ERR_EOF at the end of the file
+// (the buffer then holds an empty string), or a negative status.
+// It reads at most maxChars + 1 bytes from the file, the one more to see
+// where the line ends. The rest of a longer line is skipped by the next call
+// on the same handle, which reads through it to the line feed; a caller that
+// reads one line never pays for the rest of the file.
 int ReadLine(int handle, char* buffer, int maxChars);
 
 // Closes the file. For a file opened for replacing, this is where it is
 // written to disk: RTE_ERR_FILE_IO then means the old contents were kept.
 int CloseFile(int handle);
 
+// Reads a whole regular file of at most maxBytes into *text, opened as
+// OpenFile opens one for reading (so never waiting on a pipe or a device).
+// Returns the number of bytes read, or OpenFile's statuses,
+// RTE_ERR_TOO_LARGE for a longer file (of which at most maxBytes + 1 bytes
+// are read), or RTE_ERR_FILE_IO when a read fails (GetFileErrorText says
+// why). *text is empty after any failure.
+int ReadSmallFile(const char* path, int maxBytes, std::string* text);
+
 // Creates a folder (and any missing parents). 0 when it exists afterwards.
 int MakeDir(const char* path);
 
+// Removes what replacing writes of path left when their program ended
+// before CloseFile (killed, or the machine went down): the "<path>.saving-XXXXXX"
+// files beside it. Those of a write still going on, in this program or
+// another, are left alone. Returns how many were removed.
+int RemoveInterruptedWrites(const char* path);
+
 // The system's reason for the last failing file operation, UTF-8.
 const char* GetFileErrorText();
+
+// What a path names now, a link followed; nothing is opened.
+enum { FILE_KIND_NONE = 0, FILE_KIND_REGULAR = 1, FILE_KIND_FOLDER = 2, FILE_KIND_OTHER = 3 };
+int GetFileKind(const char* path); // a FILE_KIND_, or RTE_ERR_BAD_ARGUMENT
+
+// The working folder, against which relative paths are resolved. SetDir
+// returns 0, or RTE_ERR_FILE_IO (with the system's reason) and the folder
+// stays. GetDir copies the absolute path, terminated, into buffer.
+int SetDir(const char* path);
+int GetDir(char* buffer, int bufferSize);
+
+// A path as text to show (UTF-8), from the system's encoding for file names
+// that every call here takes (the same on Linux; the ANSI code page on
+// Windows, where a folder's name may hold characters of any language).
+int FilePathToUtf8(const char* path, char* buffer, int bufferSize);
+
+// 1 when the folder is a root folder ("/", "C:\\"), 0 otherwise.
+int IsRootDir(const char* path);
+// 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO,
+// and GetFileErrorText says why (no permission, a read-only disk).
+int CheckDirWritable(const char* path);

@@ -112,6 +112,22 @@ void PortSelector::fillList(const std::vector<ComPortInfo>& ports) {
     setCurrentIndex(index);
 }
 
+bool PortSelector::choose(int port) {
+    int index = indexOfPort(port);
+    if (index < 0) {
+        for (const ComPortInfo& info : NamedComPorts())
+            if (info.number == port) {
+                addItem(::itemText(info, port == SimulatedBoardPort()), port);
+                index = count() - 1;
+            }
+    }
+    if (index < 0)
+        return false;
+    const QSignalBlocker block(this);
+    setCurrentIndex(index);
+    return true;
+}
+
 void PortSelector::showPopup() {
     refresh();
     QComboBox::showPopup();

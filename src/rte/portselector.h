@@ -27,6 +27,10 @@ public:
     // Lists the ports found now; the port chosen before stays chosen, listed
     // even when its device has gone.
     void refresh();
+    // Chooses the port, listing it first when it has a device but is not yet
+    // in the list (the machine's ports are looked for later). False for a
+    // number without a device.
+    bool choose(int port);
     void showPopup() override;
 
 protected:

@@ -192,6 +192,21 @@ int ComPortNumberForDevice(const char* device, const char* description) {
                      QString::fromUtf8(description ? description : ""), true);
 }
 
+int FindComPort(const char* device) {
+    if (!device || !*device)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString path = QString::fromLocal8Bit(device);
+#ifdef _WIN32
+    // Windows ports are names, not files: ask for that one port.
+    if (QSerialPortInfo(path).isNull())
+        return 0;
+#else
+    if (!QFileInfo::exists(path))
+        return 0;
+#endif
+    return numberFor(path, QString(), true);
+}
+
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
 
 int RegisterSimulatedBoard(const char* device, const char* description) {
@@ -435,4 +450,12 @@ void SetComTrafficTap(ComTrafficTap tap) { trafficTap = std::move(tap); }
 long GetComBaudRate(int port) {
     OpenPort* op = openPort(port);
     return op ? op->serial->baudRate() : 0;
+}
+
+std::vector<int> OpenComPorts() {
+    std::vector<int> open;
+    for (const auto& [number, p] : ports)
+        if (openPort(number))
+            open.push_back(number);
+    return open;
 }

@@ -84,6 +84,11 @@ std::vector<ComPortInfo> NamedComPorts();
 // Returns a negative status for an empty path.
 int ComPortNumberForDevice(const char* device, const char* description = "");
 
+// The number of a device that is on the machine now, giving it a number
+// (as ComPortNumberForDevice does) when it has none; 0 when nothing is at
+// that path. Only that one path is looked at, and nothing is opened.
+int FindComPort(const char* device);
+
 // The device path behind a number, empty when there is none.
 std::string ComPortDevice(int port);
 
@@ -98,6 +103,9 @@ void SetComTrafficTap(ComTrafficTap tap);
 
 // The baud rate an open port runs at; 0 when it is not open.
 long GetComBaudRate(int port);
+
+// The numbers of the ports that are open now, in number order.
+std::vector<int> OpenComPorts();
 
 // The simulated board's port. The first call gives the board's device a
 // number; a later call (the board plugged in again under a new path) keeps

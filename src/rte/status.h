@@ -23,4 +23,7 @@ enum RteStatus {
     RTE_ERR_PORT_IO = -22,          // a read or write on an open port failed
     RTE_ERR_FILE_IO = -23,          // the system refused a file operation
     RTE_ERR_EOF = -24,              // ReadLine found the end of the file
+    RTE_ERR_NOT_REGULAR_FILE = -25, // a FIFO, a device, a folder or a socket where a file must be
+    RTE_ERR_NO_SUCH_FILE = -26,     // the file, or a folder on its path, does not exist
+    RTE_ERR_TOO_LARGE = -27,        // the file is larger than the caller takes
 };

@@ -5,6 +5,7 @@
 // a way to deliver a timer tick at a moment of the caller's choosing.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -16,6 +17,14 @@ QWidget* controlWidget(int panel, int control);
 // While set, MessagePopup calls the handler instead of showing a box.
 using PopupHandler = std::function<void(const QString& title, const QString& message)>;
 void setPopupHandler(PopupHandler handler);
+
+// While set, RunPopupMenu calls the handler with the entries and returns
+// what it returns (an index, or -1), and DirSelectPopup calls its handler
+// with the title and the start folder and takes its answer (empty: cancelled).
+using MenuHandler = std::function<int(const QStringList& entries)>;
+void setMenuHandler(MenuHandler handler);
+using DirSelectHandler = std::function<QString(const QString& title, const QString& start)>;
+void setDirSelectHandler(DirSelectHandler handler);
 
 // Delivers one tick to a timer control's callback, exactly as the timer
 // would, if and only if the timer is enabled. Returns 1 when a tick was

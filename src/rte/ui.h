@@ -54,42 +54,111 @@ enum {
     ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
+    // int: the part of a knob's range that the operator may turn it to,
+    // shown on its scale; the whole range by default. The program may still
+    // set any value in the range.
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
 };
 
 // Panel and system attributes that the platform accepts and that have no
 // effect here: the toolkit already behaves as they ask.
 enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
 
+// Panel attributes with string values (UTF-8).
+enum {
+    ATTR_TITLE = 1500, // the window's title
+    // The window's place, size and state (maximized, say) as an opaque text,
+    // for keeping between runs. Setting a text that was not got from a panel,
+    // or that fits no screen now, leaves the window where and as it was (or
+    // brings it onto a screen) and returns RTE_ERR_BAD_VALUE_TYPE.
+    ATTR_PANEL_GEOMETRY = 1501,
+};
+
 // A control callback: panel handle, control identifier, event, the control's
 // callback data, event data 1 and 2. Its result is not used.
 using CtrlCallbackPtr = int (*)(int panel, int control, int event, void* callbackData,
                                 int eventData1, int eventData2);
 
+// Kinds of control, as bits, so that one value can name several.
+enum {
+    CTRL_ANY_KIND = 0,
+    CTRL_COMMAND_BUTTON = 1 << 0,
+    CTRL_KNOB = 1 << 1,
+    CTRL_NUMERIC = 1 << 2,        // an integer numeric
+    CTRL_DOUBLE_NUMERIC = 1 << 3, // a numeric holding a double
+    CTRL_RING = 1 << 4,           // a list of labelled values
+    CTRL_INDICATOR = 1 << 5,
+    CTRL_TEXT_BOX = 1 << 6,
+    CTRL_LIST_BOX = 1 << 7, // with check marks
+    CTRL_TIMER = 1 << 8,
+    CTRL_TEXT_MESSAGE = 1 << 9, // a line of text that only the program sets
+};
+
 struct CallbackEntry {
     const char* name;
     CtrlCallbackPtr function;
+    int kinds = CTRL_ANY_KIND; // the kinds of control whose events it is written for
 };
 
 // Makes callbacks known by the names that a form's controls carry. Must be
 // called before LoadPanel; a later call replaces the table.
 void RegisterCallbacks(const CallbackEntry* table, int count);
 
+// A control that the application's logic addresses, and so needs on the
+// panel: its identifier, the kinds it may be (CTRL_ bits), and the callback
+// it must carry (null when it needs none).
+struct RequiredControl {
+    int id;
+    int kinds;
+    const char* callback;
+};
+
+// Says what the panel with resource identifier panelId must hold for the
+// logic to work; LoadPanel refuses a form that falls short. A later call for
+// the same panel replaces the table; count 0 removes it.
+void RequireControls(int panelId, const RequiredControl* table, int count);
+
+// Names the program: name is how it is started (the start of the engine's
+// own lines on stderr, its desktop entry, and share/<name>, the installed data
+// folder where LoadPanel also looks for a form), title how the desktop shows
+// it. Call before InitCVIRTEEx; without it both are the executable's name.
+void SetProgramName(const char* name, const char* title);
+
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
-// Returns 1 when the engine is ready and 0 when it cannot start (for example
-// when there is no display to open); nothing is shown in either case.
+// Returns 1 when the engine is ready, and 0 when there is no display to open
+// (none is named, or the one named does not answer): then nothing is shown
+// and InitErrorText() says which, for example "DISPLAY is not set". A
+// toolkit that fails to start although a display answered (its windowing
+// plugin is missing) does not return: one line on stderr says why and the
+// program ends with -1 before any window shows.
 int InitCVIRTEEx(void* instance, char** argv, void* reserved);
+const char* InitErrorText();
 
 // Loads the top-level panel whose resource identifier is panelId from a form
 // file. A relative file name is looked up in the executable's folder. Returns
-// a handle (> 0) or RTE_ERR_LOAD_FAILED when the file is missing, unreadable
-// or malformed, holds no such panel, gives two controls one identifier, or
-// names a callback that is not registered; LoadErrorText() then says why.
+// a handle (> 0) or RTE_ERR_LOAD_FAILED when the file is missing, unreadable,
+// not a regular file, larger than a form can be (1 MiB), malformed, nested
+// deeper than a form is (100 elements), expanding entities to more than a
+// small total (64 KiB), holds no such panel, gives two controls one
+// identifier, names a callback that is not registered or puts one on a kind
+// of control it is not written for, or lacks what RequireControls asks;
+// LoadErrorText() then says why, naming the file. The size, the nesting and
+// the entities are checked before anything is built from the form, so a
+// hostile form costs bounded time and memory.
 int LoadPanel(int parent, const char* fileName, int panelId);
 const char* LoadErrorText();
 
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
+
+// Shows the panel as a dialog over the program's other windows, which take
+// no input while it is shown, and returns at once: its controls' callbacks
+// then run from the event loop like any others. RemovePopup hides it again
+// (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
+int InstallPopup(int panel);
+int RemovePopup(int panel);
 
 // Dispatches events to the callbacks, one at a time on the calling thread,
 // each to its end, until QuitUserInterface; returns the code given to it.
@@ -98,6 +167,10 @@ int RunUserInterface();
 int QuitUserInterface(int code);
 
 int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute,
+                      const char* value); // ATTR_TITLE, ATTR_PANEL_GEOMETRY
+// Copies a string attribute, terminated, into buffer (bufferSize bytes).
+int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize);
 int SetSystemAttribute(int attribute, int value);
 
 // Values. Knobs, numerics, rings (a list of labelled values) and indicators
@@ -108,6 +181,8 @@ int GetCtrlVal(int panel, int control, int* value);
 int GetCtrlVal(int panel, int control, double* value);
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
+// A text message shows the text (UTF-8); RTE_ERR_BAD_VALUE_TYPE elsewhere.
+int SetCtrlVal(int panel, int control, const char* value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
@@ -137,8 +212,26 @@ int CheckListItem(int panel, int control, int index, int checked);
 int SetCtrlIndex(int panel, int control, int index);  // the item becomes current
 int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
 int GetNumListItems(int panel, int control, int* count);
+// An item's text (UTF-8), which is also what assistive technology reads.
+// Replacing it keeps the item's check mark, and whether it is current; it
+// calls no callback, and a text equal to the present one changes nothing.
+int ReplaceListItem(int panel, int control, int index, const char* text);
+int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize);
 
 // A modal message box with the title, the message (UTF-8) and an OK button;
 // returns when the operator closes it. Callbacks that fall due meanwhile wait
 // (timer ticks are skipped) so no callback runs inside another.
 int MessagePopup(const char* title, const char* message);
+
+// A menu of count entries (UTF-8; an empty text is a separator line) shown
+// under the control, as a button's menu drops down; waits like MessagePopup.
+// Returns the index of the entry chosen, or -1 when the operator closes the
+// menu without choosing.
+int RunPopupMenu(int panel, int control, const char* const* entries, int count);
+
+// A modal folder chooser with the title, opening at startFolder. Returns 1
+// and copies the chosen folder's absolute path (the system's file name
+// encoding), terminated, into buffer; 0 when the operator cancels (buffer
+// empty); RTE_ERR_BUFFER_TOO_SMALL when the path does not fit.
+enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
+int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);

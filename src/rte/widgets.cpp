@@ -1,59 +1,372 @@
 #include "widgets.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
+#include <QPainterPath>
+#include <QSignalBlocker>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-
-#ifdef __linux__
-#include <QSocketNotifier>
-#include <sys/timerfd.h>
-#include <unistd.h>
-#endif
 
 namespace {
-constexpr int kNumberWidth = 44; // room for "-180" beside the dial
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMargin = 4;
+// The scale above its centre and the needle's cap below it: the knob is
+// this many radii high.
+constexpr double kHeightInRadii = 1.3;
+const QColor kKeyControlColour(0xe8, 0x7a, 0x00);
+const QColor kAllowedColour(0x2e, 0x9d, 0x4f); // the part of the scale a knob may be turned to
+
+QFont numberFont(const QFont& base) {
+    QFont f = base;
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    return f;
 }
 
+QString degrees(int value) { return QStringLiteral("%1°").arg(value); }
+
+// On the screen, y grows downwards: a direction counter-clockwise from the
+// right is (cos, -sin).
+QPointF direction(double screenDegrees) {
+    const double r = screenDegrees * kPi / 180.0;
+    return {std::cos(r), -std::sin(r)};
+}
+
+// What assistive technology sees of a knob: a dial with a value that it may
+// set only as a key would.
+class KnobAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit KnobAccessible(Knob* knob) : QAccessibleWidget(knob, QAccessible::Dial) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return degrees(knob()->value());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return knob()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (ok)
+            knob()->setValueAsKey(v);
+    }
+    QVariant maximumValue() const override { return knob()->maximum(); }
+    QVariant minimumValue() const override { return knob()->minimum(); }
+    QVariant minimumStepSize() const override { return knob()->singleStep(); }
+
+private:
+    Knob* knob() const { return static_cast<Knob*>(widget()); }
+};
+
+// A lamp to assistive technology: a check box whose state can be read and
+// that offers nothing to do.
+class LedAccessible : public QAccessibleWidget {
+public:
+    explicit LedAccessible(Led* led) : QAccessibleWidget(led, QAccessible::CheckBox) {}
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.checkable = true;
+        st.checked = static_cast<Led*>(widget())->isChecked();
+        st.readOnly = true;
+        return st;
+    }
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = static_cast<Led*>(widget())->text();
+        return s;
+    }
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
+    if (className == QLatin1String("Knob"))
+        return new KnobAccessible(static_cast<Knob*>(object));
+    if (className == QLatin1String("Led"))
+        return new LedAccessible(static_cast<Led*>(object));
+    return nullptr;
+}
+
+void installAccessibility() {
+    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
+    (void)installed;
+}
+
+} // namespace
+
 Knob::Knob(QWidget* parent) : QDial(parent) {
-    setNotchesVisible(true);
+    installAccessibility();
     setWrapping(false);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize Knob::sizeHint() const { return {96 + 2 * kNumberWidth, 96}; }
-QSize Knob::minimumSizeHint() const { return {64 + 2 * kNumberWidth, 64}; }
+Knob::~Knob() {
+    if (keyTurning_ && qApp)
+        qApp->removeEventFilter(this);
+}
 
-void Knob::paintEvent(QPaintEvent* event) {
-    // The dial is drawn centred in its square, so the margins to either side
-    // are free: the value goes in the right one. Drawing it there keeps the
-    // dial's own mapping from pointer position to value untouched.
-    QDial::paintEvent(event);
+int Knob::numberWidth() const {
+    return QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
+}
+
+// Radii of 70 and 50 pixels.
+QSize Knob::sizeHint() const { return {140 + numberWidth() + 2 * int(kMargin), 100}; }
+QSize Knob::minimumSizeHint() const { return {100 + numberWidth() + 2 * int(kMargin), 73}; }
+
+Knob::Layout Knob::layout() const {
+    const double nw = numberWidth();
+    const double r = std::max(8.0, std::min((width() - nw - 2 * kMargin) / 2.0,
+                                            (height() - 2 * kMargin) / kHeightInRadii));
+    // The scale and the number beside it, centred together.
+    const double left = (width() - (2 * r + nw)) / 2.0;
+    const double top = (height() - kHeightInRadii * r) / 2.0;
+    Layout l;
+    l.pivot = QPointF(left + r, top + r);
+    l.radius = r;
+    l.number = QRectF(left + 2 * r + 4, 0, nw, height());
+    return l;
+}
+
+QPointF Knob::pivot() const { return layout().pivot; }
+double Knob::radius() const { return layout().radius; }
+
+double Knob::screenAngle(double v) const {
+    const double span = maximum() - minimum();
+    const double share = span > 0 ? (v - minimum()) / span : 0.5;
+    return 180.0 - 180.0 * share;
+}
+
+void Knob::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const int side = std::min(width(), height());
-    const int right = (width() + side) / 2;
-    QRect box(right + 2, 0, width() - right - 2, height());
-    QFont f = font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    p.setFont(f);
-    p.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::number(value()));
+    p.setRenderHint(QPainter::Antialiasing);
+    const Layout l = layout();
+    const double r = l.radius;
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor ink = palette().color(group, QPalette::WindowText);
+
+    // The scale: an arc over the whole range, a tick every page step and
+    // longer ones at both ends and the middle.
+    const QRectF arc(l.pivot.x() - r, l.pivot.y() - r, 2 * r, 2 * r);
+    const double from = screenAngle(maximum()), to = screenAngle(minimum());
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(keyTurning_ ? kKeyControlColour : palette().color(group, QPalette::Mid),
+                  keyTurning_ ? 3.0 : 1.2));
+    p.drawArc(arc, int(std::lround(from * 16)), int(std::lround((to - from) * 16)));
+    p.setPen(QPen(palette().color(group, QPalette::Mid), 1.2));
+    const long long span = static_cast<long long>(maximum()) - minimum();
+    const long long step = std::max({static_cast<long long>(pageStep()), span / 72, 1LL});
+    const long long middle = minimum() + (static_cast<long long>(maximum()) - minimum()) / 2;
+    for (long long v = minimum();; v += step) {
+        const long long at = std::min(v, static_cast<long long>(maximum()));
+        const bool major = at == minimum() || at == middle || at == maximum();
+        const QPointF d = direction(screenAngle(static_cast<double>(at)));
+        p.drawLine(l.pivot + d * r * (major ? 0.84 : 0.91), l.pivot + d * r);
+        if (at >= maximum())
+            break;
+    }
+    // The allowed arc, inside the scale, with a stop at each end.
+    if (allowedMinimum() > minimum() || allowedMaximum() < maximum()) {
+        const double inner = r * 0.94;
+        const QRectF allowed(l.pivot.x() - inner, l.pivot.y() - inner, 2 * inner, 2 * inner);
+        const double a = screenAngle(allowedMaximum()), b = screenAngle(allowedMinimum());
+        const QColor colour = isEnabled() ? kAllowedColour : palette().color(group, QPalette::Mid);
+        p.setPen(QPen(colour, 4.0, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(allowed, int(std::lround(a * 16)), int(std::lround((b - a) * 16)));
+        p.setPen(QPen(colour, 2.0));
+        for (double end : {a, b}) {
+            const QPointF e = direction(end);
+            p.drawLine(l.pivot + e * r * 0.78, l.pivot + e * r);
+        }
+    }
+
+    // The needle, tapered, pointing at the value.
+    const QPointF d = direction(screenAngle(value()));
+    const QPointF n(-d.y(), d.x());
+    const QPointF tip = l.pivot + d * r * 0.88;
+    QPainterPath needle;
+    needle.moveTo(l.pivot + n * r * 0.06);
+    needle.lineTo(tip + n * r * 0.015);
+    needle.lineTo(tip - n * r * 0.015);
+    needle.lineTo(l.pivot - n * r * 0.06);
+    needle.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(isEnabled() ? QColor(0xc0, 0x2b, 0x1e) : ink);
+    p.drawPath(needle);
+
+    // The cap the needle turns on; under keyboard control, a coloured ring.
+    const double cap = r * 0.2;
+    QRadialGradient shade(l.pivot - QPointF(cap / 3, cap / 3), cap * 1.5);
+    shade.setColorAt(0, palette().color(group, QPalette::Light));
+    shade.setColorAt(1, palette().color(group, QPalette::Button));
+    p.setBrush(shade);
+    p.setPen(QPen(palette().color(group, QPalette::Dark), 1));
+    p.drawEllipse(l.pivot, cap, cap);
+    if (keyTurning_) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kKeyControlColour, 3));
+        p.drawEllipse(l.pivot, cap + 3, cap + 3);
+    }
+
+    p.setFont(numberFont(font()));
+    p.setPen(ink);
+    p.drawText(l.number, Qt::AlignLeft | Qt::AlignVCenter, degrees(value()));
+
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
 }
 
 void Knob::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void Knob::keyPressEvent(QKeyEvent* event) {
-    if (keyTurning_)
-        QDial::keyPressEvent(event);
-    else
+    const bool plain =
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        setKeyTurning(true);
+        event->accept();
+        return;
+    }
+    if (plain && key == Qt::Key_Escape && (keyTurning_ || dragging_)) {
+        dragging_ = false;
+        setKeyTurning(false);
+        event->accept();
+        return;
+    }
+    if (!keyTurning_) {
         event->ignore();
+        return;
+    }
+    // The key's new value, kept inside the allowed part of the range, is
+    // the only one anyone hears of.
+    const int before = value();
+    int after = before;
+    {
+        const QSignalBlocker quiet(this);
+        QDial::keyPressEvent(event);
+        after = value();
+        setValue(before);
+    }
+    setValue(permitted(after, before));
+}
+
+int Knob::permitted(int v, int from) const {
+    // A knob that stands outside the allowed part (the limits came after it
+    // was turned there) may go back towards it, never further out.
+    return std::clamp(v, std::min(allowedMinimum(), from), std::max(allowedMaximum(), from));
+}
+
+void Knob::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // Where the pointer is says nothing about the value: only turning it
+    // does.
+    dragging_ = true;
+    pointerLost_ = true;
+    turned_ = 0;
+    valueAtPress_ = value();
+    follow(event->position());
+    event->accept();
+}
+
+void Knob::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    follow(event->position());
+    event->accept();
+}
+
+void Knob::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        event->ignore();
+        return;
+    }
+    follow(event->position()); // the value is final before anyone hears of the release
+    dragging_ = false;
+    event->accept();
+}
+
+void Knob::follow(const QPointF& pos) {
+    const Layout l = layout();
+    const QPointF d = pos - l.pivot;
+    // Near the centre the pointer's direction means nothing: it is picked up
+    // afresh once the pointer is out again.
+    if (std::hypot(d.x(), d.y()) < std::max(6.0, l.radius * 0.1)) {
+        pointerLost_ = true;
+        return;
+    }
+    const double pointer = std::atan2(-d.y(), d.x()) * 180.0 / kPi;
+    if (pointerLost_) {
+        lastPointer_ = pointer;
+        pointerLost_ = false;
+        return;
+    }
+    double step = lastPointer_ - pointer; // clockwise turns the value up
+    while (step > 180)
+        step -= 360;
+    while (step <= -180)
+        step += 360;
+    lastPointer_ = pointer;
+    const double span = maximum() - minimum();
+    if (span <= 0)
+        return;
+    // At an end the knob stops, as against a stop: turning back moves it at
+    // once.
+    const double perDegree = span / 180.0;
+    const int low = permitted(minimum(), valueAtPress_), high = permitted(maximum(), valueAtPress_);
+    turned_ = std::clamp(turned_ + step, (low - valueAtPress_) / perDegree,
+                         (high - valueAtPress_) / perDegree);
+    setValue(valueAtPress_ + static_cast<int>(std::lround(turned_ * perDegree)));
+}
+
+bool Knob::setValueAsKey(int v) {
+    if (!keyTurning_ || !isEnabled())
+        return false;
+    setValue(permitted(v, value()));
+    return true;
+}
+
+void Knob::setKeyTurning(bool on) {
+    if (on == keyTurning_)
+        return;
+    keyTurning_ = on;
+    // While on, every left-button release in the application is seen, to
+    // end it on one anywhere in this window.
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    update();
+}
+
+bool Knob::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == window())
+            setKeyTurning(false);
+    }
+    return false;
 }
 
 Led::Led(QWidget* parent) : QCheckBox(parent) {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -86,72 +399,15 @@ void Led::paintEvent(QPaintEvent*) {
                text());
 }
 
-TimerControl::TimerControl(QWidget* parent) : QWidget(parent) {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs_);
-    connect(&timer_, &QTimer::timeout, this, &TimerControl::ticked);
-#ifdef __linux__
-    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timerFd_ >= 0) {
-        notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &TimerControl::kernelTimerFired);
-    }
-#endif
-    QWidget::setVisible(false);
+void Knob::setAllowedRange(int low, int high) {
+    low = std::clamp(low, minimum(), maximum());
+    high = std::clamp(high, minimum(), maximum());
+    allowedLow_ = std::min(low, high);
+    allowedHigh_ = std::max(low, high);
+    allowedSet_ = true;
+    update();
 }
 
-TimerControl::~TimerControl() {
-#ifdef __linux__
-    delete notifier_; // before its descriptor goes
-    if (timerFd_ >= 0)
-        ::close(timerFd_);
-#endif
-}
+int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }
 
-void TimerControl::setInterval(double seconds) {
-    interval_ = seconds;
-    const double ms = std::isfinite(seconds) ? std::round(seconds * 1000.0) : 1.0;
-    intervalMs_ = static_cast<int>(std::clamp(ms, 1.0, 2147483647.0));
-    if (timerFd_ < 0)
-        timer_.setInterval(intervalMs_); // a running QTimer starts again by itself
-    else if (running_)
-        arm();
-}
-
-void TimerControl::setTimerEnabled(bool on) {
-    if (on == running_)
-        return;
-    running_ = on;
-    if (timerFd_ < 0) {
-        if (on)
-            timer_.start();
-        else
-            timer_.stop();
-        return;
-    }
-    arm();
-}
-
-void TimerControl::arm() {
-#ifdef __linux__
-    // Setting the timer again also forgets expirations not yet read.
-    itimerspec spec{};
-    if (running_) {
-        const long long ns = static_cast<long long>(intervalMs_) * 1000000;
-        spec.it_interval.tv_sec = static_cast<time_t>(ns / 1000000000);
-        spec.it_interval.tv_nsec = static_cast<long>(ns % 1000000000);
-        spec.it_value = spec.it_interval;
-    }
-    timerfd_settime(timerFd_, 0, &spec, nullptr);
-#endif
-}
-
-void TimerControl::kernelTimerFired() {
-#ifdef __linux__
-    std::uint64_t expirations = 0;
-    // Nothing to read: the timer was set again or stopped since it fired.
-    if (::read(timerFd_, &expirations, sizeof expirations) != sizeof expirations || !running_)
-        return;
-    emit ticked(); // however many fell due meanwhile, as a late QTimer does
-#endif
-}
+int Knob::allowedMaximum() const { return allowedSet_ ? allowedHigh_ : maximum(); }

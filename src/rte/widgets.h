@@ -2,41 +2,91 @@
 
 // The control classes of our own that a panel form may use, besides Qt's
 // QPushButton, QSpinBox, QDoubleSpinBox, QComboBox, QPlainTextEdit and
-// QListWidget. The form loader creates them by class name.
+// QListWidget, and the timer control (timercontrol.h). The form loader
+// creates them by class name.
 
 #include <QCheckBox>
 #include <QDial>
-#include <QTimer>
 #include <QWidget>
 
-class QSocketNotifier;
-
-// A knob: a dial that shows its value as a number beside it. It is turned by
-// dragging; the mouse wheel does not turn it, and keys turn it only while key
-// turning is on. The engine turns that on when it delivers a plain Enter
-// (KEY_ENTER) to the knob's callback and off when it delivers a left-button
-// release, the moments at which a program's knob callback starts and stops
-// listening to it; off at start.
+// A knob: a half-circle scale from its minimum at the left through the middle
+// of its range straight up to its maximum at the right, with a needle that
+// points as the servo horn points and the value in degrees beside it.
+// - A press never changes the value: dragging with the left button turns
+//   the knob by the angle the pointer turns about the scale's centre from
+//   where the button went down (the pointer's position on the knob does not
+//   matter), within the range.
+// - Keys (arrows, Page Up/Down, Home/End) turn it only under keyboard
+//   control, which a plain Enter on the knob starts and a left-button
+//   release anywhere in its window, or a plain Esc on the knob, ends. A
+//   coloured ring shows it. Esc also ends a drag where it stands. These are
+//   the moments at which a program's knob callback is told of Enter, of the
+//   release and of Esc; keyboard control is off at start.
+// - The mouse wheel never turns it.
+// - Assistive technology may set its value only under keyboard control, as
+//   a key would; otherwise the value is refused.
 class Knob : public QDial {
     Q_OBJECT
 public:
     explicit Knob(QWidget* parent = nullptr);
+    ~Knob() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool keyTurning() const { return keyTurning_; }
-    void setKeyTurning(bool on) { keyTurning_ = on; }
+    // Sets the value as a key would: only under keyboard control and while
+    // the knob is enabled. Returns whether the value was taken.
+    bool setValueAsKey(int value);
+
+    // The scale's geometry, in the knob's own coordinates: the centre the
+    // needle turns about, the scale's radius, and the direction of a value
+    // on the screen (degrees counter-clockwise from the right; the minimum
+    // at 180, the maximum at 0).
+    QPointF pivot() const;
+    double radius() const;
+    double screenAngle(double value) const;
+
+    // The part of the range the operator may turn the knob to, drawn as the
+    // allowed arc of its scale; the whole range until set. Both ends are
+    // brought into the range, the lower never above the higher.
+    void setAllowedRange(int low, int high);
+    int allowedMinimum() const;
+    int allowedMaximum() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Layout {
+        QPointF pivot;
+        double radius;
+        QRectF number; // where the value is written
+    };
+    Layout layout() const;
+    int numberWidth() const;
+    void setKeyTurning(bool on);
+    void follow(const QPointF& pos);          // a drag's new pointer position
+    int permitted(int value, int from) const; // what the operator may turn it to from there
+
     bool keyTurning_ = false;
+    bool dragging_ = false;
+    bool pointerLost_ = false; // too near the centre to give a direction
+    double lastPointer_ = 0;   // the pointer's direction, degrees
+    double turned_ = 0;        // degrees turned since the press, clockwise
+    int valueAtPress_ = 0;
+    bool allowedSet_ = false;
+    int allowedLow_ = 0;
+    int allowedHigh_ = 0;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a
-// check box to assistive technology, so its state can be read there.
+// read-only check box to assistive technology: its state can be read there,
+// and it offers no action.
 class Led : public QCheckBox {
     Q_OBJECT
     Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
@@ -49,44 +99,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint&) const override { return false; }
+    void nextCheckState() override {} // no click of any kind toggles it
 
 private:
     QColor onColor_{0x2e, 0xcc, 0x40};
-};
-
-// A timer control: never shown; while enabled it ticks every interval, the
-// first tick one interval after it was enabled. On Linux the ticks come from
-// a kernel timer, to well under a millisecond: a QTimer rounds every wait up
-// to a whole millisecond, which makes single periods up to a millisecond off.
-// Ticks that fall due while the event loop is busy come as one tick, and the
-// ticks after it keep to the times set when the timer was enabled.
-class TimerControl : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(double interval READ interval WRITE setInterval)
-    Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
-public:
-    explicit TimerControl(QWidget* parent = nullptr);
-    ~TimerControl() override;
-    double interval() const { return interval_; }
-    // Seconds; an interval below a millisecond ticks every millisecond. A
-    // new interval on a running timer starts its count again from now.
-    void setInterval(double seconds);
-    bool timerEnabled() const { return running_; }
-    // Enabling a running timer leaves its phase alone.
-    void setTimerEnabled(bool on);
-    void setVisible(bool) override { QWidget::setVisible(false); }
-
-signals:
-    void ticked();
-
-private:
-    void arm(); // the kernel timer set to the interval from now, or stopped
-    void kernelTimerFired();
-
-    QTimer timer_; // where there is no kernel timer
-    int timerFd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
-    bool running_ = false;
-    int intervalMs_ = 1000;
-    double interval_ = 1.0;
 };

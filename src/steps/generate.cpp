@@ -1,16 +1,32 @@
 #include "generate.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "link/channels.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "link/frame.h"
+#include "motion/settings.h"
 #include "rte/ui.h"
+
+#include <string>
 
 char DictBuffer[DICT_BUFFER_SIZE] = {};
 
 int CreatCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    // A knob can stand beyond its channel's limits only when they were
+    // narrowed after it was turned there: such a pose is not written.
+    for (const Channel& ch : kChannels) {
+        int angle = 0;
+        GetCtrlVal(panelHandle, ch.knob, &angle);
+        if (BeyondTravelLimits(ch.channel, angle)) {
+            const std::string message =
+                "通道 " + std::to_string(ch.channel) + " 的角度 " + std::to_string(angle) +
+                " 超出了它的行程限制（" + std::to_string(Motion.lowest[ch.channel]) + " 到 " +
+                std::to_string(Motion.highest[ch.channel]) + "），没有生成指令。请先转动这个旋钮。";
+            MessagePopup("生成指令", message.c_str());
+            return 0;
+        }
+    }
     for (const Channel& ch : kChannels) {
         int angle = 0;
         GetCtrlVal(panelHandle, ch.knob, &angle);

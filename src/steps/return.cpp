@@ -1,7 +1,7 @@
 #include "return.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "generate.h"
 #include "rte/ui.h"
 

@@ -1,7 +1,7 @@
 #include "stepfile.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
@@ -23,4 +23,43 @@ int CurrentStep() {
             return i;
     }
     return NO_STEP_CHECKED;
+}
+
+void RemoveInterruptedSaves() {
+    for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
+        char path[STEP_PATH_SIZE];
+        StepFilePath(step, path);
+        RemoveInterruptedWrites(path);
+    }
+}
+
+StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
+    StepFileRead read;
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    std::memset(text, 0, DICT_BUFFER_SIZE);
+    const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    if (file <= 0) {
+        read.missing = file == RTE_ERR_NO_SUCH_FILE;
+        if (!read.missing) {
+            read.status = file;
+            read.reason = GetFileErrorText();
+        }
+        return read;
+    }
+    // One byte more than is kept tells a longer line from one that fits.
+    const int n = ReadLine(file, text, MAX_STEP_TEXT + 1);
+    if (n < 0 && n != RTE_ERR_EOF) {
+        read.status = n;
+        read.reason = GetFileErrorText();
+    }
+    CloseFile(file);
+    if (n > MAX_STEP_TEXT) {
+        // A carriage return there is the line's end in a CR LF file.
+        read.longer = text[MAX_STEP_TEXT] != '\r';
+        text[MAX_STEP_TEXT] = '\0';
+    }
+    const std::size_t length = n > 0 ? std::strlen(text) : 0;
+    std::memset(text + length, 0, DICT_BUFFER_SIZE - length);
+    return read;
 }

@@ -1,7 +1,7 @@
 #include "store.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
 #include "generate.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
@@ -52,8 +52,20 @@ void reportWriteFailure(const char* path, const std::string& reason) {
 // save leaves the old step as it was. Says why when it fails.
 bool writeStep(const char* path, const char* text, int count) {
     const std::string folder(path, std::strchr(path, kPathSeparator) - path);
-    // A folder that is still missing makes the open fail, with the reason.
-    MakeDir(folder.c_str());
+    if (MakeDir(folder.c_str()) < 0) {
+        // Said as it is: the missing file that opening it would report is
+        // only a consequence. Named in full, since the operator may not
+        // know which folder the program lives in.
+        const std::string reason = GetFileErrorText();
+        char where[4096] = "";
+        char text[8192] = "";
+        GetDir(where, sizeof where);
+        std::string full = FilePathToUtf8(where, text, sizeof text) == 0 ? text : where;
+        if (!full.empty() && full.back() != kPathSeparator)
+            full += kPathSeparator;
+        reportWriteFailure(path, "无法创建文件夹 " + full + folder + "：" + reason);
+        return false;
+    }
     const int handle = OpenFile(path, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
     if (handle < 0) {
         reportWriteFailure(path, GetFileErrorText());
@@ -81,7 +93,11 @@ void advance(int step) {
     CheckListItem(panelHandle, PANEL_STEPLIST, next, 1);
 }
 
+StepSavedHook savedHook = nullptr;
+
 } // namespace
+
+void SetStepSavedHook(StepSavedHook hook) { savedHook = hook; }
 
 int SaveCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
@@ -99,6 +115,8 @@ int SaveCBK(int, int, int event, void*, int, int) {
     StepFilePath(step, path);
     if (!writeStep(path, DictBuffer, length))
         return 0;
+    if (savedHook)
+        savedHook(step);
     advance(step);
     return 0;
 }

@@ -10,6 +10,11 @@
 //   one longer than DictBuffer holds or holding a character that is not a
 //   single byte: no file is touched and the list stays.
 // - The folder CODE is created when missing. The file is replaced whole or not
-//   at all; when it cannot be written a message names it and says why, and
-//   the list stays.
+//   at all; when it cannot be written a message names it and says why (a
+//   folder that cannot be made is named with its reason), and the list stays.
 int SaveCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Called with the step (0 to 20) each time its file has been saved, before
+// the list moves on. Null removes it.
+using StepSavedHook = void (*)(int step);
+void SetStepSavedHook(StepSavedHook hook);

@@ -5,11 +5,8 @@
 // bytes per second against what the port's baud rate carries. It only
 // watches: nothing waits for it.
 
-#include "status.h"
+#include "rte/status.h"
 
 // Starts recording the traffic and lets Ctrl+M on the panel open the
 // monitor window. The panel's own controls are not touched.
 int EnableTrafficMonitor(int panel);
-
-// The key sequence that opens the monitor, for the program's own texts.
-const char* TrafficMonitorShortcut();

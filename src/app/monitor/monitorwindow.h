@@ -2,7 +2,7 @@
 
 // The traffic monitor's window (see monitor.h).
 
-#include "rs232.h"
+#include "rte/rs232.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,11 +28,12 @@ public:
     // How many counts are kept for the rates: those of the last second only,
     // whether the window is shown or not.
     std::size_t rateCounts() const { return recent_.size(); }
-    // The rate line at the top of the window.
+    // The rate line at the top of the window: the rates, and the device of
+    // the port the last bytes moved on, or of the open port before any did.
     QString rateText() const;
     // Writes text() to a file; false and a reason when that fails.
     bool saveTo(const QString& path, QString* error) const;
-    void clear();
+    void clear(); // forgets everything recorded
 
     // One line of the view: time, direction, port, text, hex.
     static QString formatLine(const QDateTime& when, int port, ComDirection direction,

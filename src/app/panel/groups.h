@@ -10,3 +10,7 @@ extern const int kLinkOthers[7];
 extern const int kPortGroup[2];
 // Run group, dimmed during an automatic run.
 extern const int kRunGroup[13];
+
+// What starts, shows and stops a run, and Quit: the program's other windows
+// never open over them.
+extern const int kRunControls[4];

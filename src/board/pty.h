@@ -1,9 +1,8 @@
 #pragma once
 
-// A pseudo-terminal pair, the one POSIX-only piece of the engine: the slave
-// side is a real serial device that any program can open by its path, the
-// master side is held by whoever plays the device (the simulated board, a
-// test). Not available on Windows.
+// A pseudo-terminal pair: the slave side is a real serial device that any
+// program can open by its path, the master side is held by whoever plays the
+// device (the simulated board, a test). POSIX only.
 
 #ifndef _WIN32
 

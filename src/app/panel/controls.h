@@ -35,7 +35,24 @@ enum {
     PANEL_PERIOD = 31,
     PANEL_GOLED = 32,
     PANEL_RUNTIMER = 33,
+    PANEL_OPENPROGRAM = 34,
+    PANEL_SETTINGS = 35,  // opens the motion settings; dimmed during a run
+    PANEL_MOVETIMER = 36, // paces the frames of a move under the speed limit
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.
 enum { STEP_COUNT = 20 };
+
+// The motion settings dialog, a panel of its own form: the speed limit and
+// each channel's lowest and highest angle (channel c at SETTINGS_LOW0 + c
+// and SETTINGS_HIGH0 + c).
+enum { SETTINGS_PANEL = 2 }; // its identifier in the form file
+
+enum {
+    SETTINGS_SPEED = 2,
+    SETTINGS_OK = 3,
+    SETTINGS_CANCEL = 4,
+    SETTINGS_FILE = 5, // where the settings are kept, shown to the operator
+    SETTINGS_LOW0 = 10,
+    SETTINGS_HIGH0 = 20,
+};

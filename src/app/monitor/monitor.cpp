@@ -1,7 +1,7 @@
 #include "monitor.h"
 
 #include "monitorwindow.h"
-#include "testing.h"
+#include "rte/testing.h"
 
 #include <QApplication>
 
@@ -160,12 +160,19 @@ QString TrafficMonitor::rateText() const {
     for (const Count& c : recent_)
         if (now - c.ms <= 1000)
             (c.direction == COM_SENT ? sent : received) += c.bytes;
-    const long baud = GetComBaudRate(lastPort_);
+    // The port the last bytes moved on, or, before any moved there (just
+    // connected), the port that is open.
+    int port = lastPort_;
+    if (GetComBaudRate(port) <= 0) {
+        const std::vector<int> open = OpenComPorts();
+        port = open.empty() ? 0 : open.front();
+    }
+    const long baud = GetComBaudRate(port);
     QString text = QStringLiteral("发送 %1 B/s，接收 %2 B/s").arg(sent).arg(received);
     if (baud > 0) {
         const long capacity = baud / 10; // a start bit, 8 data bits, a stop bit
-        text += QStringLiteral("；端口 %1 在 %2 波特下每个方向最多 %3 B/s（发送占 %4%）")
-                    .arg(lastPort_)
+        text += QStringLiteral("；端口 %1 已打开，%2 波特下每个方向最多 %3 B/s（发送占 %4%）")
+                    .arg(QString::fromLocal8Bit(ComPortDevice(port).c_str()))
                     .arg(baud)
                     .arg(capacity)
                     .arg(qRound(100.0 * static_cast<double>(sent) / static_cast<double>(capacity)));
@@ -211,6 +218,7 @@ void TrafficMonitor::clear() {
     totalBytes_ = 0;
     rendered_ = 0;
     lastOpen_ = false;
+    lastPort_ = 0;
     view_->clear();
     updateRate();
 }
@@ -239,8 +247,6 @@ void TrafficMonitor::hideEvent(QHideEvent* event) {
     rateTimer_->stop();
     renderTimer_->stop();
 }
-
-const char* TrafficMonitorShortcut() { return kShortcut; }
 
 int EnableTrafficMonitor(int panel) {
     QWidget* root = rte::panelWidget(panel);

@@ -1,0 +1,149 @@
+#include "motionsettings.h"
+
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "control/travel.h"
+#include "motion/settings.h"
+#include "rte/fileio.h"
+#include "rte/ui.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kFileName[] = "kestrap.ini";
+const char kTitle[] = "运动设置";
+enum { MAX_FILE_BYTES = 64 * 1024 }; // far more than any settings file holds
+
+int settingsPanel = 0;
+std::string shownPath;
+
+// Why the file could not be read, in the operator's words, or nothing when
+// it was read (or is simply not there, which means the defaults).
+std::string readFailure(int status) {
+    switch (status) {
+    case RTE_ERR_NOT_REGULAR_FILE: return "它不是普通文件（是文件夹、管道或设备）";
+    case RTE_ERR_TOO_LARGE: return "文件太大（最多 64 KB）";
+    case RTE_ERR_FILE_IO: return GetFileErrorText();
+    default: return "";
+    }
+}
+
+// The file's text; false with *why when it is there but cannot be read.
+bool readFile(std::string* text, std::string* why) {
+    const int status = ReadSmallFile(kFileName, MAX_FILE_BYTES, text);
+    if (status >= 0 || status == RTE_ERR_NO_SUCH_FILE)
+        return true;
+    *why = readFailure(status);
+    return false;
+}
+
+void putInForce(const MotionSettings& s) {
+    Motion = s;
+    ShowTravelLimits();
+}
+
+} // namespace
+
+const char* MotionSettingsPath() {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(kFileName, ec);
+    shownPath = ec ? std::string(kFileName) : p.string();
+    return shownPath.c_str();
+}
+
+int SettingsPanel() { return settingsPanel; }
+
+void LoadMotionSettings() {
+    // What a save of the settings cut short (the program killed) left beside
+    // the file.
+    RemoveInterruptedWrites(kFileName);
+    std::string text, why;
+    if (!readFile(&text, &why)) {
+        putInForce(MotionSettings{});
+        const std::string message = std::string("无法读取设置文件 ") + MotionSettingsPath() + "：" +
+                                    why + "\n速度限制和行程限制都使用默认值（不限）。";
+        MessagePopup(kTitle, message.c_str());
+        return;
+    }
+    std::vector<SettingsProblem> problems;
+    putInForce(ParseMotionSettings(text, &problems));
+    if (!problems.empty())
+        MessagePopup(kTitle, DescribeSettingsProblems(MotionSettingsPath(), problems).c_str());
+}
+
+int SettingsCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (settingsPanel <= 0) {
+        settingsPanel = LoadPanel(0, "Settings.uir", SETTINGS_PANEL);
+        if (settingsPanel <= 0) {
+            settingsPanel = 0;
+            const std::string message = std::string("无法打开设置窗口：") + LoadErrorText();
+            MessagePopup(kTitle, message.c_str());
+            return 0;
+        }
+    }
+    SetCtrlVal(settingsPanel, SETTINGS_SPEED, Motion.speed);
+    for (const Channel& ch : kChannels) {
+        SetCtrlVal(settingsPanel, SETTINGS_LOW0 + ch.channel, Motion.lowest[ch.channel]);
+        SetCtrlVal(settingsPanel, SETTINGS_HIGH0 + ch.channel, Motion.highest[ch.channel]);
+    }
+    const std::string where = std::string("保存在 ") + MotionSettingsPath();
+    SetCtrlVal(settingsPanel, SETTINGS_FILE, where.c_str());
+    InstallPopup(settingsPanel);
+    return 0;
+}
+
+int SettingsOkCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    MotionSettings s;
+    GetCtrlVal(settingsPanel, SETTINGS_SPEED, &s.speed);
+    for (const Channel& ch : kChannels) {
+        GetCtrlVal(settingsPanel, SETTINGS_LOW0 + ch.channel, &s.lowest[ch.channel]);
+        GetCtrlVal(settingsPanel, SETTINGS_HIGH0 + ch.channel, &s.highest[ch.channel]);
+        if (s.lowest[ch.channel] > s.highest[ch.channel]) {
+            const std::string message = "通道 " + std::to_string(ch.channel) +
+                                        " 的最低角度大于最高角度，请改正后再按“确定”。";
+            MessagePopup(kTitle, message.c_str());
+            return 0;
+        }
+    }
+    // Whatever else the file holds is kept: it is read again, just before
+    // it is replaced.
+    std::string old, why;
+    if (!readFile(&old, &why)) {
+        const std::string message = std::string("无法保存设置：设置文件 ") + MotionSettingsPath() +
+                                    " 无法读取（" + why + "），没有改动它。";
+        MessagePopup(kTitle, message.c_str());
+        return 0;
+    }
+    const std::string text = WriteMotionSettings(old, s);
+    const int file = OpenFile(kFileName, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
+    bool written = file > 0 && WriteFile(file, text.data(), static_cast<int>(text.size())) >= 0;
+    std::string reason = written || file <= 0 ? "" : GetFileErrorText();
+    if (file > 0 && CloseFile(file) < 0 && written) {
+        written = false;
+        reason = GetFileErrorText();
+    }
+    if (file <= 0)
+        reason = GetFileErrorText();
+    if (!written) {
+        const std::string message = std::string("无法保存设置文件 ") + MotionSettingsPath() + "：" +
+                                    reason + "\n设置没有改变。";
+        MessagePopup(kTitle, message.c_str());
+        return 0;
+    }
+    putInForce(s);
+    RemovePopup(settingsPanel);
+    return 0;
+}
+
+int SettingsCancelCBK(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        RemovePopup(settingsPanel);
+    return 0;
+}

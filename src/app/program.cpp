@@ -1,0 +1,203 @@
+#include "program.h"
+
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "motionsettings.h"
+#include "playback/readings.h"
+#include "rte/fileio.h"
+#include "rte/settings.h"
+#include "rte/ui.h"
+#include "rte/watch.h"
+#include "settings.h"
+#include "steps/store.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kProgramsFolder[] = "Kestrap"; // in the user's documents
+const char kStepsFolder[] = "CODE";
+const char kOpenTitle[] = "打开程序";
+const char kChooseOther[] = "选择文件夹…";
+const char kChooserTitle[] = "选择程序文件夹（其中的 CODE 文件夹保存步骤）";
+const char kCodeNotAFolder[] = "其中的 CODE 不是文件夹";
+
+enum { PATH_SIZE = 4096 };
+
+// The form's own title, for the panel it was read from.
+int titlePanel = 0;
+std::string formTitle;
+int stepsWatch = 0;
+
+std::string workingFolder() {
+    char folder[PATH_SIZE] = "";
+    GetDir(folder, sizeof folder);
+    return folder;
+}
+
+// A folder's path as the panel's texts show it.
+std::string shown(const std::string& folder) {
+    char text[PATH_SIZE * 2] = "";
+    return FilePathToUtf8(folder.c_str(), text, sizeof text) == 0 ? text : folder;
+}
+
+// Whether the working folder can hold the steps: it holds CODE, or CODE can
+// be made in it. Says why not.
+bool canHoldSteps(std::string* reason) {
+    const int kind = GetFileKind(kStepsFolder);
+    if (kind == FILE_KIND_FOLDER)
+        return true;
+    if (kind != FILE_KIND_NONE) {
+        *reason = kCodeNotAFolder;
+        return false;
+    }
+    if (CheckDirWritable(".") < 0) {
+        *reason = GetFileErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool enter(const std::string& folder) {
+    std::string ignored;
+    return SetDir(folder.c_str()) == 0 && canHoldSteps(&ignored);
+}
+
+void stepsChanged(int, void*) { ShowStepReadings(); }
+
+// The working folder becomes the program shown and kept.
+void useProgram() {
+    const std::string folder = workingFolder();
+    if (titlePanel != panelHandle) {
+        char title[1024] = "";
+        GetPanelAttribute(panelHandle, ATTR_TITLE, title, sizeof title);
+        formTitle = title;
+        titlePanel = panelHandle;
+    }
+    SetPanelAttribute(panelHandle, ATTR_TITLE, (shown(folder) + " — " + formTitle).c_str());
+    RememberProgram(folder);
+    CloseProgram();
+    stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
+    ShowStepReadings();
+}
+
+void refuse(const std::string& folder, const std::string& reason) {
+    const std::string message = "无法打开程序文件夹 " + shown(folder) + "：" + reason;
+    MessagePopup(kOpenTitle, message.c_str());
+}
+
+std::string parentOf(const std::string& folder, std::string* name) {
+    const std::size_t cut = folder.find_last_of(kPathSeparator);
+    if (cut == std::string::npos || cut + 1 >= folder.size())
+        return {};
+    *name = folder.substr(cut + 1);
+    return cut == 0 ? folder.substr(0, 1) : folder.substr(0, cut);
+}
+
+bool chooseWithDialog(std::string* folder) {
+    char chosen[PATH_SIZE] = "";
+    if (DirSelectPopup(workingFolder().c_str(), kChooserTitle, chosen, sizeof chosen) !=
+        VAL_DIRECTORY_SELECTED)
+        return false;
+    *folder = chosen;
+    // The folder CODE itself, chosen for the program, means the program it
+    // belongs to.
+    std::string name;
+    const std::string parent = parentOf(*folder, &name);
+    const std::string inner = *folder + kPathSeparator + kStepsFolder;
+    if (name == kStepsFolder && !parent.empty() && GetFileKind(inner.c_str()) == FILE_KIND_NONE)
+        *folder = parent;
+    return true;
+}
+
+// The folders used before that are still there, then the chooser.
+bool chooseFolder(std::string* folder) {
+    const std::string current = workingFolder();
+    std::vector<std::string> offered;
+    for (const std::string& f : RecentPrograms())
+        if (f != current && GetFileKind(f.c_str()) == FILE_KIND_FOLDER)
+            offered.push_back(f);
+    if (offered.empty())
+        return chooseWithDialog(folder);
+    std::vector<std::string> texts;
+    for (const std::string& f : offered)
+        texts.push_back(shown(f));
+    std::vector<const char*> entries;
+    for (const std::string& t : texts)
+        entries.push_back(t.c_str());
+    entries.push_back("");
+    entries.push_back(kChooseOther);
+    const int chosen = RunPopupMenu(panelHandle, PANEL_OPENPROGRAM, entries.data(),
+                                    static_cast<int>(entries.size()));
+    if (chosen < 0)
+        return false;
+    if (chosen < static_cast<int>(offered.size())) {
+        *folder = offered[static_cast<std::size_t>(chosen)];
+        return true;
+    }
+    return chooseWithDialog(folder);
+}
+
+void openProgram(const std::string& folder) {
+    const std::string previous = workingFolder();
+    if (SetDir(folder.c_str()) < 0) {
+        refuse(folder, GetFileErrorText());
+        return;
+    }
+    std::string reason;
+    if (!canHoldSteps(&reason)) {
+        SetDir(previous.c_str());
+        refuse(folder, reason);
+        return;
+    }
+    SetCtrlIndex(panelHandle, PANEL_STEPLIST, 0);
+    CheckListItem(panelHandle, PANEL_STEPLIST, 0, 1);
+    useProgram();
+    // The speed and travel limits of the arm this program was made for.
+    LoadMotionSettings();
+}
+
+} // namespace
+
+void OpenStartProgram() {
+    SetStepSavedHook(ShowStepReading);
+    const std::string start = workingFolder();
+    std::string ignored;
+    if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {
+        useProgram();
+        return;
+    }
+    const std::vector<std::string> recent = RecentPrograms();
+    if (!recent.empty() && IsRootDir(recent[0].c_str()) != 1 && enter(recent[0])) {
+        useProgram();
+        return;
+    }
+    char documents[PATH_SIZE] = "";
+    GetDocumentsDir(documents, sizeof documents);
+    const std::string fallback = std::string(documents) + kPathSeparator + kProgramsFolder;
+    // Where nothing else works, the folder started in stays, and a save
+    // says why it cannot be made there.
+    if (MakeDir(fallback.c_str()) < 0 || SetDir(fallback.c_str()) < 0)
+        SetDir(start.c_str());
+    useProgram();
+}
+
+void CloseProgram() {
+    if (stepsWatch > 0)
+        StopWatchingFolder(stepsWatch);
+    stepsWatch = 0;
+}
+
+int OpenProgramCBK(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    int running = 0;
+    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+    if (running)
+        return 0;
+    std::string folder;
+    if (chooseFolder(&folder))
+        openProgram(folder);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the panel keeps between runs in the user's settings: the port (by its
+// device), the baud rate, the period, the window's place and size, and the
+// program folders used last.
+
+#include <string>
+#include <vector>
+
+// Puts the kept port, baud rate, period and window geometry on the panel;
+// called once the panel is loaded, before it is shown. A kept port whose
+// device is not there now, or a value the panel does not offer, is left as
+// the form has it.
+void RestoreSettings();
+
+// Keeps the panel's port, baud rate, period and window geometry; called when
+// the panel quits. The simulated board is kept as no port at all: it is the
+// default, and its device is a new one each run.
+void KeepSettings();
+
+enum { RECENT_PROGRAMS = 6 };
+// The program folders used, the last one first, at most RECENT_PROGRAMS.
+std::vector<std::string> RecentPrograms();
+// Puts folder first among the recent program folders.
+void RememberProgram(const std::string& folder);

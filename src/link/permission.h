@@ -1,0 +1,5 @@
+#pragma once
+
+// What the operator can do about a serial port the user may not open, which
+// depends on how the system grants the right.
+const char* PermissionHint();

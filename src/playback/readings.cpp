@@ -1,0 +1,142 @@
+#include "readings.h"
+
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "player.h"
+#include "rte/fileio.h"
+#include "rte/ui.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum { SHOWN_CHARACTERS = 20 }; // of a text that is neither a pose nor a return
+
+const char kEmpty[] = "空";
+const char kNotAFile[] = "（不是普通文件）";
+const char kUnreadable[] = "（无法读取：";
+const char kNoSuchStep[] = "（无此步骤）";
+const char kCut[] = "（超过 90 字节）"; // the player sends only those
+
+// The items' own labels ("步骤 1" …), as the form gives them, for the panel
+// they were read from.
+int labelsPanel = 0;
+std::string labels[STEP_COUNT];
+
+// Characters of a UTF-8 text.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Each label is followed by figure spaces (as wide as a digit) up to the
+// longest one, so that "步骤 9" and "步骤 10" start their readings alike.
+void takeLabels() {
+    if (labelsPanel == panelHandle)
+        return;
+    std::size_t longest = 0;
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        char label[128] = "";
+        GetLabelFromIndex(panelHandle, PANEL_STEPLIST, i, label, sizeof label);
+        labels[i] = label;
+        longest = std::max(longest, characters(labels[i]));
+    }
+    for (std::string& label : labels)
+        for (std::size_t n = characters(label); n < longest; ++n)
+            label += "\u2007";
+    labelsPanel = panelHandle;
+}
+
+// A byte as the text box shows it (one character per byte), UTF-8; one that
+// would not print, as a dot.
+void appendShown(std::string& out, unsigned char b) {
+    if (b >= 0x20 && b < 0x7F) {
+        out += static_cast<char>(b);
+    } else if (b >= 0xA0) {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+    } else {
+        out += "·";
+    }
+}
+
+struct Pose {
+    bool set[CHANNEL_COUNT] = {};
+    int angle[CHANNEL_COUNT] = {};
+};
+
+// The angle each knob ends at when the text is played, from the frames the
+// player applies. False when no knob moves.
+bool poseOf(const char* text, int length, Pose& pose) {
+    bool any = false;
+    for (const AppliedFrame& f : PlayedFrames(text, length)) {
+        if (f.channel < 0 || f.channel >= CHANNEL_COUNT)
+            continue;
+        pose.angle[f.channel] = f.angle;
+        pose.set[f.channel] = any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+std::string StepReading(const char* text, const StepFileRead& read) {
+    if (read.status == RTE_ERR_NOT_REGULAR_FILE)
+        return kNotAFile;
+    if (read.status < 0)
+        return std::string(kUnreadable) + read.reason + "）";
+    if (IsReturnText(text)) {
+        // The two bytes after "R" count whatever they are; a shorter text
+        // has zeros there.
+        const int item = ReturnItem(text);
+        std::string out = "→ 步骤 " + std::to_string(item + 1);
+        if (item < 0 || item >= STEP_COUNT)
+            out += kNoSuchStep;
+        return out;
+    }
+    // What is played: the text box's first line, which a carriage return
+    // ends as well.
+    const int length = static_cast<int>(std::strcspn(text, "\r"));
+    if (length == 0)
+        return kEmpty;
+    std::string out;
+    Pose pose;
+    if (poseOf(text, length, pose)) {
+        for (int c = 0; c < CHANNEL_COUNT; ++c) {
+            if (!pose.set[c])
+                continue;
+            if (!out.empty())
+                out += ' ';
+            out += std::to_string(c) + ":" + std::to_string(pose.angle[c]);
+        }
+    } else {
+        for (int k = 0; k < length && k < SHOWN_CHARACTERS; ++k)
+            appendShown(out, static_cast<unsigned char>(text[k]));
+        if (length > SHOWN_CHARACTERS)
+            out += "…";
+    }
+    // Only when what is played reaches the cut: an earlier line end or zero
+    // byte makes the rest of the line play no part.
+    if (read.longer && length == MAX_STEP_TEXT)
+        out += kCut;
+    return out;
+}
+
+void ShowStepReading(int step) {
+    if (step < 0 || step >= STEP_COUNT)
+        return;
+    takeLabels();
+    char text[DICT_BUFFER_SIZE];
+    const StepFileRead read = ReadStepText(step, text);
+    const std::string item = labels[step] + "  " + StepReading(text, read);
+    ReplaceListItem(panelHandle, PANEL_STEPLIST, step, item.c_str());
+}
+
+void ShowStepReadings() {
+    for (int step = 0; step < STEP_COUNT; ++step)
+        ShowStepReading(step);
+}

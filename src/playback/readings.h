@@ -1,0 +1,28 @@
+#pragma once
+
+// What each step holds, shown after its label in the step list, so that the
+// program can be read without playing it. The reading is part of the item's
+// text, so assistive technology says it too; the check marks are untouched.
+
+#include "steps/stepfile.h"
+
+#include <string>
+
+// The reading of a step's text as ReadStepText left it (terminated; a zero
+// byte ends it), decoded as the player takes it:
+// - a return (second byte 'R'): "→ 步骤 N", N the step it jumps to, with
+//   "（无此步骤）" after a number outside 1 to 20, where the list stays;
+// - otherwise the line that is played, up to a carriage return:
+//   - nothing, or no file: "空";
+//   - frames that set knobs: each knob's final angle, channel by channel,
+//     as "0:120 1:45 …";
+//   - any other text: its first 20 characters, "…" when there are more;
+//     bytes that are not printable show as "·";
+// - a file that is not a plain file, or cannot be read, a short note.
+// A line longer than the player sends says so after the reading.
+std::string StepReading(const char* text, const StepFileRead& read);
+
+// Reads step's file (0 to 19) again and shows its reading in its item.
+void ShowStepReading(int step);
+// The same for all the steps.
+void ShowStepReadings();

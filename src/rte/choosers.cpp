@@ -1,0 +1,84 @@
+// The popups that ask the operator to choose: a menu under a control and a
+// folder chooser. Like message popups, each goes through one function so
+// that a test can answer in the operator's place.
+
+#include "registry.h"
+#include "testing.h"
+#include "ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <cstring>
+
+namespace rte {
+namespace {
+MenuHandler menuHandler;
+DirSelectHandler dirSelectHandler;
+} // namespace
+
+void setMenuHandler(MenuHandler handler) { menuHandler = std::move(handler); }
+void setDirSelectHandler(DirSelectHandler handler) { dirSelectHandler = std::move(handler); }
+
+} // namespace rte
+
+using namespace rte;
+
+int RunPopupMenu(int panel, int control, const char* const* entries, int count) {
+    if (!QApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    if (!findPanel(panel))
+        return RTE_ERR_BAD_PANEL;
+    Control* c = findControl(panel, control);
+    if (!c || !c->widget)
+        return RTE_ERR_BAD_CONTROL;
+    if (count < 0 || (count > 0 && !entries))
+        return RTE_ERR_BAD_ARGUMENT;
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << QString::fromUtf8(entries[i] ? entries[i] : "");
+    if (menuHandler) {
+        const int chosen = menuHandler(texts);
+        return chosen >= 0 && chosen < count && !texts[chosen].isEmpty() ? chosen : -1;
+    }
+    QWidget* anchor = c->widget;
+    QMenu menu(anchor);
+    for (int i = 0; i < count; ++i) {
+        if (texts[i].isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        // Entries are shown as they stand: an '&' in a folder's name is no
+        // shortcut mark.
+        QString shown = texts[i];
+        shown.replace(u'&', QStringLiteral("&&"));
+        menu.addAction(shown)->setData(i);
+    }
+    QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize) {
+    if (!QApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString start = QString::fromLocal8Bit(startFolder ? startFolder : "");
+    const QString t = QString::fromUtf8(title ? title : "");
+    QString chosen;
+    if (dirSelectHandler)
+        chosen = dirSelectHandler(t, start);
+    else
+        chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), t, start,
+                                                   QFileDialog::ShowDirsOnly);
+    buffer[0] = '\0';
+    if (chosen.isEmpty())
+        return VAL_NO_DIRECTORY_SELECTED;
+    const QByteArray path = QDir::toNativeSeparators(QDir(chosen).absolutePath()).toLocal8Bit();
+    if (path.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+    return VAL_DIRECTORY_SELECTED;
+}

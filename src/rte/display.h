@@ -1,0 +1,18 @@
+#pragma once
+
+// Internal to the engine: whether the toolkit will find a display to open,
+// asked before it tries, because a toolkit that finds none ends the program.
+
+#include <string>
+
+namespace rte {
+// True when the windowing system the toolkit will use answers, or when it
+// uses one that needs no display (offscreen, say); otherwise false and *why
+// names what is missing ("DISPLAY is not set", "nothing answers at
+// DISPLAY=:1").
+bool displayAnswers(std::string* why);
+
+// The program's name as SetProgramName gave it (or its executable's name):
+// its installed data folder is share/<name>.
+const char* programFolderName();
+} // namespace rte

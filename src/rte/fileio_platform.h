@@ -1,0 +1,64 @@
+#pragma once
+
+// Internal to the engine: what file I/O asks of the system, one file per
+// platform (fileio_posix.cpp, fileio_win.cpp). Paths are in the encoding of
+// the public calls (fileio.h). Every call that fails returns a negative
+// status (status.h) and puts the system's reason, UTF-8, in *reason.
+
+#include <cstdint>
+#include <string>
+
+namespace rte::fs {
+
+using Native = std::intptr_t; // a descriptor or handle; kNone when there is none
+constexpr Native kNone = -1;
+
+// Opens a file for reading (and writing, with write set) without ever
+// waiting: a FIFO, a device, a folder or a socket is refused with
+// RTE_ERR_NOT_REGULAR_FILE before anything could block or stream for ever.
+// - create: a missing file is made (empty); otherwise a missing file is
+//   RTE_ERR_FILE_IO with the system's "no such file".
+// - truncate (only with write): an existing file is emptied.
+// Links are followed: what is opened is the file a link names.
+int openRegular(const char* path, bool write, bool create, bool truncate, Native* file,
+                std::string* reason);
+
+// Reads up to count bytes at offset; returns the number read (0 at the end)
+// or RTE_ERR_FILE_IO.
+int readAt(Native file, std::int64_t offset, char* buffer, int count, std::string* reason);
+// Writes all count bytes at offset; returns count or RTE_ERR_FILE_IO.
+int writeAt(Native file, std::int64_t offset, const char* buffer, int count, std::string* reason);
+int close(Native file);
+
+// A replacing write: the new contents go to a temporary file beside the
+// target, named "<target>.saving-XXXXXX", that the writer holds locked while
+// it lives, so that no one else takes it for a leftover.
+struct Replacement {
+    Native file = kNone;
+    std::string target;
+    std::string temporary;
+};
+
+// Makes the temporary file. The target may be missing, a regular file
+// (whose permissions the new file takes; one the user may not write is
+// refused, as writing it in place would be), or a link, which is replaced
+// by the new file itself (the file it names is never touched). A folder is
+// refused.
+int beginReplace(const char* target, Replacement* r, std::string* reason);
+// Puts the written file in place of the target in one step, after it has
+// reached the disk. On failure the target is as it was and the temporary
+// file is gone.
+int commitReplace(Replacement* r, std::string* reason);
+// Drops the temporary file; the target is as it was.
+void abandonReplace(Replacement* r);
+
+// 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO
+// and the system's reason (no permission, a read-only disk).
+int checkWritableFolder(const char* path, std::string* reason);
+
+// Removes the temporary files of replacing writes of target that were cut
+// short (the writing process ended before committing). Ones that a living
+// writer holds are left alone. Returns how many were removed.
+int removeInterruptedReplacements(const char* target);
+
+} // namespace rte::fs

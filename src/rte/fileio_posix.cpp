@@ -1,0 +1,242 @@
+#include "fileio_platform.h"
+
+#include "status.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rte::fs {
+namespace {
+
+const char kTemporaryMark[] = ".saving-";
+constexpr int kRandomChars = 6;
+
+int failWith(int code, std::string* reason) {
+    *reason = std::strerror(code);
+    return code == ENOENT ? RTE_ERR_NO_SUCH_FILE : RTE_ERR_FILE_IO;
+}
+
+int fail(std::string* reason) { return failWith(errno, reason); }
+
+int notRegular(mode_t mode, std::string* reason) {
+    const char* what = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a file";
+    *reason = std::string("not a regular file (") + what + ")";
+    return RTE_ERR_NOT_REGULAR_FILE;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string randomChars() {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+    std::string s;
+    for (int i = 0; i < kRandomChars; ++i)
+        s += kAlphabet[pick(generator)];
+    return s;
+}
+
+int openNoIntr(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do
+        fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+int openRegular(const char* path, bool write, bool create, bool truncate, Native* file,
+                std::string* reason) {
+    // Looked at before opening: opening a device may already act on it (a
+    // serial line's control signals, a tape) and opening a FIFO waits for a
+    // writer.
+    struct stat st;
+    bool exists = ::stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return notRegular(st.st_mode, reason);
+    if (!exists && (errno != ENOENT || !create))
+        return fail(reason);
+    const int base = (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    if (!exists) {
+        // Exclusive, so that a link whose file is missing is not followed to
+        // create that file somewhere else.
+        fd = openNoIntr(path, base | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = openNoIntr(path, base);
+    } else {
+        fd = openNoIntr(path, base);
+    }
+    if (fd < 0)
+        return fail(reason);
+    // What was opened may not be what was looked at.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int status = S_ISREG(st.st_mode) ? fail(reason) : notRegular(st.st_mode, reason);
+        ::close(fd);
+        return status;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (write && truncate && ::ftruncate(fd, 0) != 0) {
+        const int status = fail(reason);
+        ::close(fd);
+        return status;
+    }
+    *file = fd;
+    return RTE_OK;
+}
+
+int readAt(Native file, std::int64_t offset, char* buffer, int count, std::string* reason) {
+    ssize_t n;
+    do
+        n = ::pread(static_cast<int>(file), buffer, static_cast<size_t>(count),
+                    static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? fail(reason) : static_cast<int>(n);
+}
+
+int writeAt(Native file, std::int64_t offset, const char* buffer, int count, std::string* reason) {
+    int done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pwrite(static_cast<int>(file), buffer + done, static_cast<size_t>(count - done),
+                     static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? fail(reason) : failWith(ENOSPC, reason);
+        done += static_cast<int>(n);
+    }
+    return count;
+}
+
+int close(Native file) { return ::close(static_cast<int>(file)) == 0 ? RTE_OK : RTE_ERR_FILE_IO; }
+
+int beginReplace(const char* target, Replacement* r, std::string* reason) {
+    struct stat st;
+    bool keepMode = false;
+    if (::lstat(target, &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return failWith(EISDIR, reason);
+        if (S_ISREG(st.st_mode)) {
+            // A step the user may not write stays as it is.
+            if (::access(target, W_OK) != 0)
+                return fail(reason);
+            keepMode = true;
+        }
+        // A link (or anything else at the path) is replaced, not followed.
+    } else if (errno != ENOENT) {
+        return fail(reason);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = std::string(target) + kTemporaryMark + randomChars();
+        const int fd =
+            openNoIntr(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(reason);
+        }
+        // Locked from now on: a panel starting meanwhile leaves it alone.
+        // One that looked in the instant before the lock may have removed
+        // it; then it is made afresh.
+        struct stat mine, there;
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &mine) != 0 ||
+            ::lstat(name.c_str(), &there) != 0 || !sameFile(mine, there)) {
+            ::close(fd);
+            continue;
+        }
+        if (keepMode)
+            ::fchmod(fd, st.st_mode & 07777);
+        r->file = fd;
+        r->target = target;
+        r->temporary = name;
+        return RTE_OK;
+    }
+    return failWith(EEXIST, reason);
+}
+
+int commitReplace(Replacement* r, std::string* reason) {
+    const int fd = static_cast<int>(r->file);
+    // On the disk before it takes the step's name, so that a crash leaves
+    // the old step or the new one, never an empty file.
+    if (::fdatasync(fd) != 0) {
+        const int status = fail(reason);
+        abandonReplace(r);
+        return status;
+    }
+    // Renamed while still locked; the rename replaces a link itself.
+    if (::rename(r->temporary.c_str(), r->target.c_str()) != 0) {
+        const int status = fail(reason);
+        abandonReplace(r);
+        return status;
+    }
+    ::close(fd);
+    r->file = kNone;
+    return RTE_OK;
+}
+
+void abandonReplace(Replacement* r) {
+    if (r->file == kNone)
+        return;
+    ::unlink(r->temporary.c_str());
+    ::close(static_cast<int>(r->file));
+    r->file = kNone;
+}
+
+int checkWritableFolder(const char* path, std::string* reason) {
+    // The system itself answers, so a read-only disk says so too.
+    if (::access(path, W_OK | X_OK) != 0) {
+        *reason = std::strerror(errno);
+        return RTE_ERR_FILE_IO;
+    }
+    return RTE_OK;
+}
+
+int removeInterruptedReplacements(const char* target) {
+    const std::string path(target);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kRandomChars || name.compare(0, prefix.size(), prefix))
+            continue;
+        const std::string full = slash == std::string::npos ? name : folder + name;
+        const int fd = openNoIntr(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Only a file whose writer is gone can be locked.
+        struct stat held, there;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &there) == 0 &&
+            sameFile(held, there) && ::unlink(full.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace rte::fs

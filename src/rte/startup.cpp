@@ -1,0 +1,202 @@
+// Starting the toolkit, showing and discarding panels, and the event loop.
+
+#include "ui.h"
+
+#include "display.h"
+#include "registry.h"
+#include "termination.h"
+#include "testing.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+int qtArgc = 1;
+char* qtArgv[2] = {nullptr, nullptr};
+char noName[] = "program";
+QByteArray programName; // how the program is started
+QString programTitle;   // how it is shown
+QByteArray initError;
+
+// What the toolkit says while it starts: held back, so that a start that
+// fails ends in one line of ours and a start that succeeds says it all.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (previousHandler)
+        previousHandler(type, context, msg);
+    else
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, QByteArray(context.category), msg});
+        return;
+    }
+    // The toolkit cannot start, though a display answered (its windowing
+    // plugin is missing, say): end the program as a failed engine start
+    // does, before any window shows.
+    for (const HeldMessage& m : heldMessages)
+        std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: the user interface cannot start: %s\n", programName.constData(),
+                 msg.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(-1);
+}
+
+} // namespace
+
+void SetProgramName(const char* name, const char* title) {
+    programName = name ? name : "";
+    programTitle = QString::fromUtf8(title ? title : "");
+}
+
+const char* InitErrorText() { return initError.constData(); }
+
+int InitCVIRTEEx(void*, char** argv, void*) {
+    if (QApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 1 : 0;
+    qtArgv[0] = argv && argv[0] ? argv[0] : noName;
+    if (programName.isEmpty())
+        programName = QFileInfo(QString::fromLocal8Bit(qtArgv[0])).fileName().toLocal8Bit();
+    if (programTitle.isEmpty())
+        programTitle = QString::fromLocal8Bit(programName);
+    std::string why;
+    if (!rte::displayAnswers(&why)) {
+        initError = QByteArray::fromStdString(why);
+        return 0;
+    }
+    initError.clear();
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
+    auto* app = new QApplication(qtArgc, qtArgv);
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        passOn(m.type, context, m.text);
+    }
+    heldMessages.clear();
+    heldMessages.shrink_to_fit();
+    app->setApplicationName(programTitle);
+    app->setDesktopFileName(QString::fromLocal8Bit(programName));
+    rte::installTerminationRequests();
+    return 1;
+}
+
+const char* rte::programFolderName() { return programName.constData(); }
+
+int DisplayPanel(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return RTE_OK;
+}
+
+int InstallPopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    // Modality is taken when the window is shown. It opens over the middle
+    // of the window it is called from, which a window manager may improve on.
+    QWidget* over = QApplication::activeWindow();
+    if (!over || over == w)
+        over = rte::firstShownPanel(w);
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    if (over && over != w) {
+        w->adjustSize();
+        const QRect frame = over->frameGeometry();
+        w->move(frame.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return RTE_OK;
+}
+
+int RemovePopup(int panel) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    return RTE_OK;
+}
+
+int DiscardPanel(int panel) {
+    QWidget* root = nullptr;
+    if (!rte::removePanel(panel, &root))
+        return RTE_ERR_BAD_PANEL;
+    delete root;
+    return RTE_OK;
+}
+
+int RunUserInterface() {
+    if (!QApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    return QApplication::exec();
+}
+
+int QuitUserInterface(int code) {
+    if (!QApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    QCoreApplication::exit(code);
+    return RTE_OK;
+}
+
+int SetPanelAttribute(int panel, int attribute, int) {
+    if (!rte::findPanel(panel))
+        return RTE_ERR_BAD_PANEL;
+    return attribute == ATTR_PANEL_SETTING_622 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+}
+
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    rte::Panel* p = rte::findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    if (attribute == ATTR_TITLE) {
+        p->root->setWindowTitle(QString::fromUtf8(value));
+        return RTE_OK;
+    }
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray(value));
+    return p->root->restoreGeometry(geometry) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+}
+
+int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
+    rte::Panel* p = rte::findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE && attribute != ATTR_PANEL_GEOMETRY)
+        return RTE_ERR_BAD_ATTRIBUTE;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QByteArray text = attribute == ATTR_TITLE ? p->root->windowTitle().toUtf8()
+                                                    : p->root->saveGeometry().toBase64();
+    if (text.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+    return RTE_OK;
+}
+
+int SetSystemAttribute(int attribute, int) {
+    return attribute == ATTR_SYSTEM_SETTING_1420 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+}

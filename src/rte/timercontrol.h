@@ -1,0 +1,56 @@
+#pragma once
+
+// A timer control: never shown; while enabled it ticks every interval, the
+// first tick one interval after it was enabled. Ticks that fall due while
+// the event loop is busy come as one tick, and the ticks after it keep to the
+// times set when the timer was enabled.
+
+#include <QWidget>
+#include <memory>
+
+namespace rte {
+
+// What makes a timer control tick, the precise one the system offers: a
+// kernel timer where there is one (a toolkit timer rounds every wait up to
+// a whole millisecond, which makes single periods up to a millisecond off),
+// else the toolkit's precise timer.
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    // Ticks every intervalMs from now on, forgetting ticks not yet delivered.
+    virtual void start(int intervalMs) = 0;
+    virtual void stop() = 0;
+};
+
+// The best tick source of this system; tick() runs on each expiry.
+std::unique_ptr<TickSource> makeTickSource(QObject* owner, std::function<void()> tick);
+// The toolkit's precise timer, which every system has.
+std::unique_ptr<TickSource> makeToolkitTickSource(QObject* owner, std::function<void()> tick);
+
+} // namespace rte
+
+class TimerControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double interval READ interval WRITE setInterval)
+    Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
+public:
+    explicit TimerControl(QWidget* parent = nullptr);
+    ~TimerControl() override;
+    double interval() const { return interval_; }
+    // Seconds; an interval below a millisecond ticks every millisecond. A
+    // new interval on a running timer starts its count again from now.
+    void setInterval(double seconds);
+    bool timerEnabled() const { return running_; }
+    // Enabling a running timer leaves its phase alone.
+    void setTimerEnabled(bool on);
+    void setVisible(bool) override { QWidget::setVisible(false); }
+
+signals:
+    void ticked();
+
+private:
+    std::unique_ptr<rte::TickSource> source_;
+    bool running_ = false;
+    int intervalMs_ = 1000;
+    double interval_ = 1.0;
+};

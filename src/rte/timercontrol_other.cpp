@@ -1,0 +1,12 @@
+// Timer controls tick from the toolkit's precise timer where the system
+// offers no kernel timer of the kind Linux has.
+
+#include "timercontrol.h"
+
+namespace rte {
+
+std::unique_ptr<TickSource> makeTickSource(QObject* owner, std::function<void()> tick) {
+    return makeToolkitTickSource(owner, std::move(tick));
+}
+
+} // namespace rte

@@ -1,0 +1,236 @@
+// Control values and attributes.
+
+#include "ui.h"
+
+#include "labels.h"
+#include "portselector.h"
+#include "registry.h"
+#include "timercontrol.h"
+#include "values.h"
+#include "widgets.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using rte::Control;
+using rte::Kind;
+using rte::withControl;
+
+namespace {
+
+// A ring item's value: its data, or else its text read as a number.
+int ringValue(QComboBox* box, int index, bool* ok) {
+    const QVariant data = box->itemData(index);
+    if (data.isValid())
+        return data.toInt(ok);
+    return box->itemText(index).trimmed().toInt(ok);
+}
+
+int clampedInt(double value) {
+    return static_cast<int>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
+}
+
+// The type error for an attribute given a value of the wrong type, or the
+// unknown-attribute error.
+int wrongType(int attribute) {
+    return attribute == ATTR_DIMMED || attribute == ATTR_ENABLED || attribute == ATTR_INTERVAL ||
+                   attribute == ATTR_LABEL_TEXT
+               ? RTE_ERR_BAD_VALUE_TYPE
+               : RTE_ERR_BAD_ATTRIBUTE;
+}
+
+} // namespace
+
+void rte::prepareIndicator(Led* led) { led->setProperty("rteValue", led->isChecked() ? 1 : 0); }
+
+int GetCtrlVal(int panel, int control, double* value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return RTE_ERR_BAD_ARGUMENT;
+        QWidget* w = c.widget;
+        switch (c.kind) {
+        case Kind::Knob: *value = static_cast<QDial*>(w)->value(); return RTE_OK;
+        case Kind::Numeric: *value = static_cast<QSpinBox*>(w)->value(); return RTE_OK;
+        case Kind::DoubleNumeric: *value = static_cast<QDoubleSpinBox*>(w)->value(); return RTE_OK;
+        case Kind::Indicator: *value = w->property("rteValue").toInt(); return RTE_OK;
+        case Kind::Ring: {
+            auto* box = static_cast<QComboBox*>(w);
+            bool ok = false;
+            const int v = ringValue(box, box->currentIndex(), &ok);
+            if (!ok)
+                return RTE_ERR_BAD_INDEX;
+            *value = v;
+            return RTE_OK;
+        }
+        default: return RTE_ERR_BAD_VALUE_TYPE;
+        }
+    });
+}
+
+int GetCtrlVal(int panel, int control, int* value) {
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    double d = 0;
+    const int st = GetCtrlVal(panel, control, &d);
+    if (st < 0)
+        return st;
+    *value = static_cast<int>(std::lround(d));
+    return RTE_OK;
+}
+
+int SetCtrlVal(int panel, int control, double value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!std::isfinite(value))
+            return RTE_ERR_BAD_ARGUMENT;
+        QWidget* w = c.widget;
+        const QSignalBlocker block(w);
+        switch (c.kind) {
+        case Kind::Knob: static_cast<QDial*>(w)->setValue(clampedInt(value)); return RTE_OK;
+        case Kind::Numeric: static_cast<QSpinBox*>(w)->setValue(clampedInt(value)); return RTE_OK;
+        case Kind::DoubleNumeric: static_cast<QDoubleSpinBox*>(w)->setValue(value); return RTE_OK;
+        case Kind::Indicator:
+            w->setProperty("rteValue", clampedInt(value));
+            static_cast<QCheckBox*>(w)->setChecked(clampedInt(value) != 0);
+            return RTE_OK;
+        case Kind::Ring: {
+            auto* box = static_cast<QComboBox*>(w);
+            for (int i = 0; i < box->count(); ++i) {
+                bool ok = false;
+                if (ringValue(box, i, &ok) == clampedInt(value) && ok) {
+                    box->setCurrentIndex(i);
+                    return RTE_OK;
+                }
+            }
+            // A port that the selector has not listed yet.
+            if (auto* ports = qobject_cast<PortSelector*>(box))
+                return ports->choose(clampedInt(value)) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+            return RTE_ERR_BAD_VALUE_TYPE;
+        }
+        default: return RTE_ERR_BAD_VALUE_TYPE;
+        }
+    });
+}
+
+int SetCtrlVal(int panel, int control, int value) {
+    return SetCtrlVal(panel, control, static_cast<double>(value));
+}
+
+int SetCtrlVal(int panel, int control, const char* value) {
+    if (!value)
+        return RTE_ERR_BAD_ARGUMENT;
+    return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
+        label->setText(QString::fromUtf8(value));
+        return RTE_OK;
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value) {
+    if (attribute == ATTR_INTERVAL)
+        return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
+    return withControl(panel, control, [&](Control& c) -> int {
+        switch (attribute) {
+        case ATTR_DIMMED: c.widget->setEnabled(value == 0); return RTE_OK;
+        case ATTR_ENABLED:
+            if (c.kind != Kind::Timer)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
+            return RTE_OK;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX: {
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            auto* knob = static_cast<Knob*>(c.widget.data());
+            // The other end gives way rather than the two crossing.
+            if (attribute == ATTR_ALLOWED_MIN)
+                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
+            else
+                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
+            return RTE_OK;
+        }
+        default: return wrongType(attribute);
+        }
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, double value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (attribute != ATTR_INTERVAL)
+            return wrongType(attribute);
+        if (c.kind != Kind::Timer)
+            return RTE_ERR_BAD_ATTRIBUTE;
+        static_cast<TimerControl*>(c.widget.data())->setInterval(value);
+        return RTE_OK;
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (attribute != ATTR_LABEL_TEXT)
+            return wrongType(attribute);
+        if (!value)
+            return RTE_ERR_BAD_ARGUMENT;
+        auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
+        if (!button)
+            return RTE_ERR_BAD_ATTRIBUTE;
+        button->setText(rte::toQtLabel(QString::fromUtf8(value)));
+        return RTE_OK;
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return RTE_ERR_BAD_ARGUMENT;
+        switch (attribute) {
+        case ATTR_DIMMED: *value = c.widget->isEnabled() ? 0 : 1; return RTE_OK;
+        case ATTR_ENABLED:
+            if (auto* t = qobject_cast<TimerControl*>(c.widget.data())) {
+                *value = t->timerEnabled() ? 1 : 0;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_ALLOWED_MIN:
+        case ATTR_ALLOWED_MAX:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        default: return RTE_ERR_BAD_ATTRIBUTE;
+        }
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!value)
+            return RTE_ERR_BAD_ARGUMENT;
+        auto* t = qobject_cast<TimerControl*>(c.widget.data());
+        if (attribute != ATTR_INTERVAL || !t)
+            return RTE_ERR_BAD_ATTRIBUTE;
+        *value = t->interval();
+        return RTE_OK;
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!buffer || bufferSize <= 0)
+            return RTE_ERR_BAD_ARGUMENT;
+        auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
+        if (attribute != ATTR_LABEL_TEXT || !button)
+            return RTE_ERR_BAD_ATTRIBUTE;
+        const QByteArray text = rte::fromQtLabel(button->text()).toUtf8();
+        if (text.size() + 1 > bufferSize)
+            return RTE_ERR_BUFFER_TOO_SMALL;
+        std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+        return RTE_OK;
+    });
+}

@@ -1,0 +1,140 @@
+#include "watch.h"
+
+#include "dispatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+
+namespace {
+
+// Entries of a folder that are watched one by one, so that a write into a
+// file is seen as well as the folder's own changes; a folder holding more is
+// still watched as a folder.
+enum { MAX_WATCHED_ENTRIES = 256 };
+// How long changes are gathered into one call.
+enum { GATHER_MS = 50 };
+
+void deliverChange(int handle);
+
+// Owned by the application object, so that whatever is left goes with it.
+class FolderWatch : public QObject {
+public:
+    FolderWatch(int handle, const QString& folder, FolderChangedCallbackPtr callback, void* data)
+        : QObject(QCoreApplication::instance()), handle_(handle), folder_(folder),
+          callback_(callback), data_(data) {
+        gather_.setSingleShot(true);
+        gather_.setInterval(GATHER_MS);
+        connect(&gather_, &QTimer::timeout, this, [this] { report(); });
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+                [this](const QString&) { changed(); });
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
+                [this](const QString&) { changed(); });
+        arm();
+    }
+
+private:
+    // Watches the folder and its entries when it is there, its nearest
+    // existing parent when not. Paths already watched stay; paths that left
+    // are dropped by the watcher itself.
+    void arm() {
+        QStringList wanted;
+        const QFileInfo info(folder_);
+        if (info.isDir()) {
+            wanted << folder_;
+            // Only what may be read can be watched; a change to the
+            // others still shows in the folder once they are replaced.
+            const QDir dir(folder_);
+            const QStringList entries = dir.entryList(
+                QDir::Files | QDir::Readable | QDir::Hidden | QDir::System, QDir::Name);
+            for (int i = 0; i < entries.size() && i < MAX_WATCHED_ENTRIES; ++i)
+                wanted << dir.filePath(entries[i]);
+        }
+        // The parent too, so that the folder's own removal, replacement or
+        // creation is seen whatever the system tells about the folder. No
+        // further up: a busy folder there (the temporary files' one) would
+        // wake the program for nothing.
+        const QString parent = QFileInfo(folder_).absolutePath();
+        if (parent != folder_ && QFileInfo(parent).isDir())
+            wanted << parent;
+        const QStringList have = watcher_.files() + watcher_.directories();
+        for (const QString& old : have)
+            if (!wanted.contains(old))
+                watcher_.removePath(old);
+        QStringList adding;
+        for (const QString& p : wanted)
+            if (!have.contains(p))
+                adding << p;
+        if (!adding.isEmpty())
+            watcher_.addPaths(adding);
+    }
+
+    void changed() {
+        if (!gather_.isActive())
+            gather_.start();
+    }
+
+    void report() {
+        arm();
+        // One call waiting is enough, however long a popup holds it back.
+        if (pending_)
+            return;
+        pending_ = true;
+        const int handle = handle_;
+        rte::dispatch([handle] { deliverChange(handle); });
+    }
+
+public:
+    void deliver() {
+        pending_ = false;
+        callback_(handle_, data_);
+    }
+
+private:
+    int handle_;
+    QString folder_;
+    FolderChangedCallbackPtr callback_;
+    void* data_;
+    QFileSystemWatcher watcher_;
+    QTimer gather_;
+    bool pending_ = false;
+};
+
+std::map<int, QPointer<FolderWatch>> watches;
+int nextHandle = 1;
+
+// Looked up again: the watch may have been stopped while the call waited.
+void deliverChange(int handle) {
+    auto it = watches.find(handle);
+    if (it != watches.end() && it->second)
+        it->second->deliver();
+}
+
+} // namespace
+
+int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callbackData) {
+    if (!path || !*path || !callback)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(QString::fromLocal8Bit(path)));
+    if (!QCoreApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    const int handle = nextHandle++;
+    watches[handle] = new FolderWatch(handle, folder, callback, callbackData);
+    return handle;
+}
+
+int StopWatchingFolder(int watch) {
+    auto it = watches.find(watch);
+    if (it == watches.end())
+        return RTE_ERR_BAD_HANDLE;
+    // Deleted once the event loop runs again: the call may come from inside
+    // this watch's own notification.
+    if (it->second)
+        it->second->deleteLater();
+    watches.erase(it);
+    return RTE_OK;
+}

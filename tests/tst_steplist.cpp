@@ -1,0 +1,234 @@
+// The step list reads out what each step holds: a table of step files and
+// the reading their item shows, read without touching them; a save updates
+// its item, and a change made on disk by another program updates the list.
+
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "app/shell.h"
+#include "fixture.h"
+#include "rte/ui.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <memory>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using fixture::stepPath;
+using fixture::writeStep;
+
+const QByteArray kPose = "#0120#1045#2135#3060#4090#5010";
+const QString kPoseReading = QStringLiteral("0:120 1:45 2:135 3:60 4:90 5:10");
+
+QString itemText(int item) {
+    return static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST))->item(item)->text();
+}
+
+// An item as the list shows it: the label, figure spaces that line the
+// readings up after "步骤 1" to "步骤 9", two spaces, the reading.
+QString shownAs(int item, const QString& reading) {
+    const QString label = QStringLiteral("步骤 %1").arg(item + 1);
+    const QString longest = QStringLiteral("步骤 20");
+    return label + QString(longest.size() - label.size(), QChar(0x2007)) + "  " + reading;
+}
+
+// Every entry of CODE with its kind, size and modification time, to show
+// that reading touched nothing.
+QStringList snapshot() {
+    QStringList out;
+    for (const QFileInfo& f : QDir("CODE").entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden | QDir::System)) {
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(f.fileName())
+                   .arg(f.isSymLink() ? "link"
+                        : f.isDir()   ? "dir"
+                                      : "file")
+                   .arg(f.isSymLink() ? 0 : f.size())
+                   .arg(f.lastModified().toMSecsSinceEpoch());
+    }
+    return out;
+}
+
+} // namespace
+
+class StepListTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> work;
+
+private slots:
+    void init() {
+        work = std::make_unique<fixture::WorkDir>();
+        fixture::armUnexpectedPopups();
+    }
+    void cleanup() {
+        if (panelHandle > 0)
+            QCOMPARE(fixture::endPanelTest(), QStringList());
+        work.reset();
+    }
+
+    // What stands at step 7's path when the panel starts, and its reading.
+    void readings_data() {
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reading");
+        const QString dots = QStringLiteral("…");
+        QTest::newRow("generated pose") << "file" << kPose << kPoseReading;
+        QTest::newRow("played groups")
+            << "file" << QByteArray("#0P90 #5P120 #1P45 ") << QStringLiteral("0:90 1:45 5:120");
+        QTest::newRow("a group never closed moves no knob")
+            << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90");
+        QTest::newRow("a channel set twice keeps the later angle")
+            << "file" << QByteArray("#2P10 #2P20 ") << QStringLiteral("2:20");
+        QTest::newRow("jump") << "file" << QByteArray("#R05") << QStringLiteral("→ 步骤 5");
+        QTest::newRow("jump from any first byte")
+            << "file" << QByteArray("xR12") << QStringLiteral("→ 步骤 12");
+        QTest::newRow("jump to no step")
+            << "file" << QByteArray("#R00") << QStringLiteral("→ 步骤 0（无此步骤）");
+        QTest::newRow("jump past the list")
+            << "file" << QByteArray("#R:0") << QStringLiteral("→ 步骤 100（无此步骤）");
+        QTest::newRow("empty") << "file" << QByteArray() << QStringLiteral("空");
+        QTest::newRow("missing") << "nothing" << QByteArray() << QStringLiteral("空");
+        QTest::newRow("a carriage return ends the played line")
+            << "file" << QByteArray("#0P20 \r#1P30 ") << QStringLiteral("0:20");
+        QTest::newRow("other text, cut") << "file" << QByteArray("move the arm slowly please")
+                                         << QStringLiteral("move the arm slowly ") + dots;
+        QTest::newRow("binary junk")
+            << "file" << QByteArray("\x01\x7f\x85\xe9\xff\t#", 7) << QStringLiteral("···éÿ·#");
+        QTest::newRow("a 1 MB line")
+            << "file" << QByteArray(1 << 20, 'A')
+            << QString(20, 'A') + dots + QStringLiteral("（超过 90 字节）");
+        QTest::newRow("a pose on a long line") << "file" << kPose + QByteArray(100, ' ')
+                                               << kPoseReading + QStringLiteral("（超过 90 字节）");
+        QTest::newRow("a long line cut short by a zero byte")
+            << "file" << QByteArray("#1P30 \0", 7) + QByteArray(200, 'x') << QStringLiteral("1:30");
+#ifndef _WIN32
+        QTest::newRow("FIFO") << "fifo" << QByteArray() << QStringLiteral("（不是普通文件）");
+        QTest::newRow("link to /dev/zero")
+            << "zero" << QByteArray() << QStringLiteral("（不是普通文件）");
+        QTest::newRow("unreadable")
+            << "unreadable" << kPose << QStringLiteral("（无法读取：Permission denied）");
+#endif
+        QTest::newRow("folder") << "folder" << QByteArray() << QStringLiteral("（不是普通文件）");
+    }
+    void readings() {
+        QFETCH(QString, as);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reading);
+        QDir().mkpath("CODE");
+        writeStep(0, "#R07");
+        const QByteArray path = stepPath(6).toLocal8Bit();
+        if (as == "file" || as == "unreadable")
+            writeStep(6, content);
+        if (as == "folder")
+            QVERIFY(QDir().mkpath(stepPath(6)));
+#ifndef _WIN32
+        if (as == "fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        if (as == "zero")
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        if (as == "unreadable") {
+            if (geteuid() == 0)
+                QSKIP("root reads any file");
+            QVERIFY(QFile::setPermissions(stepPath(6), QFile::WriteOwner));
+        }
+#endif
+        const QStringList before = snapshot();
+        fixture::startPanel(); // would hang here on a step that blocks its reader
+
+        QCOMPARE(itemText(6), shownAs(6, reading));
+        QCOMPARE(itemText(0), shownAs(0, QStringLiteral("→ 步骤 7")));
+        QCOMPARE(itemText(19), shownAs(19, QStringLiteral("空")));
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(
+            QDir("CODE").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+            as == "nothing" ? 1 : 2);
+    }
+
+    // A save shows the new reading at once, before the list moves on; the
+    // item keeps its label and the check mark moves as before.
+    void saveUpdatesItsItem() {
+        writeStep(3, "#R01");
+        fixture::startPanel();
+        QCOMPARE(itemText(3), shownAs(3, QStringLiteral("→ 步骤 1")));
+        CheckListItem(panelHandle, PANEL_STEPLIST, 3, 1);
+        SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
+        ResetTextBox(panelHandle, PANEL_CODEBOX, kPose.constData());
+        fixture::press(PANEL_SAVE);
+        QCOMPARE(itemText(3), shownAs(3, kPoseReading));
+        QCOMPARE(fixture::checkedItems(), QList<int>{4});
+
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "");
+        fixture::press(PANEL_SAVE);
+        QCOMPARE(itemText(4), shownAs(4, QStringLiteral("空")));
+        QCOMPARE(fixture::checkedItems(), QList<int>{5});
+    }
+
+    // Another program changes the steps on disk: the list follows.
+    void outsideChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reading");
+        QTest::newRow("written in place") << "in place" << QStringLiteral("→ 步骤 9");
+        QTest::newRow("replaced, as an editor saves") << "rename" << QStringLiteral("→ 步骤 9");
+        QTest::newRow("created") << "create" << QStringLiteral("→ 步骤 9");
+        QTest::newRow("removed") << "remove" << QStringLiteral("空");
+        QTest::newRow("CODE made after the start") << "new CODE" << QStringLiteral("→ 步骤 9");
+        QTest::newRow("CODE replaced whole") << "new CODE twice" << QStringLiteral("→ 步骤 9");
+    }
+    void outsideChanges() {
+        QFETCH(QString, change);
+        QFETCH(QString, reading);
+        if (!change.startsWith("new CODE"))
+            writeStep(2, "#R01");
+        if (change == "in place" || change == "rename" || change == "remove")
+            writeStep(5, kPose);
+        fixture::startPanel();
+        QCOMPARE(itemText(2),
+                 shownAs(2, change.startsWith("new CODE") ? QStringLiteral("空")
+                                                          : QStringLiteral("→ 步骤 1")));
+
+        if (change == "in place" || change == "create") {
+            writeStep(5, "#R09");
+        } else if (change == "rename") {
+            QFile f("CODE/05.pavre.new");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#R09");
+            f.close();
+            QVERIFY(::rename("CODE/05.pavre.new", "CODE/05.pavre") == 0);
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(stepPath(5)));
+        } else {
+            if (change == "new CODE twice") {
+                writeStep(5, kPose);
+                QTRY_COMPARE(itemText(5), shownAs(5, kPoseReading));
+                QVERIFY(QDir("CODE").removeRecursively());
+                QTRY_COMPARE(itemText(5), shownAs(5, QStringLiteral("空")));
+            }
+            QVERIFY(QDir().mkpath("CODE.new"));
+            QFile f("CODE.new/05.pavre");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#R09");
+            f.close();
+            QVERIFY(QDir().rename("CODE.new", "CODE"));
+        }
+        QTRY_COMPARE(itemText(5), shownAs(5, reading));
+        // Later writes are seen too, whatever happened to the watch before.
+        writeStep(5, kPose);
+        QTRY_COMPARE(itemText(5), shownAs(5, kPoseReading));
+        if (!change.startsWith("new CODE"))
+            QCOMPARE(itemText(2), shownAs(2, QStringLiteral("→ 步骤 1")));
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
+    }
+};
+
+QTEST_MAIN(StepListTest)
+#include "tst_steplist.moc"
