@@ -135,7 +135,8 @@ int main(int argc, char* argv[]) {
     std::printf("Wire latency: from the event to the last byte at the far side of a "
                 "pseudo-terminal, %d events each\n",
                 events);
-    std::printf("(link up by the Link button. A pseudo-terminal has no baud rate: the wire columns are what "
+    std::printf("(link up by the Link button. A pseudo-terminal has no baud rate: the wire columns "
+                "are what "
                 "the same bytes take on a real line. bare: a program writing the same bytes with "
                 "write(), one per byte, to another pseudo-terminal, taking turns with the panel: "
                 "the system's own share. returned: until the panel's callback returned)\n");

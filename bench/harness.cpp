@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
+#include "app/monitor/monitor.h"
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
@@ -10,7 +11,6 @@
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
-#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"

@@ -15,9 +15,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace board {
 
@@ -97,11 +99,19 @@ protected:
         }
 
         if (event->region().intersects(textRect())) {
-            QFont bold = font();
-            bold.setBold(true);
-            p.setFont(bold);
+            // The angle, and while it moves where to: "120° → 150°".
+            const QStaticText& angle = piece(angleTexts_, std::lround(shown_.angle), false);
+            const QStaticText* target =
+                shown_.moving ? &piece(targetTexts_, shown_.target, true) : nullptr;
+            const double width = angle.size().width() + (target ? target->size().width() : 0);
+            const QRect r = textRect();
+            const QPointF at((r.width() - width) / 2,
+                             r.top() + (r.height() - angle.size().height()) / 2);
+            p.setFont(boldFont());
             p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(textRect(), Qt::AlignCenter, text(shown_));
+            p.drawStaticText(at, angle);
+            if (target)
+                p.drawStaticText(at + QPointF(angle.size().width(), 0), *target);
         }
     }
 
@@ -110,8 +120,11 @@ protected:
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
         switch (event->type()) {
-        case QEvent::PaletteChange:
         case QEvent::FontChange:
+            angleTexts_.clear();
+            targetTexts_.clear();
+            [[fallthrough]];
+        case QEvent::PaletteChange:
         case QEvent::StyleChange:
         case QEvent::EnabledChange:
             background_ = QPixmap();
@@ -143,6 +156,26 @@ private:
         if (s.moving)
             t += QStringLiteral(" → %1°").arg(s.target);
         return t;
+    }
+
+    QFont boldFont() const {
+        QFont bold = font();
+        bold.setBold(true);
+        return bold;
+    }
+    // A piece of the angle text, laid out once: laying the text out anew
+    // for every frame of the animation would cost as much as the rest of
+    // the frame. There are at most 181 of each.
+    const QStaticText& piece(std::map<int, QStaticText>& texts, int value, bool target) const {
+        auto it = texts.find(value);
+        if (it == texts.end()) {
+            QStaticText t(target ? QStringLiteral(" → %1°").arg(value)
+                                 : QStringLiteral("%1°").arg(value));
+            t.setTextFormat(Qt::PlainText);
+            t.prepare(QTransform(), boldFont());
+            it = texts.emplace(value, std::move(t)).first;
+        }
+        return it->second;
     }
 
     int textHeight() const { return QFontMetrics(font()).height(); }
@@ -277,6 +310,7 @@ private:
     const Servo& servo_;
     Shown shown_;
     QPixmap background_;
+    std::map<int, QStaticText> angleTexts_, targetTexts_;
     QImage horn_;        // the horn at 180 degrees
     QPointF hornOrigin_; // the picture's top left corner, from the hub
 };
@@ -308,8 +342,8 @@ QString describe(const std::vector<Event>& events) {
     return parts.join(QStringLiteral("，"));
 }
 
-// 40 frames a second while a servo moves, none while all stand still.
-constexpr int kFrameMs = 25;
+// Some 33 frames a second while a servo moves, none while all stand still.
+constexpr int kFrameMs = 30;
 // While bytes come, the log and the figures are brought up to date this
 // often, not for every chunk; afterwards the bytes per second fall to zero
 // in steps of at most this.
