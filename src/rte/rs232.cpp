@@ -11,6 +11,7 @@
 #include <map>
 #ifndef _WIN32
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -387,6 +388,17 @@ int ComWrtByte(int port, int byte) {
         return RTE_ERR_BAD_PORT;
     const char c = static_cast<char>(byte & 0xFF);
     QSerialPort* sp = op->serial;
+#ifndef _WIN32
+    // With nothing of ours still waiting to go, the byte goes straight to
+    // the system with one write of its own, as a bare program's does; the
+    // port's own buffer would add a turn of its write notifier to every
+    // byte. A device that is full or failing takes the port's way below,
+    // which queues the byte or reports the failure.
+    if (sp->bytesToWrite() == 0 && ::write(static_cast<int>(sp->handle()), &c, 1) == 1) {
+        tapTraffic(port, COM_SENT, &c, 1);
+        return 1;
+    }
+#endif
     if (sp->write(&c, 1) != 1)
         return RTE_ERR_PORT_IO;
     tapTraffic(port, COM_SENT, &c, 1);
