@@ -8,18 +8,26 @@
 
 #include "harness.h"
 
+#include "app/monitor/monitor.h"
+#include "app/monitor/monitorwindow.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
+#include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QSerialPort>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace bench;
 
@@ -124,6 +132,76 @@ Phase barePhase(int seconds) {
     return p;
 }
 
+// Presses of a button with the traffic monitor open during the flood: a
+// thread of its own puts each press in the event queue, as the window system
+// would, every 100 ms on the dot, and each is timed from then to the moment
+// its callback runs.
+struct Presses {
+    Summary latency;
+    std::size_t made = 0;
+    double cpu = 0;
+    Board::Flood flood;
+};
+
+Presses monitorPhase(Board& board, int seconds) {
+    // Recording starts here, so that the phases before measure the panel alone.
+    EnableTrafficMonitor(panelHandle);
+    TrafficMonitor* monitor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TrafficMonitor*>(w))
+            monitor = m;
+    if (!monitor)
+        fail("the traffic monitor is not there");
+    monitor->show();
+    spin(300);
+    QWidget* button = rte::controlWidget(panelHandle, PANEL_CREAT);
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(at);
+    std::mutex mutex;
+    std::vector<Clock::time_point> pressedAt;
+    std::vector<double> ms;
+    observeCallbacks([&](int control, int event) {
+        if (control != PANEL_CREAT || event != EVENT_COMMIT)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (ms.size() < pressedAt.size())
+            ms.push_back(toMs(Clock::now() - pressedAt[ms.size()]));
+    });
+    std::atomic<bool> stop{false};
+    Presses p;
+    const Usage before = threadUsage();
+    board.startFlood(FLOOD_RATE, CHUNK_MS);
+    std::thread presser([&] {
+        auto next = Clock::now() + std::chrono::milliseconds(100);
+        while (!stop) {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::milliseconds(100);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                pressedAt.push_back(Clock::now());
+            }
+            QCoreApplication::postEvent(button,
+                                        new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                                global, Qt::LeftButton, {}, {}));
+        }
+    });
+    spin(seconds * 1000);
+    stop = true;
+    presser.join();
+    p.flood = board.stopFlood();
+    p.cpu = threadUsage().cpuSeconds - before.cpuSeconds;
+    spin(500);
+    observeCallbacks(nullptr);
+    monitor->hide();
+    p.made = pressedAt.size();
+    if (ms.size() != pressedAt.size())
+        fail("a press with the monitor open never took effect");
+    p.latency = summarize(ms);
+    return p;
+}
+
 std::string mb(double bytes) { return fixed(bytes / 1e6, 2) + " MB"; }
 
 } // namespace
@@ -141,6 +219,7 @@ int main(int argc, char* argv[]) {
 
     const Phase quiet = knobPhase(board, ticks, false);
     const Phase flood = knobPhase(board, ticks, true);
+    const Presses watched = monitorPhase(board, seconds);
     const Phase bare = barePhase(seconds);
     board.stopReading();
 
@@ -170,6 +249,16 @@ int main(int argc, char* argv[]) {
     table.print();
 
     const double share = flood.cpu / seconds * 100;
+    std::printf("\nThe same flood with the traffic monitor open, a press of 生成指令 every "
+                "100 ms: %zu presses, from the press to its callback median %s ms, p99 %s ms, "
+                "max %s ms; the user-interface thread %s %% of a core\n",
+                watched.made, fixed(watched.latency.median, 3).c_str(),
+                fixed(watched.latency.p99, 3).c_str(), fixed(watched.latency.max, 3).c_str(),
+                fixed(watched.cpu / seconds * 100, 2).c_str());
+    verdict("flood, monitor open: every press takes effect within 50 ms", watched.latency.max <= 50,
+            fixed(watched.latency.max, 3) + " ms at most");
+    verdict("flood, monitor open: under 25 % of a core", watched.cpu / seconds * 100 < 25,
+            fixed(watched.cpu / seconds * 100, 2) + " %");
     verdict("flood: knob frames out within 5 ms at p99", flood.latency.p99 <= 5.0,
             fixed(flood.latency.p99, 3) + " ms");
     verdict("flood: under 10 % of a core", share < 10, fixed(share, 2) + " %");

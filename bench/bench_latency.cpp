@@ -11,6 +11,7 @@
 #include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
+#include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -40,6 +41,13 @@ struct Result {
 // bytes has come.
 void once(Board& board, const std::function<void()>& trigger, std::size_t bytes,
           std::vector<double>* returned, std::vector<double>* far) {
+    // Each event meets a free line, as a knob's ticks and a run's steps do:
+    // the panel holds back what comes while earlier bytes are still going out.
+    for (int waited = 0; GetOutQLen(ComPort) > 0; ++waited) {
+        if (waited > 2000)
+            fail("the line never became free");
+        spin(1);
+    }
     const std::size_t total = board.received() + bytes;
     const Clock::time_point t0 = Clock::now();
     trigger();
@@ -104,6 +112,9 @@ int main(int argc, char* argv[]) {
     Board bare;
     bare.create();
     bare.startReading();
+    // A pseudo-terminal carries bytes at its own pace, whatever the rate set;
+    // at the highest rate the panel counts each event's bytes out soonest.
+    SetCtrlVal(panelHandle, PANEL_PORTSET, 115200);
     linkUp(board);
 
     // The repeat timer is enabled as a held knob has it, with an interval

@@ -543,6 +543,57 @@ private slots:
         QCOMPARE(board->read(5), frame(3, 89));
     }
 
+    // A line that carries less than the panel offers, a 1200-baud one here
+    // with the ticks and presses coming far faster than it sends. A held knob
+    // lets at most three frames wait and sends no angle twice; its last frame,
+    // when it is let go, is the knob's final angle. Centring pressed again
+    // and again while the line is busy goes once more, not once a press.
+    void busyLine_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("a knob turned by its ticks") << "knob";
+        QTest::newRow("centring pressed five times") << "centre";
+    }
+    void busyLine() {
+        QFETCH(QString, sender);
+        QCOMPARE(OpenComConfig(board->port, "", 1200, PARITY_NONE, 8, 1, 512, 512), 0);
+        const QByteArray centred("#0090#1090#2090#3090#4090#5090");
+        if (sender == "centre") {
+            for (int i = 0; i < 5; ++i)
+                QTest::mouseClick(fixture::widget(PANEL_ALLM), Qt::LeftButton);
+            QVERIFY(GetOutQLen(ComPort) <= 2 * 30);
+            QByteArray got;
+            QTRY_COMPARE_WITH_TIMEOUT((got += board->readAll(0)).size(), 90, 5000);
+            QCOMPARE(got, centred + centred + centred);
+            QTRY_COMPARE(GetOutQLen(ComPort), 0);
+            quiet();
+            for (int c = 0; c < CHANNEL_COUNT; ++c)
+                QCOMPARE(angleOf(c), 90);
+            return;
+        }
+        press(2, 30);
+        QVERIFY(repeating(2));
+        for (int angle = 31; angle <= 60; ++angle) {
+            SetCtrlVal(panelHandle, channel(2).knob, angle);
+            tick(2);
+            QVERIFY(GetOutQLen(ComPort) <= 15 + 5);
+        }
+        releaseAndWait(2, 120);
+        const int last = angleOf(2);
+        QByteArray frames;
+        QTRY_VERIFY_WITH_TIMEOUT((frames += board->readAll(0), GetOutQLen(ComPort) == 0), 5000);
+        frames += board->readAll();
+        QVERIFY2(frames.size() % 5 == 0 && frames.size() <= 5 * 5, frames.constData());
+        QList<int> angles;
+        for (int k = 0; k < frames.size(); k += 5) {
+            QCOMPARE(frames.mid(k, 2), QByteArray("#2"));
+            angles << frames.mid(k + 2, 3).toInt();
+        }
+        QCOMPARE(angles.last(), last);
+        QCOMPARE(PreAngle[2], last);
+        for (int k = 1; k < angles.size(); ++k)
+            QVERIFY(angles[k] > angles[k - 1]);
+    }
+
     void centreAllWithThePortClosed() {
         SetCtrlVal(panelHandle, channel(0).knob, 10);
         CloseCom(board->port);

@@ -18,26 +18,34 @@
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDial>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -379,6 +387,119 @@ private slots:
         QCOMPARE(popups.size(), before.size() + 1);
     }
 
+    // The real message box for a path that is one long word: it wraps at a
+    // moderate width instead of growing to the screen's.
+    void messageWrapsAtASaneWidth() {
+        rte::setPopupHandler(nullptr);
+        QLineEdit* field = selector()->lineEdit();
+        field->setText(work->file(QString(300, u'b')));
+        QTest::keyClick(field, Qt::Key_Return);
+        QSize shown;
+        QString text;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->size();
+                text = box->text();
+                box->accept();
+            }
+        });
+        closer.start();
+        press(PANEL_LINK);
+        closer.stop();
+        QVERIFY2(text.contains(QStringLiteral("无法打开串口")), qPrintable(text));
+        const int screen = QApplication::primaryScreen()->availableGeometry().width();
+        // The width a box takes for ordinary text: half the screen, 500 at most.
+        const int moderate = std::min(500, screen / 2);
+        QVERIFY2(shown.width() > 0 && shown.width() <= moderate + 20,
+                 qPrintable(
+                     QStringLiteral("%1 wide on a screen %2 wide").arg(shown.width()).arg(screen)));
+        fixture::checkLinkLook(false);
+    }
+
+    // A far side that reads 960 bytes a second, as a board at 9600 baud does,
+    // while a run plays 90-byte steps every 0.05 s: twice what the line
+    // carries. The link stays up, every step goes out whole and in order,
+    // each waiting for the one before, the notice line says once that the
+    // period is too short, and STOP takes effect at once, with nothing
+    // left to come after the last step played.
+    void slowFarSide() {
+        const auto longStep = [](int k) {
+            QByteArray text = "#0P" + QByteArray::number(10 + k) + ' ';
+            while (text.size() < 90)
+                text += "#1090";
+            return text.left(90);
+        };
+        for (int k = 0; k < 3; ++k) {
+            QFile f(stepPath(k));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(longStep(k));
+        }
+        fixture::Board board;
+        QVERIFY(board.create());
+        long sent = 0;
+        SetComTrafficTap([&sent](int, ComDirection d, const char*, int n) {
+            if (d == COM_SENT)
+                sent += n;
+        });
+        struct Reader {
+            std::mutex mutex;
+            QByteArray got;
+            std::atomic<bool> stop{false};
+            std::thread thread;
+        } reader;
+        reader.thread = std::thread([&reader, fd = board.pty.masterFd()] {
+            auto next = std::chrono::steady_clock::now();
+            while (!reader.stop) {
+                std::this_thread::sleep_until(next += std::chrono::milliseconds(50));
+                char chunk[48];
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n > 0) {
+                    const std::lock_guard<std::mutex> lock(reader.mutex);
+                    reader.got.append(chunk, n);
+                }
+            }
+        });
+        const auto received = [&reader] {
+            const std::lock_guard<std::mutex> lock(reader.mutex);
+            return reader.got;
+        };
+        auto* notice = static_cast<QLabel*>(fixture::widget(PANEL_NOTICE));
+
+        choosePort(board.port);
+        press(PANEL_LINK);
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+        press(PANEL_GO);
+        QTRY_VERIFY(!notice->text().isEmpty());
+        QVERIFY2(notice->text().contains(QStringLiteral("周期 0.05 秒对 9600 波特太短")) &&
+                     notice->text().contains(QStringLiteral("91 个字节")),
+                 qPrintable(notice->text()));
+        notice->clear(); // were it said again, it would show again
+        QTRY_VERIFY_WITH_TIMEOUT(received().count('\r') >= 30, 30000);
+        QCOMPARE(notice->text(), QString());
+        QCOMPARE(intVal(PANEL_LINKLED), 1);
+        QVERIFY(popups.isEmpty());
+
+        press(PANEL_GO);
+        QCOMPARE(intVal(PANEL_GOLED), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(received().size(), qsizetype(sent), 10000);
+        QTest::qWait(300);
+        const QByteArray got = received();
+        reader.stop = true;
+        reader.thread.join();
+        SetComTrafficTap(nullptr);
+        QCOMPARE(got.size(), qsizetype(sent));
+        const QList<QByteArray> lines = got.split('\r');
+        QCOMPARE(lines.last(), QByteArray()); // the last step ended with its carriage return
+        for (int k = 0; k + 1 < lines.size(); ++k)
+            QCOMPARE(lines[k], longStep(k % 3));
+        QCOMPARE(intVal(PANEL_LINKLED), 1);
+        QVERIFY(popups.isEmpty());
+        // Nothing is left watching the line once the run has stopped.
+        checkQuiet();
+    }
+
     // A save the disk refuses while the link is up: one message naming the
     // step file and the system's reason; the link, the check mark and every
     // step file (the one being saved too) stay as they were, and once the
@@ -473,6 +594,10 @@ private slots:
                                        << "找不到这个设备";
         QTest::newRow("a device that is no terminal") << "/dev/null"
                                                       << "不是串口";
+        QTest::newRow("a path of 4096 characters") << "long"
+                                                   << "这个路径太长";
+        QTest::newRow("a name with a control character") << "control"
+                                                         << "不是一个设备路径";
     }
     void typedPathIsNoPort() {
         QFETCH(QString, what);
@@ -487,12 +612,20 @@ private slots:
             path = work->file("CODE");
         } else if (what == "nothing") {
             path = work->file("ttyNOTHERE");
+        } else if (what == "long") {
+            path = work->file(QString());
+            path += QString(4096 - path.size(), u'a');
+        } else if (what == "control") {
+            path = QStringLiteral("/dev/tty\u0001S0");
         }
         const QMap<QString, QByteArray> files = stepFiles();
         QLineEdit* field = selector()->lineEdit();
         selector()->setFocus();
         field->selectAll();
-        QTest::keyClicks(field, path);
+        if (what == "long" || what == "control")
+            field->setText(path); // pasted
+        else
+            QTest::keyClicks(field, path);
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(popups.isEmpty()); // Enter only takes the path
         const int port = intVal(PANEL_COMPORT);
@@ -502,8 +635,10 @@ private slots:
         fixture::checkLinkLook(false);
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
-        QVERIFY2(popups[0].second.contains(path) && popups[0].second.contains(advice),
+        // A path too long to read is named by its start and its end.
+        QVERIFY2(popups[0].second.contains(path.left(80)) && popups[0].second.contains(advice),
                  qPrintable(popups[0].second));
+        QVERIFY2(popups[0].second.size() < 400, qPrintable(popups[0].second));
         QVERIFY2(popups[0].second.contains(QString::fromUtf8(GetComErrorText(port))),
                  qPrintable(popups[0].second));
         QVERIFY(field->text().contains(path));
@@ -511,7 +646,8 @@ private slots:
         checkQuiet();
         QCOMPARE(popups.size(), 1);
         QCOMPARE(stepFiles(), files);
-        QCOMPARE(QFileInfo(path).exists(), what != "nothing"); // opening created nothing
+        QCOMPARE(QFileInfo(path).exists(),
+                 what == "file" || what == "folder" || what == "/dev/null");
 
         fixture::Board board;
         QVERIFY(board.create());

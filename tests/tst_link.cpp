@@ -15,6 +15,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDateTime>
 #include <QDial>
 #include <QFile>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -273,7 +275,7 @@ private slots:
         QTest::newRow("not a serial port") << "file"
                                            << "不是串口";
         QTest::newRow("held by another program") << "held"
-                                                 << "另一个程序占用";
+                                                 << "正被另一个程序";
         QTest::newRow("no permission") << "permission"
                                        << "dialout";
     }
@@ -316,6 +318,9 @@ private slots:
         QVERIFY2(message.contains(reason), qPrintable(message));
 
         if (kind == "held") {
+            // The message names the program that holds the port.
+            const QString who = QStringLiteral("hold_port，进程号 %1").arg(holder.processId());
+            QVERIFY2(message.contains(who), qPrintable(message));
             // Once the other program lets go, the same press connects.
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));
@@ -408,6 +413,122 @@ private slots:
         QTRY_COMPARE(fixture::linkState(), 0);
         QTest::qWait(100);
         QCOMPARE(popups.seen.size(), 1);
+    }
+
+    // A far side that takes nothing for a while: the device's buffer fills,
+    // then the port's own queue, which refuses what does not fit. That is
+    // waiting, not a lost port: once the far side reads, every byte arrives
+    // in order and a call waiting for the line to empty comes. A real failure
+    // while bytes wait (the far side gone) is still a lost port, told once.
+    void fullOutputIsBackPressure_data() {
+        QTest::addColumn<bool>("farSideGoes");
+        QTest::newRow("the far side reads again") << false;
+        QTest::newRow("the far side goes while bytes wait") << true;
+    }
+    void fullOutputIsBackPressure() {
+        QFETCH(bool, farSideGoes);
+        static int lost, emptied;
+        lost = emptied = 0;
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 115200, PARITY_NONE, 8, 1, 512, 512), 0);
+        QCOMPARE(InstallComLostCallback(board.port, [](int, const char*) { ++lost; }), 0);
+        QByteArray sent;
+        int status = 0;
+        while ((status = ComWrtByte(board.port, 'a' + sent.size() % 26)) == 1) {
+            sent += char('a' + sent.size() % 26);
+            QVERIFY(sent.size() < 1 << 22);
+        }
+        QCOMPARE(status, int(RTE_ERR_OUTPUT_FULL));
+        QVERIFY(sent.size() > 512);
+        QVERIFY(GetOutQLen(board.port) >= 512);
+        QCOMPARE(CallWhenOutQAtMost(board.port, 0, [](int) { ++emptied; }), 0);
+        QTest::qWait(200);
+        QCOMPARE(lost, 0);
+        QCOMPARE(emptied, 0);
+        QVERIFY(GetInQLen(board.port) >= 0); // still open
+
+        if (farSideGoes) {
+            board.pty.close();
+            QTRY_COMPARE(lost, 1);
+            QCOMPARE(ComWrtByte(board.port, 'x'), int(RTE_ERR_BAD_PORT));
+            QTest::qWait(200);
+            QCOMPARE(lost, 1);
+            QCOMPARE(emptied, 0); // dropped with the port, never called
+            return;
+        }
+        QByteArray got;
+        QTRY_COMPARE_WITH_TIMEOUT((got += board.readAll(0)).size(), sent.size(), 20000);
+        QCOMPARE(got, sent);
+        QTRY_COMPARE(emptied, 1);
+        QCOMPARE(GetOutQLen(board.port), 0);
+        QCOMPARE(lost, 0);
+        QCOMPARE(ComWrtByte(board.port, '#'), 1);
+        QCOMPARE(board.read(1), QByteArray("#"));
+        CloseCom(board.port);
+    }
+
+    // A lock file whose program has ended does not keep the port closed:
+    // connecting removes it and goes ahead, with no message.
+    void staleLockFile_data() {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("by a program killed while it held the port") << "killed";
+        QTest::newRow("naming this program's own process id") << "own id";
+        QTest::newRow("naming a process that started after it") << "reused id";
+        QTest::newRow("empty, its writer killed while writing it") << "empty";
+    }
+    void staleLockFile() {
+        QFETCH(QString, left);
+        fixture::Board board;
+        QVERIFY(board.create());
+        const QString device = QString::fromStdString(board.pty.slavePath());
+        // The lock file a program holding the port leaves, killed.
+        QProcess holder;
+        holder.start(HOLD_PORT_EXE, {device});
+        QVERIFY(holder.waitForReadyRead(10000));
+        const std::string lockFile = [&] {
+            const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
+            fixture::Popups busy;
+            OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512);
+            return GetComLockFile(port);
+        }();
+        QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QFile lock(QString::fromStdString(lockFile));
+        QVERIFY(lock.exists());
+        QProcess later;
+        if (left != "killed") {
+            QByteArray text;
+            if (left == "own id") {
+                text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                       QCoreApplication::applicationName().toUtf8() + '\n' +
+                       QSysInfo::machineHostName().toUtf8() + "\n";
+            } else if (left == "reused id") {
+                later.start("sleep", {"60"});
+                QVERIFY(later.waitForStarted());
+                text = QByteArray::number(later.processId()) + "\nsleep\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n";
+            }
+            QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(text);
+            lock.close();
+            // Written seconds before the process it names started: fresh
+            // enough that no age makes it look stale.
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                                     QFileDevice::FileModificationTime));
+            lock.close();
+        }
+        choosePort(board.port);
+        fixture::pressLink();
+        fixture::checkLinkLook(true);
+        QVERIFY(deviceHeld(board));
+        fixture::pressLink();
+        if (later.state() != QProcess::NotRunning) {
+            later.kill();
+            later.waitForFinished();
+        }
     }
 
     // The selector looks again when opened, and takes a typed path on Enter

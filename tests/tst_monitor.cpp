@@ -1,20 +1,28 @@
 // The traffic monitor: what it shows of the bytes sent and drained, its
 // rates, clearing and saving, and opening it from the panel.
 
+#include "app/monitor/monitor.h"
+#include "app/monitor/monitorwindow.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
-#include "app/monitor/monitor.h"
-#include "app/monitor/monitorwindow.h"
+#include "link/link.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <atomic>
+#include <cerrno>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 TrafficMonitor* findMonitor() {
@@ -146,6 +154,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (monitor->record(7, COM_SENT, "y", 1), monitor->rateCounts() < 1000), 10000);
         QCOMPARE(monitor->text().count('\n'), 5000);
+    }
+
+    // A board that floods the line at 1 MB/s while the monitor is open: the
+    // monitor records every byte, shows only what can be read (saying what it
+    // passed over), and a press put in the event queue meanwhile, as the
+    // window system puts one, takes effect.
+    void floodWithTheMonitorOpen() {
+        monitor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(monitor));
+        QCOMPARE(InstallComCallback(board.port, LWRS_RXCHAR, 0, 0, comcallback, nullptr), 0);
+        QWidget* generate = fixture::widget(PANEL_CREAT);
+        SetCtrlAttribute(panelHandle, PANEL_CREAT, ATTR_DIMMED, 0);
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "");
+
+        constexpr int kChunk = 1000; // one every millisecond
+        constexpr long kTotal = 1500 * kChunk;
+        std::atomic<long> written{0};
+        std::thread flood([fd = board.pty.masterFd(), &written] {
+            const std::string chunk(kChunk, 'F');
+            auto next = std::chrono::steady_clock::now();
+            while (written < kTotal) {
+                std::this_thread::sleep_until(next += std::chrono::milliseconds(1));
+                std::size_t done = 0;
+                while (done < chunk.size()) {
+                    const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+                    if (n > 0) {
+                        done += static_cast<std::size_t>(n);
+                    } else if (n < 0 && errno != EAGAIN) {
+                        return;
+                    } else {
+                        pollfd p{fd, POLLOUT, 0};
+                        poll(&p, 1, 10);
+                    }
+                }
+                written += kChunk;
+            }
+        });
+        QTRY_VERIFY(written > kTotal / 3);
+        const QPointF at(generate->width() / 2.0, generate->height() / 2.0);
+        const QPointF global = generate->mapToGlobal(at);
+        QCoreApplication::postEvent(generate, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                              Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(generate, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                              global, Qt::LeftButton, {}, {}));
+        QTRY_COMPARE(static_cast<QPlainTextEdit*>(fixture::widget(PANEL_CODEBOX))->toPlainText(),
+                     QStringLiteral("#0090#1090#2090#3090#4090#5090"));
+        const bool duringTheFlood = written < kTotal; // not held back until it was over
+        QTRY_COMPARE_WITH_TIMEOUT(written.load(), kTotal, 20000);
+        flood.join();
+        QVERIFY(duringTheFlood);
+
+        QTRY_COMPARE_WITH_TIMEOUT(monitor->recordedBytes(COM_RECEIVED), qint64(kTotal), 10000);
+        QTRY_VERIFY(monitor->skippedLines() > 0);
+        auto* view = monitor->findChild<QPlainTextEdit*>();
+        QVERIFY(view->toPlainText().contains(QStringLiteral("略过")));
+        // The newest line is shown as recorded.
+        const QString recorded = monitor->text().trimmed();
+        QTRY_VERIFY(view->toPlainText().endsWith(recorded.mid(recorded.lastIndexOf('\n') + 1)));
+        InstallComCallback(board.port, 0, 0, 0, nullptr, nullptr);
+        monitor->hide();
     }
 };
 

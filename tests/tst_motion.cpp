@@ -89,6 +89,16 @@ double movePeriod() {
 
 bool moving() { return fixture::intAttr(PANEL_MOVETIMER, ATTR_ENABLED) == 1; }
 
+// The timers fired one after another send far faster than the line carries;
+// a run's step and a centring wait for what is still on its way. The line is
+// let empty first, as the time between them would, without turning the event
+// loop: the move timer would tick meanwhile.
+void lineFree() {
+    for (int ms = 0; ms < 5000 && GetOutQLen(ComPort) > 0; ++ms)
+        QTest::qSleep(1);
+    QCOMPARE(GetOutQLen(ComPort), 0);
+}
+
 // Checks intermediate updates from the pose start towards target: each
 // channel goes one way, never more than the limit allows in one period, and
 // ends within one period of its target; channels without a target or a way
@@ -431,6 +441,7 @@ private slots:
         QCOMPARE(updates.size(), 29); // three degrees an update
         QCOMPARE(knobAngles(), (Pose{90, 90, 90, 90, 90, 90}));
         // Already there: the bytes go at once.
+        lineFree();
         press(PANEL_ALLM);
         QVERIFY(!moving());
         QCOMPARE(sent.take(), QByteArray("#0090#1090#2090#3090#4090#5090"));
@@ -454,6 +465,7 @@ private slots:
         const Pose reached = checkPaced({0, 90, 90, 90, 90, 90}, {180, N(), N(), N(), N(), N()},
                                         first, 60, movePeriod(), false);
         QCOMPARE(reached[0], 30);
+        lineFree();
         QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
         QList<QByteArray> second = runMove(sent);
         QCOMPARE(second.takeLast(), QByteArray("#0P0 \r"));
@@ -531,6 +543,7 @@ private slots:
         if (run) {
             press(PANEL_GO);
             QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
+            lineFree();
             QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
         } else {
             press(PANEL_STEP);

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <cstring>
@@ -74,6 +75,10 @@ QList<QByteArray> boxLines() {
 }
 
 int dimmed(int control) { return fixture::intAttr(control, ATTR_DIMMED); }
+
+// A tick fired while the step before is still on the line would wait for
+// it: the line is let empty first, as the run's period would.
+void lineFree() { QTRY_COMPARE(GetOutQLen(ComPort), 0); }
 
 int timerEnabled() { return fixture::intAttr(PANEL_RUNTIMER, ATTR_ENABLED); }
 
@@ -385,6 +390,7 @@ private slots:
         QList<int> angles;
         QByteArray expected;
         for (int tick = 0; tick < 7; ++tick) {
+            lineFree();
             QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
             angles << knobAngles()[0];
             const int s = tick % 5;
@@ -452,6 +458,37 @@ private slots:
         QCOMPARE(timerEnabled(), 1);
     }
 
+    // 单步 pressed faster than a slow line carries the steps: a step that
+    // could not go out whole is not played at all. The check mark stays, the
+    // notice line says why, and once the line has caught up the same press
+    // plays the step.
+    void singleStepOnABusyLine() {
+        QCOMPARE(OpenComConfig(board->port, "", 1200, PARITY_NONE, 8, 1, 512, 512), 0);
+        const QByteArray text = "#0P10 " + QByteArray(84, 'x');
+        for (int s = 0; s < 4; ++s)
+            writeStep(s, text);
+        undimLinkGroup();
+        selectStep(0, 0);
+        auto* notice = static_cast<QLabel*>(fixture::widget(PANEL_NOTICE));
+        for (int press = 1; press <= 3; ++press) {
+            QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);
+            QCOMPARE(fixture::checkedItems(), QList<int>{press});
+        }
+        QVERIFY(GetOutQLen(ComPort) > 256); // three steps of 91 bytes, sent far faster than 120 a second
+        QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);
+        QCOMPARE(fixture::checkedItems(), QList<int>{3});
+        QVERIFY2(notice->text().contains(QStringLiteral("这一步没有执行")), qPrintable(notice->text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(GetOutQLen(ComPort) <= 256, 5000);
+        QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);
+        QCOMPARE(fixture::checkedItems(), QList<int>{4});
+        QCOMPARE(notice->text(), QString());
+        QByteArray got;
+        const QByteArray four = (text + '\r').repeated(4);
+        QTRY_COMPARE_WITH_TIMEOUT((got += board->readAll(0)).size(), four.size(), 10000);
+        QCOMPARE(got, four);
+    }
+
     // The operator moves the check mark during a run: the next tick plays
     // the step now checked.
     void checkMarksDuringARun() {
@@ -467,6 +504,7 @@ private slots:
         list->setCurrentRow(7);
         QTest::keyClick(list->viewport(), Qt::Key_Space);
         QCOMPARE(fixture::checkedItems(), QList<int>{7});
+        lineFree();
         rte::fireTimer(panelHandle, PANEL_RUNTIMER);
         QCOMPARE(knobAngles()[0], 17);
         QCOMPARE(fixture::checkedItems(), QList<int>{8});

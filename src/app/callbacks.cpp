@@ -82,6 +82,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_OPENPROGRAM, kButton, "OpenProgramCBK"},
     {PANEL_SETTINGS, kButton, "SettingsCBK"},
     {PANEL_MOVETIMER, kTimer, "MOVETIMERCBK"},
+    {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 

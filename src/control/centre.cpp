@@ -2,9 +2,11 @@
 
 #include "app/panel/state.h"
 #include "knobs.h"
+#include "link/backlog.h"
 #include "link/frame.h"
 #include "motion/settings.h"
 #include "move.h"
+#include "rte/rs232.h"
 #include "rte/ui.h"
 
 #include <string>
@@ -39,6 +41,17 @@ int channelKeptOffCentre() {
     return -1;
 }
 
+// Centring now: straight to the pose, or gliding there under the speed limit.
+void centre() {
+    const int centre[CHANNEL_COUNT] = {CENTRE, CENTRE, CENTRE, CENTRE, CENTRE, CENTRE};
+    MoveTo(centre, sendCentre);
+}
+
+void centreWhenFree(int port) {
+    if (port == ComPort)
+        centre();
+}
+
 } // namespace
 
 int AllMCBK(int, int, int event, void*, int, int) {
@@ -53,7 +66,11 @@ int AllMCBK(int, int, int event, void*, int, int) {
         MessagePopup("全部归中", message.c_str());
         return 0;
     }
-    const int centre[CHANNEL_COUNT] = {CENTRE, CENTRE, CENTRE, CENTRE, CENTRE, CENTRE};
-    MoveTo(centre, sendCentre);
+    // Pressed while the line is busy, the centring waits for room; presses
+    // meanwhile add nothing, since one centring already takes every servo there.
+    if (GetOutQLen(ComPort) > CENTRE_BACKLOG)
+        CallWhenOutQAtMost(ComPort, CENTRE_BACKLOG, centreWhenFree);
+    else
+        centre();
     return 0;
 }

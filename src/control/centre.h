@@ -5,5 +5,7 @@
 // Each channel's last angle sent becomes 90; the repeat timers are left
 // alone. Under the speed limit the servos glide there first (move.h). A
 // channel whose travel limits exclude 90 makes the press send nothing, with
-// a message.
+// a message. Pressed while more than one centring's bytes still wait on the
+// line, the centring starts once the line has room, once however often the
+// button was pressed meanwhile; it is dropped if the link goes down first.
 int AllMCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,8 +1,10 @@
 #include "knobs.h"
 
 #include "app/panel/state.h"
+#include "link/backlog.h"
 #include "link/frame.h"
 #include "move.h"
+#include "rte/rs232.h"
 #include "rte/ui.h"
 
 int PreAngle[CHANNEL_COUNT] = {};
@@ -18,11 +20,17 @@ namespace {
 
 // Sends the channel's frame if its knob has moved off the angle last sent on
 // that channel. The angle is taken before writing, so a frame lost to a
-// failed write is not sent again while the knob stays where it is.
-void tick(const Channel& ch) {
+// failed write is not sent again while the knob stays where it is. While
+// frames still wait on the line nothing is sent and the angle is not taken:
+// a later tick sends the angle the knob has then. The last tick, when the
+// knob is let go, waits for nothing but a stalled line, so that the servo
+// ends where the knob shows.
+void tick(const Channel& ch, bool last = false) {
     int angle = 0;
     GetCtrlVal(panelHandle, ch.knob, &angle);
     if (angle == PreAngle[ch.channel])
+        return;
+    if (GetOutQLen(ComPort) > (last ? PRESS_BACKLOG : FRAME_BACKLOG))
         return;
     PreAngle[ch.channel] = angle;
     BuildFrame(ch.channel, angle);
@@ -43,7 +51,7 @@ void letGo(const Channel& ch) {
     int running = 0;
     GetCtrlAttribute(panelHandle, ch.timer, ATTR_ENABLED, &running);
     if (running)
-        tick(ch);
+        tick(ch, true);
     setRepeating(ch, 0);
 }
 

@@ -3,9 +3,11 @@
 // The six angle knobs and their repeat timers. Holding the left button on a
 // knob (or pressing plain Enter on it) runs the channel's repeat timer; each
 // tick sends the channel's frame when the knob's angle differs from the last
-// angle sent on that channel. A left-button release, or plain Esc on the
-// knob, runs one last tick and stops the timer, so the knob's final angle
-// reaches the board. Starting a repeat timer ends a paced move (move.h)
+// angle sent on that channel, unless three frames still wait on the line:
+// then a later tick sends the angle the knob has by then. A left-button
+// release, or plain Esc on the knob, runs one last tick (which waits only for
+// a stalled line) and stops the timer, so the knob's final angle reaches the
+// board. Starting a repeat timer ends a paced move (move.h)
 // where it is.
 
 #include "app/panel/state.h"

@@ -42,13 +42,54 @@ void disconnect() {
     setLinkLook(false);
 }
 
+// A device path as a message shows it: whole, unless it is too long to
+// read, when its start and end stand for it.
+std::string shownPath(const std::string& path) {
+    enum { SHOWN = 120, HEAD = 80, TAIL = 30 };
+    if (path.size() <= SHOWN)
+        return path;
+    // Cut between characters, not inside one of UTF-8's.
+    std::size_t head = HEAD, tail = path.size() - TAIL;
+    while (head > 0 && (static_cast<unsigned char>(path[head]) & 0xC0) == 0x80)
+        --head;
+    while (tail < path.size() && (static_cast<unsigned char>(path[tail]) & 0xC0) == 0x80)
+        ++tail;
+    return path.substr(0, head) + "…" + path.substr(tail) + "（共 " + std::to_string(path.size()) +
+           " 个字节）";
+}
+
+// Who holds a busy port, as the system told: "（名字，进程号 n）" or nothing.
+std::string holderOf(int port) {
+    const long pid = GetComHolderPid(port);
+    const std::string name = GetComHolderName(port);
+    if (pid <= 0 && name.empty())
+        return "";
+    std::string who = "（";
+    if (!name.empty())
+        who += name + (pid > 0 ? "，" : "");
+    if (pid > 0)
+        who += "进程号 " + std::to_string(pid);
+    return who + "）";
+}
+
 // What the operator can do about a port that would not open.
-const char* openFailureHint(int failure) {
-    switch (failure) {
+std::string openFailureHint(int port) {
+    switch (GetComFailure(port)) {
     case COM_FAILURE_NO_DEVICE:
         return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
     case COM_FAILURE_PERMISSION: return PermissionHint();
-    case COM_FAILURE_BUSY: return "这个串口正被另一个程序占用。请关闭那个程序后再按“连接”。";
+    case COM_FAILURE_BUSY:
+        return "这个串口正被另一个程序" + holderOf(port) + "占用。请关闭那个程序后再按“连接”。";
+    case COM_FAILURE_STALE_LOCK:
+        return "挡住这个串口的锁文件 " + GetComLockFile(port) +
+               " 是一个已经结束的程序留下的，面板无权删除它。请删除这个文件（例如 sudo rm " +
+               GetComLockFile(port) + "）后再按“连接”。";
+    case COM_FAILURE_NAME_TOO_LONG:
+        return "这个路径太长，不会是一个设备的路径。"
+               "请在“串口”中选择一个串口，或输入设备的完整路径。";
+    case COM_FAILURE_NOT_A_PATH:
+        return "输入的内容不是一个设备路径（含有制表符等控制字符，或系统的文件名容纳不了的字符）。"
+               "请在“串口”中选择一个串口，或输入设备的完整路径。";
     case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
     case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
     default: return "请检查设备后再按“连接”。";
@@ -61,12 +102,12 @@ void reportOpenFailure(int port) {
                      "没有选择串口。请在“串口”中选择一个串口，或输入设备路径后按回车。");
         return;
     }
-    std::string message = "无法打开串口 " + ComPortDevice(port);
+    std::string message = "无法打开串口 " + shownPath(ComPortDevice(port));
     const std::string reason = GetComErrorText(port);
     if (!reason.empty())
         message += "：" + reason;
     message += "\n";
-    message += openFailureHint(GetComFailure(port));
+    message += openFailureHint(port);
     MessagePopup("无法连接", message.c_str());
 }
 

@@ -71,6 +71,8 @@ bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
     return false;
 }
 
+int lastStepBytes = 0; // what the last step executed sends
+
 // Moves the knobs that the text box's first line names, then sends that
 // line and a carriage return; under the speed limit the servos are taken
 // there first (control/move.h). The knobs record their angles as sent, so
@@ -93,6 +95,7 @@ bool playText(int step) {
     // The bytes as they are now: the buffer may change before a paced move
     // sends them.
     std::string bytes(DictBuffer, static_cast<std::size_t>(len) + 1);
+    lastStepBytes = len + 1;
     MoveTo(target, [frames = std::move(frames), bytes = std::move(bytes)] {
         for (const AppliedFrame& f : frames)
             SetKnobToSentAngle(f.channel, f.angle);
@@ -171,7 +174,10 @@ int ReturnItem(const char* text) {
     return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
 }
 
+int LastStepBytes() { return lastStepBytes; }
+
 StepReadFault StepByStep() {
+    lastStepBytes = 0;
     const int i = CurrentStep();
     const StepReadFault fault = readStep(i);
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);

@@ -86,3 +86,8 @@ struct StepReadFault {
 // Says nothing itself about the file: returns why it could not be read, for
 // the caller to tell. Failures of the port or the panel pass silently.
 StepReadFault StepByStep();
+
+// The bytes the last StepByStep sent or, under the speed limit, sends at the
+// end of its move: its line and the carriage return; 0 for a return, an
+// empty step, a step refused by the travel limits, or before any step.
+int LastStepBytes();

@@ -4,10 +4,13 @@
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "control/move.h"
+#include "link/backlog.h"
 #include "player.h"
+#include "rte/rs232.h"
 #include "rte/status.h"
 #include "rte/ui.h"
 
+#include <charconv>
 #include <string>
 
 namespace {
@@ -32,10 +35,63 @@ void tellUnreadable(const StepReadFault& fault, bool duringRun) {
     MessagePopup(kReadTitle, message.c_str());
 }
 
+// Whether this run has said that its period is too short for the line.
+bool periodNoticeGiven = false;
+
 bool running() {
     int state = 0;
     GetCtrlVal(panelHandle, PANEL_GOLED, &state);
     return state != 0;
+}
+
+// A number with a fixed count of decimals and a decimal point whatever the
+// system's language.
+std::string decimal(double value, int decimals) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, end.ptr);
+}
+
+// Once a run: a step that needs the line for longer than a period means the
+// period is too short for the baud rate. Said on the panel's notice line,
+// which holds nothing up, unlike a message box, which would pause the run.
+void checkPeriod() {
+    if (periodNoticeGiven)
+        return;
+    const long baud = GetComBaudRate(ComPort);
+    const int bytes = LastStepBytes();
+    double period = 0;
+    GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, &period);
+    if (baud <= 0 || bytes <= 0)
+        return;
+    // Ten bits a byte: a start bit, eight data bits, a stop bit.
+    const double needed = bytes * 10.0 / static_cast<double>(baud);
+    if (needed <= period)
+        return;
+    periodNoticeGiven = true;
+    const std::string notice = "周期 " + decimal(period, 2) + " 秒对 " + std::to_string(baud) +
+                               " 波特太短：这一步 " + std::to_string(bytes) + " 个字节要 " +
+                               decimal(needed, 3) +
+                               " 秒才能发完。每一步仍然完整、按顺序发出，"
+                               "下一步等上一步发完才发，所以运行比所设的周期慢。";
+    SetCtrlVal(panelHandle, PANEL_NOTICE, notice.c_str());
+}
+
+// One step of the run.
+void playStep() {
+    const StepReadFault fault = StepByStep();
+    if (fault.status < 0 && !faultToldThisRun) {
+        faultToldThisRun = true;
+        tellUnreadable(fault, true);
+    }
+    checkPeriod();
+}
+
+// The step of a tick that found the line busy, once the line is free.
+void playWaitingStep(int port) {
+    if (port == ComPort && running())
+        playStep();
 }
 
 void setRunGroupDimmed(int dimmed) {
@@ -49,6 +105,8 @@ void setRunGroupDimmed(int dimmed) {
 // callback runs, so the steps keep their period and never overlap.
 void start() {
     faultToldThisRun = false;
+    periodNoticeGiven = false;
+    SetCtrlVal(panelHandle, PANEL_NOTICE, "");
     double period = 0;
     GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, period);
@@ -61,6 +119,7 @@ void start() {
 
 // A move under way ends where it is: STOP stops the arm.
 void stop() {
+    CancelOutQCallback(ComPort, playWaitingStep);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 0);
     StopMove();
     SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "__GO");
@@ -84,17 +143,27 @@ int GOCBK(int, int, int event, void*, int, int) {
 int TIMERMCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    const StepReadFault fault = StepByStep();
-    if (fault.status < 0 && !faultToldThisRun) {
-        faultToldThisRun = true;
-        tellUnreadable(fault, true);
-    }
+    // The step before is still on its way: this one waits for it, rather
+    // than piling steps up behind it. Ticks meanwhile add no more steps.
+    if (GetOutQLen(ComPort) > 0)
+        CallWhenOutQAtMost(ComPort, 0, playWaitingStep);
+    else
+        playStep();
     return 0;
 }
 
 int StepCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    const int waiting = GetOutQLen(ComPort);
+    if (waiting > PRESS_BACKLOG) {
+        // The line has stalled: a step played now could not go out whole.
+        const std::string notice = "串口还有 " + std::to_string(waiting) +
+                                   " 个字节没有发出，这一步没有执行。请等舵机板收完后再按“单步”。";
+        SetCtrlVal(panelHandle, PANEL_NOTICE, notice.c_str());
+        return 0;
+    }
+    SetCtrlVal(panelHandle, PANEL_NOTICE, "");
     if (const StepReadFault fault = StepByStep(); fault.status < 0)
         tellUnreadable(fault, false);
     return 0;

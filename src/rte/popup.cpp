@@ -1,22 +1,55 @@
 // Message popups, through one function so that a test can answer them.
 
-#include "ui.h"
+#include "popup.h"
 
 #include "dispatch.h"
 #include "testing.h"
+#include "ui.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
+
 rte::PopupHandler popupHandler;
+QPointer<QMessageBox> shownBox;
+bool ended = false;
+
+// A long run of characters with no place to break a line (a path, say)
+// would widen the box to the screen's width: a zero-width space every so
+// often lets it wrap there like any text.
+QString breakable(const QString& text) {
+    constexpr int kRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run == kRun) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
 }
 
+} // namespace
+
 void rte::setPopupHandler(PopupHandler handler) { popupHandler = std::move(handler); }
+
+void rte::endPopups() {
+    ended = true;
+    if (shownBox)
+        shownBox->done(QMessageBox::Ok);
+}
 
 int MessagePopup(const char* title, const char* message) {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
+    if (ended)
+        return RTE_OK;
     const QString t = QString::fromUtf8(title ? title : "");
     const QString m = QString::fromUtf8(message ? message : "");
     // The screen behind the popup shows what the callback has done so far.
@@ -26,8 +59,11 @@ int MessagePopup(const char* title, const char* message) {
         return RTE_OK;
     }
     QWidget* parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::NoIcon, t, m, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, t, breakable(m), QMessageBox::Ok, parent);
+    // The message is text as it stands: a "<" in a path is no markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    shownBox = &box;
     box.exec();
     return RTE_OK;
 }

@@ -1,18 +1,22 @@
 #include "rs232.h"
 
 #include "dispatch.h"
+#include "rs232_system.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
-#ifndef _WIN32
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include <vector>
+
+namespace serial = rte::serial;
 
 namespace {
 
@@ -23,6 +27,11 @@ struct Device {
     bool named = false; // given by a caller, so listed even when discovery misses it
 };
 
+struct OutQWaiter {
+    int level;
+    ComOutQCallbackPtr callback;
+};
+
 struct OpenPort {
     QPointer<QSerialPort> serial;
     QString path; // the device it was opened on
@@ -31,11 +40,31 @@ struct OpenPort {
     ComLostCallbackPtr lost = nullptr;
     bool failing = false;
     bool receivePending = false; // a receive call is waiting to run
+
+    // Output: what the device has not taken yet, in order, and at most
+    // outCapacity bytes of it; watched for room while there is any.
+    QByteArray out;
+    int outCapacity = 512;
+    QPointer<QObject> writable;
+    // What the device was given and a line at the port's baud rate would
+    // still be sending, as of lineStampNs.
+    double lineBytes = 0;
+    qint64 lineStampNs = 0;
+    // Callbacks waiting for the output to fall to their level, and the
+    // timer that looks again when it should have.
+    std::vector<OutQWaiter> waiters;
+    QPointer<QTimer> waitTimer;
+    int lastLength = -1;
+    int lastWaitMs = 0;
 };
 
 struct Failure {
-    int kind = COM_FAILURE_NONE;
+    Failure(int k = COM_FAILURE_NONE, QByteArray t = {}) : kind(k), text(std::move(t)) {}
+    int kind;
     QByteArray text;
+    long holderPid = 0;
+    std::string holderName;
+    std::string lockFile;
 };
 
 std::map<int, Device> devices;
@@ -116,6 +145,9 @@ void closePort(int port) {
     auto it = ports.find(port);
     if (it == ports.end())
         return;
+    // Before the device: they watch it.
+    delete it->second.writable.data();
+    delete it->second.waitTimer.data();
     if (QSerialPort* sp = it->second.serial) {
         QObject::disconnect(sp, nullptr, nullptr, nullptr);
         sp->close();
@@ -127,25 +159,21 @@ void closePort(int port) {
 
 // A port that fails for good is closed at once, so that a dead device does
 // not keep reporting errors, and its owner hears of it exactly once.
-void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
+void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
+                const QString& systemText = {}) {
     auto it = ports.find(port);
     if (it == ports.end() || it->second.serial != sp || it->second.failing)
         return;
     it->second.failing = true;
-    QString reason = sp->errorString();
-#ifndef _WIN32
+    QString reason = systemText.isEmpty() ? sp->errorString() : systemText;
     // A read that finds the line hung up ends without an error of its own,
     // and the text is then whatever the last failed call left behind.
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        pollfd p{static_cast<int>(sp->handle()), POLLIN, 0};
         if (!QFileInfo::exists(it->second.path))
             reason = QStringLiteral("设备已不存在");
-        else if (poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP))
+        else if (serial::hungUp(*sp))
             reason = QStringLiteral("设备已挂断");
     }
-#else
-    Q_UNUSED(error);
-#endif
     setFailure(port, COM_FAILURE_NO_DEVICE, reason);
     QObject::disconnect(sp, nullptr, nullptr, nullptr);
     QTimer::singleShot(0, [port, sp, reason] {
@@ -159,6 +187,143 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error) {
             rte::dispatch([lost, port, text] { lost(port, text.constData()); });
         }
     });
+}
+
+qint64 steadyNs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+
+// The bytes a second the line carries at its settings: a start bit, the
+// data bits, the parity bit if any and the stop bits for each byte.
+double lineBytesPerSecond(const QSerialPort& sp) {
+    const double bits = 1.0 + sp.dataBits() + (sp.parity() == QSerialPort::NoParity ? 0 : 1) +
+                        (sp.stopBits() == QSerialPort::TwoStop          ? 2.0
+                         : sp.stopBits() == QSerialPort::OneAndHalfStop ? 1.5
+                                                                        : 1.0);
+    return std::max(1.0, sp.baudRate() / bits);
+}
+
+double lineLeft(const OpenPort& op, qint64 now) {
+    const double sent =
+        static_cast<double>(now - op.lineStampNs) / 1e9 * lineBytesPerSecond(*op.serial);
+    return std::max(0.0, op.lineBytes - sent);
+}
+
+void handedToDevice(OpenPort& op, qint64 count) {
+    const qint64 now = steadyNs();
+    op.lineBytes = lineLeft(op, now) + static_cast<double>(count);
+    op.lineStampNs = now;
+}
+
+int outQLength(OpenPort& op) {
+    const qint64 line = std::max(serial::deviceOutQueue(*op.serial),
+                                 static_cast<qint64>(std::ceil(lineLeft(op, steadyNs()))));
+    return static_cast<int>(std::min<qint64>(op.out.size() + line, 0x7fffffff));
+}
+
+void checkWaiters(int port);
+
+// Looks again at the output when the lowest waiting level should have been
+// reached, counted at the line's rate. A device that makes no progress is
+// looked at less and less often, so that waiting never becomes polling.
+void scheduleWaiters(OpenPort& op, int length) {
+    if (!op.waitTimer) {
+        op.waitTimer = new QTimer(op.serial);
+        op.waitTimer->setSingleShot(true);
+        op.waitTimer->setTimerType(Qt::PreciseTimer);
+        const QPointer<QSerialPort> sp = op.serial;
+        QObject::connect(op.waitTimer, &QTimer::timeout, op.serial, [sp] {
+            for (const auto& [number, open] : ports)
+                if (open.serial == sp) {
+                    checkWaiters(number);
+                    return;
+                }
+        });
+    }
+    int lowest = length;
+    for (const OutQWaiter& w : op.waiters)
+        lowest = std::min(lowest, w.level);
+    const double bytes = std::max(1, length - lowest);
+    int ms = static_cast<int>(std::ceil(bytes * 1000.0 / lineBytesPerSecond(*op.serial)));
+    if (length == op.lastLength)
+        ms = std::max(ms, std::min(1000, 2 * std::max(op.lastWaitMs, 1)));
+    op.lastLength = length;
+    op.lastWaitMs = std::max(ms, 1);
+    op.waitTimer->start(op.lastWaitMs);
+}
+
+// Calls the callbacks whose level the output has fallen to, each as a
+// callback of its own, and keeps watching for the others.
+void checkWaiters(int port) {
+    auto it = ports.find(port);
+    if (it == ports.end() || !it->second.serial || it->second.failing)
+        return;
+    OpenPort& op = it->second;
+    if (op.waiters.empty())
+        return;
+    const int length = outQLength(op);
+    std::vector<ComOutQCallbackPtr> due;
+    for (auto w = op.waiters.begin(); w != op.waiters.end();) {
+        if (w->level >= length) {
+            due.push_back(w->callback);
+            w = op.waiters.erase(w);
+        } else {
+            ++w;
+        }
+    }
+    if (!op.waiters.empty())
+        scheduleWaiters(op, length);
+    else
+        op.lastLength = -1;
+    for (ComOutQCallbackPtr callback : due)
+        rte::dispatch([callback, port] { callback(port); });
+}
+
+// The device can take more: what is queued goes on, in order.
+void feedDevice(int port) {
+    auto it = ports.find(port);
+    if (it == ports.end() || !it->second.serial || it->second.failing)
+        return;
+    OpenPort& op = it->second;
+    QSerialPort* sp = op.serial;
+    while (!op.out.isEmpty()) {
+        QString error;
+        const qint64 n = serial::writeSome(*sp, op.out.constData(), op.out.size(), &error);
+        if (n < 0) {
+            portFailed(port, sp, QSerialPort::ResourceError, error);
+            return;
+        }
+        if (n == 0)
+            break;
+        handedToDevice(op, n);
+        op.out.remove(0, n);
+    }
+    if (op.out.isEmpty())
+        delete op.writable.data();
+    checkWaiters(port);
+}
+
+void watchForRoom(int port, OpenPort& op) {
+    if (!op.writable)
+        op.writable = serial::watchWritable(*op.serial, [port] { feedDevice(port); });
+}
+
+// The process named in a busy port's failure: from its lock file, or else
+// whichever process the system says has the device open.
+void nameHolder(Failure& failure, const serial::Lock& lock, const QString& path) {
+    if (!lock.file.isEmpty())
+        failure.lockFile = QFile::encodeName(lock.file).toStdString();
+    if (!lock.file.isEmpty() && lock.pid > 0) {
+        failure.holderPid = static_cast<long>(lock.pid);
+        failure.holderName = lock.owner.toUtf8().toStdString();
+        return;
+    }
+    const serial::Holder holder = serial::deviceHolder(path);
+    failure.holderPid = static_cast<long>(holder.pid);
+    failure.holderName = holder.name.toUtf8().toStdString();
 }
 
 int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path) {
@@ -280,7 +445,7 @@ std::vector<ComPortInfo> NamedComPorts() {
 }
 
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int, int) {
+                  int stopBits, int, int outputQueueSize) {
     if (deviceName && *deviceName) {
         const QString path = QString::fromLocal8Bit(deviceName);
         if (devicePath(port) != path) {
@@ -295,12 +460,41 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                    QStringLiteral("no device has the number %1").arg(port));
         return RTE_ERR_BAD_PORT;
     }
+    QString why;
+    if (const int problem = serial::pathProblem(path, &why)) {
+        setFailure(port,
+                   problem == serial::PATH_TOO_LONG ? COM_FAILURE_NAME_TOO_LONG
+                                                    : COM_FAILURE_NOT_A_PATH,
+                   why);
+        return RTE_ERR_PORT_OPEN_FAILED;
+    }
     closePort(port);
 
     auto* sp = new QSerialPort;
     sp->setPortName(path);
-    if (!sp->open(QIODevice::ReadWrite)) {
-        setFailure(port, classifyOpenFailure(sp->error(), path), sp->errorString());
+    bool opened = sp->open(QIODevice::ReadWrite);
+    serial::Lock lock;
+    if (!opened && sp->error() == QSerialPort::PermissionError) {
+        // A lock file whose program has ended keeps the port from everyone.
+        lock = serial::deviceLock(path);
+        if (lock.stale && !serial::removeLock(lock, &why)) {
+            Failure stale{COM_FAILURE_STALE_LOCK, why.toUtf8()};
+            stale.lockFile = QFile::encodeName(lock.file).toStdString();
+            failures[port] = stale;
+            delete sp;
+            return RTE_ERR_PORT_OPEN_FAILED;
+        }
+        if (lock.stale) {
+            opened = sp->open(QIODevice::ReadWrite);
+            if (!opened)
+                lock = serial::deviceLock(path);
+        }
+    }
+    if (!opened) {
+        Failure failure{classifyOpenFailure(sp->error(), path), sp->errorString().toUtf8()};
+        if (failure.kind == COM_FAILURE_BUSY)
+            nameHolder(failure, lock, path);
+        failures[port] = failure;
         delete sp;
         return RTE_ERR_PORT_OPEN_FAILED;
     }
@@ -326,6 +520,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     failures.erase(port);
     ports[port].serial = sp;
     ports[port].path = path;
+    ports[port].outCapacity = outputQueueSize > 0 ? outputQueueSize : 512;
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
@@ -387,25 +582,66 @@ int ComWrtByte(int port, int byte) {
     if (!op)
         return RTE_ERR_BAD_PORT;
     const char c = static_cast<char>(byte & 0xFF);
-    QSerialPort* sp = op->serial;
-#ifndef _WIN32
-    // With nothing of ours still waiting to go, the byte goes straight to
-    // the system with one write of its own, as a bare program's does; the
-    // port's own buffer would add a turn of its write notifier to every
-    // byte. A device that is full or failing takes the port's way below,
-    // which queues the byte or reports the failure.
-    if (sp->bytesToWrite() == 0 && ::write(static_cast<int>(sp->handle()), &c, 1) == 1) {
-        tapTraffic(port, COM_SENT, &c, 1);
-        return 1;
+    if (!op->out.isEmpty()) {
+        // Behind bytes the device has not taken: in order, after them.
+        if (op->out.size() >= op->outCapacity)
+            return RTE_ERR_OUTPUT_FULL;
+        op->out.append(c);
+    } else {
+        // Handed to the system now rather than at the next turn of the
+        // event loop: it is on its way when we return.
+        QString error;
+        const qint64 n = serial::writeSome(*op->serial, &c, 1, &error);
+        if (n < 0) {
+            portFailed(port, op->serial, QSerialPort::ResourceError, error);
+            return RTE_ERR_PORT_IO;
+        }
+        if (n == 1) {
+            handedToDevice(*op, 1);
+        } else {
+            op->out.append(c);
+            watchForRoom(port, *op);
+        }
     }
-#endif
-    if (sp->write(&c, 1) != 1)
-        return RTE_ERR_PORT_IO;
     tapTraffic(port, COM_SENT, &c, 1);
-    // Hand the byte to the system now rather than at the next turn of the
-    // event loop: it is then in the port's output queue when we return.
-    sp->flush();
     return 1;
+}
+
+int GetOutQLen(int port) {
+    OpenPort* op = openPort(port);
+    return op ? outQLength(*op) : RTE_ERR_BAD_PORT;
+}
+
+int CallWhenOutQAtMost(int port, int level, ComOutQCallbackPtr callback) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    if (!callback)
+        return RTE_ERR_BAD_ARGUMENT;
+    auto same = std::find_if(op->waiters.begin(), op->waiters.end(),
+                             [callback](const OutQWaiter& w) { return w.callback == callback; });
+    if (same != op->waiters.end())
+        same->level = level;
+    else
+        op->waiters.push_back({level, callback});
+    const int length = outQLength(*op);
+    scheduleWaiters(*op, length);
+    if (length <= level)
+        op->waitTimer->start(0);
+    return RTE_OK;
+}
+
+int CancelOutQCallback(int port, ComOutQCallbackPtr callback) {
+    OpenPort* op = openPort(port);
+    if (!op)
+        return RTE_ERR_BAD_PORT;
+    op->waiters.erase(
+        std::remove_if(op->waiters.begin(), op->waiters.end(),
+                       [callback](const OutQWaiter& w) { return w.callback == callback; }),
+        op->waiters.end());
+    if (op->waiters.empty() && op->waitTimer)
+        op->waitTimer->stop();
+    return RTE_OK;
 }
 
 int GetInQLen(int port) {
@@ -431,9 +667,14 @@ int FlushInQ(int port) {
     if (!op)
         return RTE_ERR_BAD_PORT;
     if (trafficTap) {
-        // What is discarded was still received: the view shows it too.
-        const QByteArray dropped = op->serial->readAll();
+        // What is discarded was still received: the view shows it too. The
+        // queue is emptied by reading it through, the bytes the system holds
+        // for the port as well as those read already, so that no byte goes
+        // unseen between a look and a flush.
+        QByteArray dropped = op->serial->readAll();
+        serial::readWaiting(*op->serial, &dropped);
         tapTraffic(port, COM_RECEIVED, dropped.constData(), dropped.size());
+        return RTE_OK;
     }
     op->serial->clear(QSerialPort::Input);
     return RTE_OK;
@@ -455,6 +696,21 @@ int GetComFailure(int port) {
 const char* GetComErrorText(int port) {
     auto it = failures.find(port);
     return it == failures.end() ? "" : it->second.text.constData();
+}
+
+long GetComHolderPid(int port) {
+    auto it = failures.find(port);
+    return it == failures.end() ? 0 : it->second.holderPid;
+}
+
+std::string GetComHolderName(int port) {
+    auto it = failures.find(port);
+    return it == failures.end() ? std::string() : it->second.holderName;
+}
+
+std::string GetComLockFile(int port) {
+    auto it = failures.find(port);
+    return it == failures.end() ? std::string() : it->second.lockFile;
 }
 
 void SetComTrafficTap(ComTrafficTap tap) { trafficTap = std::move(tap); }

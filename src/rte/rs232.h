@@ -19,10 +19,12 @@ using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackDat
 enum { LWRS_RXCHAR = 1 };
 
 // Opens the port for reading and writing with the given line settings
-// (no flow control). deviceName, when not empty, names the device to use
-// for this number. Opening a port that is open closes it first. Returns 0, or
+// (no flow control); its output queue holds outputQueueSize bytes (512 when
+// that is not positive). deviceName, when not empty, names the device to use
+// for this number. Opening a port that is open closes it first. A lock file
+// left by a program that has ended is removed on the way. Returns 0, or
 // RTE_ERR_BAD_PORT (no device with that number) or RTE_ERR_PORT_OPEN_FAILED;
-// GetComErrorText then says why.
+// GetComFailure and GetComErrorText then say why.
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
 
@@ -31,9 +33,30 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callback, void* callbackData);
 
-// Queues one byte (the low 8 bits of byte) for output; bytes leave in call
-// order as soon as the event loop runs. Returns 1, or RTE_ERR_BAD_PORT.
+// Queues one byte (the low 8 bits of byte) for output. Bytes leave in call
+// order: handed to the device at once while it takes them, otherwise kept in
+// the port's output queue and handed over as the device takes more. A device
+// whose buffer is full is waited for, never taken for a lost one; only a real
+// failure (the device gone, hung up, an I/O error) loses the port. Returns 1,
+// RTE_ERR_BAD_PORT, or RTE_ERR_OUTPUT_FULL when the output queue is full (the
+// byte is not queued).
 int ComWrtByte(int port, int byte);
+
+// Bytes written to the port that have not left yet: those in its output
+// queue and those the device still holds. Where a device does not report its
+// own (a pseudo-terminal), what it was given is counted out at the port's
+// baud rate, as a real line would send it. A negative status when the port
+// is not open.
+int GetOutQLen(int port);
+
+// Calls callback once, on the user-interface thread as a callback of its
+// own, as soon as GetOutQLen(port) is level or less; when it is already, at
+// the next turn of the event loop. Asking again with the same callback moves
+// it to the new level. A waiting callback is dropped, uncalled, when the port
+// closes or when it is cancelled. Returns 0 or RTE_ERR_BAD_PORT.
+using ComOutQCallbackPtr = void (*)(int portNumber);
+int CallWhenOutQAtMost(int port, int level, ComOutQCallbackPtr callback);
+int CancelOutQCallback(int port, ComOutQCallbackPtr callback);
 
 int GetInQLen(int port);                      // bytes waiting, or a negative status
 int ComRd(int port, char* buffer, int count); // reads up to count bytes; returns how many
@@ -50,9 +73,20 @@ enum ComFailure {
     COM_FAILURE_NOT_SERIAL = 4, // the path is not a serial device
     COM_FAILURE_SETTINGS = 5,   // the device refused the line settings
     COM_FAILURE_OTHER = 6,
+    COM_FAILURE_NAME_TOO_LONG = 7, // the path is longer than the system takes
+    COM_FAILURE_NOT_A_PATH = 8,    // the name holds what no path can (control characters)
+    COM_FAILURE_STALE_LOCK = 9,    // a lock file whose program has ended, that cannot be removed
 };
 int GetComFailure(int port);
 const char* GetComErrorText(int port);
+// For COM_FAILURE_BUSY, the process that holds the device where the system
+// tells: its id (0 when it does not tell) and program name (UTF-8, may be
+// empty).
+long GetComHolderPid(int port);
+std::string GetComHolderName(int port);
+// For COM_FAILURE_STALE_LOCK (and BUSY when a lock file says so), the lock
+// file's path.
+std::string GetComLockFile(int port);
 
 // Called once, on the user-interface thread, when an open port fails for
 // good (device unplugged, far side gone). By then the port is already closed

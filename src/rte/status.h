@@ -26,4 +26,5 @@ enum RteStatus {
     RTE_ERR_NOT_REGULAR_FILE = -25, // a FIFO, a device, a folder or a socket where a file must be
     RTE_ERR_NO_SUCH_FILE = -26,     // the file, or a folder on its path, does not exist
     RTE_ERR_TOO_LARGE = -27,        // the file is larger than the caller takes
+    RTE_ERR_OUTPUT_FULL = -28,      // the port's output queue is full: the byte was not queued
 };

@@ -1,5 +1,6 @@
 #include "termination.h"
 
+#include "popup.h"
 #include "registry.h"
 
 #ifndef _WIN32
@@ -34,6 +35,9 @@ void installTerminationRequests() {
         char buf[64];
         while (::read(pipeFds[0], buf, sizeof buf) > 0) {
         }
+        // A box that is up would hold the close back until someone pressed
+        // its button: it goes first.
+        endPopups();
         requestPanelClose();
     });
     struct sigaction sa {};

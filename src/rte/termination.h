@@ -2,8 +2,9 @@
 
 // Requests to end the program from outside (a session logging out, Ctrl+C in
 // the terminal that started it): each ends it the way the panel's close box
-// does, so the port is closed and the exit code is that of a normal end. The
-// request waits for the event loop if it comes before it runs.
+// does, so the port is closed and the exit code is that of a normal end, at
+// any moment: a message box that is up is closed first. The request waits
+// for the event loop if it comes before it runs.
 // POSIX only (SIGTERM, SIGINT, SIGHUP); elsewhere this does nothing.
 
 namespace rte {

@@ -218,9 +218,11 @@ int GetNumListItems(int panel, int control, int* count);
 int ReplaceListItem(int panel, int control, int index, const char* text);
 int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize);
 
-// A modal message box with the title, the message (UTF-8) and an OK button;
-// returns when the operator closes it. Callbacks that fall due meanwhile wait
-// (timer ticks are skipped) so no callback runs inside another.
+// A modal message box with the title, the message (UTF-8, plain text, wrapped
+// at a moderate width however long its words) and an OK button; returns when
+// the operator closes it. Callbacks that fall due meanwhile wait (timer ticks
+// are skipped) so no callback runs inside another. Once the program is asked
+// to stop, the box that is up closes and later ones return at once.
 int MessagePopup(const char* title, const char* message);
 
 // A menu of count entries (UTF-8; an empty text is a separator line) shown

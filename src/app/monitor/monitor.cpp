@@ -27,6 +27,11 @@ constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
+// The view is brought up to date at most this often, with at most this many
+// new lines each time: however fast bytes come, showing them costs a bounded
+// share of the processor, and the panel's controls stay quick.
+constexpr int kRenderMs = 100;
+constexpr std::size_t kShownPerRender = 100;
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
 qint64 steadyMs() {
@@ -85,7 +90,7 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
     // Both timers run only while the window is shown and there is something
     // to do: a hidden monitor costs nothing but the recording.
     renderTimer_->setSingleShot(true);
-    renderTimer_->setInterval(50);
+    renderTimer_->setInterval(kRenderMs);
     connect(renderTimer_, &QTimer::timeout, this, &TrafficMonitor::render);
     rateTimer_->setInterval(1000);
     connect(rateTimer_, &QTimer::timeout, this, &TrafficMonitor::updateRate);
@@ -138,6 +143,7 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
         offset += c.size;
     }
     totalBytes_ += count;
+    (direction == COM_SENT ? sentTotal_ : receivedTotal_) += count;
     lastOpen_ = true;
     while ((totalBytes_ > kKeptBytes || chunks_.size() > kKeptLines) && chunks_.size() > 1) {
         totalBytes_ -= chunks_.front().size;
@@ -152,11 +158,28 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
 void TrafficMonitor::render() {
     // The last chunk is closed now: what comes later starts a new line.
     lastOpen_ = false;
+    if (rendered_ >= chunks_.size())
+        return;
+    // More lines than can be read came since the last time: the newest are
+    // shown, and one line says how many were passed over. The history keeps
+    // them for saving.
+    QString lines;
+    const std::size_t fresh = chunks_.size() - rendered_;
+    if (fresh > kShownPerRender) {
+        const std::size_t skipped = fresh - kShownPerRender;
+        lines = QStringLiteral("……（来得太快，这里略过 %1 行没有显示）……\n").arg(skipped);
+        rendered_ += skipped;
+        skippedLines_ += skipped;
+    }
     for (; rendered_ < chunks_.size(); ++rendered_) {
         const Chunk& c = chunks_[rendered_];
-        view_->appendPlainText(
-            formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes()));
+        lines +=
+            formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes());
+        lines += u'\n';
     }
+    lines.chop(1);
+    // One insertion lays the view out once, not once a line.
+    view_->appendPlainText(lines);
 }
 
 QString TrafficMonitor::rateText() const {
@@ -221,6 +244,9 @@ void TrafficMonitor::clear() {
     chunks_.clear();
     recent_.clear();
     totalBytes_ = 0;
+    sentTotal_ = 0;
+    receivedTotal_ = 0;
+    skippedLines_ = 0;
     rendered_ = 0;
     lastOpen_ = false;
     lastPort_ = 0;

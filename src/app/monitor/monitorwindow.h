@@ -31,6 +31,12 @@ public:
     // The rate line at the top of the window: the rates, and the device of
     // the port the last bytes moved on, or of the open port before any did.
     QString rateText() const;
+    // Every byte recorded each way since start or the last clear(), and the
+    // lines the view passed over because they came faster than it shows.
+    qint64 recordedBytes(ComDirection direction) const {
+        return direction == COM_SENT ? sentTotal_ : receivedTotal_;
+    }
+    std::size_t skippedLines() const { return skippedLines_; }
     // Writes text() to a file; false and a reason when that fails.
     bool saveTo(const QString& path, QString* error) const;
     void clear(); // forgets everything recorded
@@ -72,6 +78,9 @@ private:
     std::deque<Chunk> chunks_;
     std::deque<Count> recent_; // the last second, for the rates
     qsizetype totalBytes_ = 0;
+    qint64 sentTotal_ = 0;
+    qint64 receivedTotal_ = 0;
+    std::size_t skippedLines_ = 0;
     std::size_t rendered_ = 0; // chunks already in the view
     bool lastOpen_ = false;    // the last chunk may still grow
     int lastPort_ = 0;

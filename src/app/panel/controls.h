@@ -38,6 +38,7 @@ enum {
     PANEL_OPENPROGRAM = 34,
     PANEL_SETTINGS = 35,  // opens the motion settings; dimmed during a run
     PANEL_MOVETIMER = 36, // paces the frames of a move under the speed limit
+    PANEL_NOTICE = 37,    // a line of text under the run's controls, empty until there is news
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.

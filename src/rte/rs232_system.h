@@ -1,0 +1,63 @@
+#pragma once
+
+// Internal to the serial layer: what it asks of the system directly, beside
+// QSerialPort. One implementation per platform (rs232_posix.cpp,
+// rs232_win.cpp), chosen by the build.
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QByteArray;
+class QObject;
+class QSerialPort;
+
+namespace rte::serial {
+
+// Hands as many of size bytes to the open device as it takes now, without
+// waiting. Returns how many it took (0 when its buffer is full), or -1 when
+// the device failed for good; *error then holds the system's words.
+qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* error);
+
+// Bytes the device still holds in its own output buffer, as the system
+// reports them; 0 where it reports none (a pseudo-terminal).
+qint64 deviceOutQueue(QSerialPort& port);
+
+// Appends to *out whatever the device has received that the program has not
+// read yet, without waiting (nothing where only QSerialPort can read).
+void readWaiting(QSerialPort& port, QByteArray* out);
+
+// Whether the far side of the open device has hung up (false where the
+// system does not tell).
+bool hungUp(QSerialPort& port);
+
+// Calls ready on the user-interface thread each time the device can take
+// bytes again, for as long as the returned object lives.
+QObject* watchWritable(QSerialPort& port, std::function<void()> ready);
+
+// Why path cannot name a device at all, before anything is opened:
+// PATH_TOO_LONG or NOT_A_PATH with the system's words in *reason, or 0.
+enum PathProblem { PATH_FINE = 0, PATH_TOO_LONG = 1, NOT_A_PATH = 2 };
+int pathProblem(const QString& path, QString* reason);
+
+// The lock file that keeps other programs off the device, where the system
+// keeps one for it (empty otherwise), and what it says about its owner.
+struct Lock {
+    QString file;       // empty: no lock file for the device
+    qint64 pid = 0;     // the owner it names, 0 when it names none
+    QString owner;      // the owner's program name, where known
+    bool stale = false; // the owner has ended (or the file is not a lock)
+};
+Lock deviceLock(const QString& path);
+// Removes a stale lock file; false with the system's words when it cannot.
+bool removeLock(const Lock& lock, QString* error);
+
+// The process that has the device open, where the system tells: its id
+// (0 when none is found) and program name.
+struct Holder {
+    qint64 pid = 0;
+    QString name;
+};
+Holder deviceHolder(const QString& path);
+
+} // namespace rte::serial
