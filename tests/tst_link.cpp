@@ -363,9 +363,10 @@ private slots:
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
         const QString message = popups.seen[0].second;
         QVERIFY2(message.contains(device), qPrintable(message));
-        QVERIFY2(message.contains(QString::fromUtf8(GetComErrorText(board.port))),
+        // Whether the device node goes with the far side depends on the system.
+        QVERIFY2(message.contains(QStringLiteral("：设备已不存在\n")) ||
+                     message.contains(QStringLiteral("：设备已挂断\n")),
                  qPrintable(message));
-        QVERIFY(!QString::fromUtf8(GetComErrorText(board.port)).isEmpty());
 
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
@@ -393,7 +394,8 @@ private slots:
         // Not the stale text of some earlier call: whether the device node
         // goes with the far side depends on the system.
         const QString reason = QString::fromUtf8(GetComErrorText(board.port));
-        QVERIFY2(reason == QStringLiteral("设备已不存在") || reason == QStringLiteral("设备已挂断"),
+        QVERIFY2(reason == QStringLiteral("the device is gone") ||
+                     reason == QStringLiteral("the far side hung up"),
                  qPrintable(reason));
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
@@ -432,7 +434,7 @@ private slots:
         fixture::Board board;
         QVERIFY(board.create());
         QCOMPARE(OpenComConfig(board.port, "", 115200, PARITY_NONE, 8, 1, 512, 512), 0);
-        QCOMPARE(InstallComLostCallback(board.port, [](int, const char*) { ++lost; }), 0);
+        QCOMPARE(InstallComLostCallback(board.port, [](int, int, const char*) { ++lost; }), 0);
         QByteArray sent;
         int status = 0;
         while ((status = ComWrtByte(board.port, 'a' + sent.size() % 26)) == 1) {

@@ -111,9 +111,18 @@ void reportOpenFailure(int port) {
     MessagePopup("无法连接", message.c_str());
 }
 
+// Why a port was lost, in the operator's words.
+std::string lossReason(int why, const char* systemText) {
+    switch (why) {
+    case COM_LOST_GONE: return "设备已不存在";
+    case COM_LOST_HUNG_UP: return "设备已挂断";
+    default: return systemText ? systemText : "";
+    }
+}
+
 // The port died while the link was up (adapter pulled, far side gone). The
 // engine has closed it already and tells us once.
-void linkLost(int port, const char* reason) {
+void linkLost(int port, int why, const char* systemText) {
     int linkState = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
     if (linkState == 0 || port != ComPort)
@@ -122,8 +131,9 @@ void linkLost(int port, const char* reason) {
         linkLostHandler();
     disconnect();
     std::string message = "与串口 " + linkDevice + " 的连接中断了";
-    if (reason && *reason)
-        message += std::string("：") + reason;
+    const std::string reason = lossReason(why, systemText);
+    if (!reason.empty())
+        message += "：" + reason;
     message += "\n面板已断开连接。请检查舵机板和连接线，然后再按“连接”。";
     MessagePopup("连接中断", message.c_str());
 }

@@ -1,5 +1,6 @@
 #include "fileio_platform.h"
 
+#include "fileio.h"
 #include "status.h"
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern const char kPathSeparator = '/';
 
 namespace rte::fs {
 namespace {

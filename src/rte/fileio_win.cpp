@@ -1,9 +1,12 @@
 #include "fileio_platform.h"
 
+#include "fileio.h"
 #include "status.h"
 
 #include <random>
 #include <windows.h>
+
+extern const char kPathSeparator = '\\';
 
 namespace rte::fs {
 namespace {

@@ -14,4 +14,7 @@
 
 #include "status.h"
 
+// samplingPeriod is in seconds. Returns 0, RTE_ERR_BAD_PANEL or
+// RTE_ERR_BAD_CONTROL for a panel or control that does not exist, or
+// RTE_ERR_BAD_ARGUMENT for a period that is not a positive number.
 int EnableExtendedMouseEvents(int panel, int control, double samplingPeriod);

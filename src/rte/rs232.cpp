@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -79,15 +78,6 @@ void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 coun
 }
 int simulatedBoard = 0;
 
-#ifdef _WIN32
-int windowsComNumber(const QString& path) {
-    static const QRegularExpression re(QStringLiteral("^(?:\\\\\\\\\\.\\\\)?COM(\\d+)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(path);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-#endif
-
 int numberFor(const QString& path, const QString& description, bool named) {
     for (auto& [n, d] : devices) {
         if (d.path == path) {
@@ -97,14 +87,9 @@ int numberFor(const QString& path, const QString& description, bool named) {
             return n;
         }
     }
-    int n = 0;
-#ifdef _WIN32
-    n = windowsComNumber(path);
+    int n = serial::systemPortNumber(path);
     if (n == 0)
-        n = std::max(nextNumber, 1000);
-#endif
-    if (n == 0)
-        n = nextNumber;
+        n = std::max(nextNumber, serial::firstFreeNumber());
     nextNumber = std::max(nextNumber, n + 1);
     devices[n] = Device{n, path, description, named};
     return n;
@@ -114,11 +99,7 @@ QString devicePath(int port) {
     auto it = devices.find(port);
     if (it != devices.end())
         return it->second.path;
-#ifdef _WIN32
-    if (port > 0)
-        return QStringLiteral("COM%1").arg(port);
-#endif
-    return {};
+    return serial::systemDevicePath(port);
 }
 
 OpenPort* openPort(int port) {
@@ -168,15 +149,19 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
     QString reason = systemText.isEmpty() ? sp->errorString() : systemText;
     // A read that finds the line hung up ends without an error of its own,
     // and the text is then whatever the last failed call left behind.
+    int why = COM_LOST_FAILED;
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        if (!QFileInfo::exists(it->second.path))
-            reason = QStringLiteral("设备已不存在");
-        else if (serial::hungUp(*sp))
-            reason = QStringLiteral("设备已挂断");
+        if (!QFileInfo::exists(it->second.path)) {
+            why = COM_LOST_GONE;
+            reason = QStringLiteral("the device is gone");
+        } else if (serial::hungUp(*sp)) {
+            why = COM_LOST_HUNG_UP;
+            reason = QStringLiteral("the far side hung up");
+        }
     }
     setFailure(port, COM_FAILURE_NO_DEVICE, reason);
     QObject::disconnect(sp, nullptr, nullptr, nullptr);
-    QTimer::singleShot(0, [port, sp, reason] {
+    QTimer::singleShot(0, [port, sp, why, reason] {
         auto now = ports.find(port);
         if (now == ports.end() || now->second.serial != sp)
             return;
@@ -184,7 +169,7 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
         closePort(port);
         if (lost) {
             const QByteArray text = reason.toUtf8();
-            rte::dispatch([lost, port, text] { lost(port, text.constData()); });
+            rte::dispatch([lost, port, why, text] { lost(port, why, text.constData()); });
         }
     });
 }
@@ -333,10 +318,8 @@ int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path)
     case QSerialPort::PermissionError:
         if (!info.exists())
             return COM_FAILURE_NO_DEVICE;
-#ifndef _WIN32
-        if (!info.isReadable() || !info.isWritable())
+        if (serial::accessDenied(path))
             return COM_FAILURE_PERMISSION;
-#endif
         return COM_FAILURE_BUSY;
     case QSerialPort::OpenError: return COM_FAILURE_BUSY;
     case QSerialPort::UnsupportedOperationError: return COM_FAILURE_NOT_SERIAL;
@@ -362,14 +345,8 @@ int FindComPort(const char* device) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
     const QString path = QString::fromLocal8Bit(device);
-#ifdef _WIN32
-    // Windows ports are names, not files: ask for that one port.
-    if (QSerialPortInfo(path).isNull())
+    if (!serial::deviceExists(path))
         return 0;
-#else
-    if (!QFileInfo::exists(path))
-        return 0;
-#endif
     return numberFor(path, QString(), true);
 }
 

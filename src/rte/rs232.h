@@ -89,9 +89,12 @@ std::string GetComHolderName(int port);
 std::string GetComLockFile(int port);
 
 // Called once, on the user-interface thread, when an open port fails for
-// good (device unplugged, far side gone). By then the port is already closed
-// and nothing more arrives from it. Pass null to remove.
-using ComLostCallbackPtr = void (*)(int portNumber, const char* reason);
+// good, with why: the device is gone (unplugged), its far side hung up, or
+// it failed otherwise; systemText is the system's own words (UTF-8, maybe
+// empty). By then the port is already closed and nothing more arrives from
+// it. Pass null to remove.
+enum ComLoss { COM_LOST_GONE = 1, COM_LOST_HUNG_UP = 2, COM_LOST_FAILED = 3 };
+using ComLostCallbackPtr = void (*)(int portNumber, int why, const char* systemText);
 int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 
 struct ComPortInfo {

@@ -295,4 +295,16 @@ Holder deviceHolder(const QString& path) {
     return holder;
 }
 
+// Devices here are files, numbered by the serial layer alone.
+int systemPortNumber(const QString&) { return 0; }
+QString systemDevicePath(int) { return {}; }
+int firstFreeNumber() { return 1; }
+
+bool deviceExists(const QString& path) { return QFileInfo::exists(path); }
+
+bool accessDenied(const QString& path) {
+    const QFileInfo info(path);
+    return !info.isReadable() || !info.isWritable();
+}
+
 } // namespace rte::serial

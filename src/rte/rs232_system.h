@@ -60,4 +60,19 @@ struct Holder {
 };
 Holder deviceHolder(const QString& path);
 
+// How the system itself numbers serial devices: the number it gives a path
+// (COMn is n on Windows), or 0 where it gives none; the path of a number it
+// gives (empty where none); and the first number the serial layer may hand
+// out to paths the system does not number.
+int systemPortNumber(const QString& path);
+QString systemDevicePath(int port);
+int firstFreeNumber();
+
+// Whether a device is there now to be opened by that path.
+bool deviceExists(const QString& path);
+
+// Whether the system's permissions keep the user from reading or writing
+// the device (false where it does not say so by permissions).
+bool accessDenied(const QString& path);
+
 } // namespace rte::serial

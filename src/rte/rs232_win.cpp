@@ -5,7 +5,9 @@
 
 #include "rs232_system.h"
 
+#include <QRegularExpression>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <algorithm>
 
 namespace rte::serial {
@@ -61,5 +63,26 @@ Lock deviceLock(const QString&) { return {}; }
 bool removeLock(const Lock&, QString*) { return true; }
 
 Holder deviceHolder(const QString&) { return {}; }
+
+// Windows numbers its ports itself: COMn, also written \\.\COMn.
+int systemPortNumber(const QString& path) {
+    static const QRegularExpression re(QStringLiteral("^(?:\\\\\\\\\\.\\\\)?COM(\\d+)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(path);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString systemDevicePath(int port) {
+    return port > 0 ? QStringLiteral("COM%1").arg(port) : QString();
+}
+
+// Past the numbers Windows gives its own ports.
+int firstFreeNumber() { return 1000; }
+
+// Windows ports are names, not files: ask for that one port.
+bool deviceExists(const QString& path) { return !QSerialPortInfo(path).isNull(); }
+
+// Windows does not keep a user from a port by file permissions.
+bool accessDenied(const QString&) { return false; }
 
 } // namespace rte::serial

@@ -1,9 +1,10 @@
+// Stop requests on POSIX systems: SIGTERM, SIGINT and SIGHUP, turned into a
+// byte on a pipe that the event loop watches.
+
 #include "termination.h"
 
 #include "popup.h"
 #include "registry.h"
-
-#ifndef _WIN32
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -49,11 +50,3 @@ void installTerminationRequests() {
 }
 
 } // namespace rte
-
-#else
-
-namespace rte {
-void installTerminationRequests() {}
-} // namespace rte
-
-#endif

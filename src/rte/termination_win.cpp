@@ -1,0 +1,8 @@
+// On Windows a session that ends closes the panel's window, which is the
+// close box's work already: there is nothing more to install.
+
+#include "termination.h"
+
+namespace rte {
+void installTerminationRequests() {}
+} // namespace rte
