@@ -8,9 +8,9 @@
 
 #include "harness.h"
 
+#include "app/motionsettings.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
-#include "app/motionsettings.h"
 #include "motion/plan.h"
 #include "rte/ui.h"
 

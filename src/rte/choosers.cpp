@@ -2,6 +2,7 @@
 // folder chooser. Like message popups, each goes through one function so
 // that a test can answer in the operator's place.
 
+#include "dispatch.h"
 #include "registry.h"
 #include "testing.h"
 #include "ui.h"
@@ -39,6 +40,7 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count) 
     QStringList texts;
     for (int i = 0; i < count; ++i)
         texts << QString::fromUtf8(entries[i] ? entries[i] : "");
+    rte::finishDeferred(); // the screen behind the menu is up to date
     if (menuHandler) {
         const int chosen = menuHandler(texts);
         return chosen >= 0 && chosen < count && !texts[chosen].isEmpty() ? chosen : -1;
@@ -68,6 +70,7 @@ int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int
     const QString start = QString::fromLocal8Bit(startFolder ? startFolder : "");
     const QString t = QString::fromUtf8(title ? title : "");
     QString chosen;
+    rte::finishDeferred(); // the screen behind the chooser is up to date
     if (dirSelectHandler)
         chosen = dirSelectHandler(t, start);
     else

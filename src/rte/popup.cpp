@@ -2,6 +2,7 @@
 
 #include "popup.h"
 
+#include "dispatch.h"
 #include "testing.h"
 #include "ui.h"
 
@@ -51,6 +52,8 @@ int MessagePopup(const char* title, const char* message) {
         return RTE_OK;
     const QString t = QString::fromUtf8(title ? title : "");
     const QString m = QString::fromUtf8(message ? message : "");
+    // The screen behind the popup shows what the callback has done so far.
+    rte::finishDeferred();
     if (popupHandler) {
         popupHandler(t, m);
         return RTE_OK;

@@ -28,15 +28,54 @@ PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
     // turn a prefix of a listed name into that name.
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortSelector::confirmTyped);
-    // The ports known already (the simulated board) at once, the search for
-    // the machine's own once the window is up: it would hold the window back.
+    // The ports known already (the simulated board) at once, the machine's
+    // own when the system has found them.
     const int simulated = SimulatedBoardPort();
     for (const ComPortInfo& info : NamedComPorts())
         addItem(::itemText(info, info.number == simulated), info.number);
     const int board = indexOfPort(simulated);
     if (board >= 0)
         setCurrentIndex(board);
-    QTimer::singleShot(0, this, &PortSelector::refresh);
+}
+
+void PortSelector::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    if (!firstLookStarted_) {
+        firstLookStarted_ = true;
+        // Once the window's first paint is done.
+        QTimer::singleShot(0, this, &PortSelector::startFirstLook);
+    }
+}
+
+void PortSelector::startFirstLook() {
+    if (firstLook_.joinable())
+        return;
+    firstLook_ = std::thread([this] {
+        firstFound_ = FindComPorts();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::vector<ComPortInfo> found;
+                if (takeFirstLook(&found))
+                    fillList(ListComPorts(found));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// The thread ends within the moment the system takes to answer; what it
+// would still tell goes with the selector.
+PortSelector::~PortSelector() {
+    if (firstLook_.joinable())
+        firstLook_.join();
+}
+
+bool PortSelector::takeFirstLook(std::vector<ComPortInfo>* found) {
+    if (!firstLook_.joinable())
+        return false;
+    firstLook_.join();
+    *found = std::move(firstFound_);
+    return true;
 }
 
 int PortSelector::indexOfPort(int port) const {
@@ -47,12 +86,21 @@ int PortSelector::indexOfPort(int port) const {
 }
 
 void PortSelector::refresh() {
+    // A first look still under way is as fresh as a new one, and the system
+    // is asked by one thread at a time.
+    std::vector<ComPortInfo> found;
+    if (!takeFirstLook(&found))
+        found = FindComPorts();
+    fillList(ListComPorts(found));
+}
+
+void PortSelector::fillList(const std::vector<ComPortInfo>& ports) {
     const QSignalBlocker block(this);
     const QVariant chosen = currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
     const QString chosenText = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
     clear();
     const int simulated = SimulatedBoardPort();
-    for (const ComPortInfo& info : ListComPorts())
+    for (const ComPortInfo& info : ports)
         addItem(::itemText(info, info.number == simulated), info.number);
     if (!chosen.isValid())
         return;

@@ -111,11 +111,15 @@ OpenPort* openPort(int port) {
 
 void setFailure(int port, int kind, const QString& text) { failures[port] = {kind, text.toUtf8()}; }
 
-SimulatedBoardLineHook boardLineHook;
+std::map<int, ComPortObserver> observers;
+int nextObserver = 1;
 
-void tellBoard(int port, bool open) {
-    if (boardLineHook && port != 0 && port == simulatedBoard)
-        boardLineHook(open);
+void tellObservers(int port, ComPortEvent event, const ComLineSettings& settings = {}) {
+    // A copy: an observer may add or remove observers meanwhile.
+    const std::map<int, ComPortObserver> now = observers;
+    for (const auto& [handle, observer] : now)
+        if (observer)
+            observer(port, event, settings);
 }
 
 void closePort(int port) {
@@ -131,7 +135,7 @@ void closePort(int port) {
         sp->deleteLater();
     }
     ports.erase(it);
-    tellBoard(port, false);
+    tellObservers(port, COM_PORT_CLOSED);
 }
 
 // A port that fails for good is closed at once, so that a dead device does
@@ -371,18 +375,33 @@ int RegisterSimulatedBoard(const char* device, const char* description) {
 
 int SimulatedBoardPort() { return simulatedBoard; }
 
-void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook) { boardLineHook = std::move(hook); }
+int AddComPortObserver(ComPortObserver observer) {
+    const int handle = nextObserver++;
+    observers[handle] = std::move(observer);
+    return handle;
+}
 
-std::vector<ComPortInfo> ListComPorts() {
-    std::map<int, bool> present;
+void RemoveComPortObserver(int handle) { observers.erase(handle); }
+
+std::vector<ComPortInfo> FindComPorts() {
+    std::vector<ComPortInfo> found;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString description = info.description();
         if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
             description = description.isEmpty()
                               ? info.manufacturer()
                               : description + QStringLiteral(" (") + info.manufacturer() + u')';
-        present[numberFor(info.systemLocation(), description, false)] = true;
+        found.push_back({0, info.systemLocation().toLocal8Bit().toStdString(),
+                         description.toUtf8().toStdString()});
     }
+    return found;
+}
+
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found) {
+    std::map<int, bool> present;
+    for (const ComPortInfo& info : found)
+        present[numberFor(QString::fromLocal8Bit(info.device.c_str()),
+                          QString::fromUtf8(info.description.c_str()), false)] = true;
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
@@ -390,6 +409,8 @@ std::vector<ComPortInfo> ListComPorts() {
                 {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
     return out;
 }
+
+std::vector<ComPortInfo> ListComPorts() { return ListComPorts(FindComPorts()); }
 
 std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
@@ -477,7 +498,6 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     ports[port].serial = sp;
     ports[port].path = path;
     ports[port].outCapacity = outputQueueSize > 0 ? outputQueueSize : 512;
-    tellBoard(port, true);
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
@@ -501,6 +521,11 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                              e == QSerialPort::WriteError)
                              portFailed(port, sp, e);
                      });
+    tellObservers(port, COM_PORT_OPENED);
+    const int parityNow = p == QSerialPort::OddParity    ? PARITY_ODD
+                          : p == QSerialPort::EvenParity ? PARITY_EVEN
+                                                         : PARITY_NONE;
+    tellObservers(port, COM_LINE_SETTINGS, {sp->baudRate(), parityNow, dataBits, stopBits});
     return RTE_OK;
 }
 

@@ -107,6 +107,12 @@ struct ComPortInfo {
 // number by ComPortNumberForDevice, in number order. Looking for the ports
 // takes the system a noticeable moment (some 15 ms on Linux).
 std::vector<ComPortInfo> ListComPorts();
+// The same in two halves, so that the looking can be done elsewhere:
+// FindComPorts gives the serial ports the system reports now, their number
+// 0, and is the one function here that may be called on any thread;
+// ListComPorts numbers what it found, as the one above does.
+std::vector<ComPortInfo> FindComPorts();
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found);
 // Only the devices given a number by ComPortNumberForDevice (the simulated
 // board among them), without looking for others: immediate.
 std::vector<ComPortInfo> NamedComPorts();
@@ -145,9 +151,24 @@ std::vector<int> OpenComPorts();
 int RegisterSimulatedBoard(const char* device, const char* description);
 int SimulatedBoardPort(); // 0 while there is no simulated board
 
-// Tells the simulated board when the program opens and closes its port, so
-// that the board need not watch its line: called on the user-interface
-// thread right after the port has been opened (true) or closed (false), by
-// whatever closed it. An empty hook removes it.
-using SimulatedBoardLineHook = std::function<void(bool open)>;
-void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook);
+// Observers of the ports: told on the user-interface thread, right after it
+// happened, when the program opens a port, when a port is closed (by the
+// program, or because it failed), and when a port's line settings are set
+// (as it opens, after COM_PORT_OPENED). Anything may register: a device on
+// the far side of a port learns this way what the program does with it,
+// without watching the line. The settings are those of the port as it now
+// runs (all zero for COM_PORT_CLOSED).
+enum ComPortEvent { COM_PORT_OPENED = 0, COM_PORT_CLOSED = 1, COM_LINE_SETTINGS = 2 };
+struct ComLineSettings {
+    long baudRate = 0;
+    int parity = PARITY_NONE;
+    int dataBits = 0;
+    int stopBits = 0;
+};
+using ComPortObserver =
+    std::function<void(int port, ComPortEvent event, const ComLineSettings& settings)>;
+// Returns a handle (> 0) for RemoveComPortObserver. An observer added or
+// removed while the observers are being told takes effect from the next
+// event on.
+int AddComPortObserver(ComPortObserver observer);
+void RemoveComPortObserver(int handle); // an unknown handle is ignored
