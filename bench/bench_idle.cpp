@@ -23,6 +23,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "board/simboard.h"
 #include "board/window.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"

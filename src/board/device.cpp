@@ -4,10 +4,8 @@
 
 #include <QSocketNotifier>
 
-#ifndef _WIN32
 #include <cerrno>
 #include <unistd.h>
-#endif
 
 namespace board {
 namespace {
@@ -56,15 +54,13 @@ void Device::portEvent(int port, int event, long baudRate) {
     }
 }
 
-#ifndef _WIN32
-
 bool Device::plugIn() {
     unplug();
     if (!pty_.open()) {
         error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
         return false;
     }
-    const int port = RegisterSimulatedBoard(pty_.slavePath().c_str(), "模拟舵机板");
+    const int port = ProvideComPort(port_, pty_.slavePath().c_str(), "模拟舵机板");
     if (port <= 0) {
         pty_.close();
         error_ = QStringLiteral("no port number");
@@ -105,19 +101,6 @@ void Device::readLine() {
     notifier_->setEnabled(false);
     setLineOpen(false);
 }
-
-#else // No pseudo-terminals: there is no simulated board.
-
-bool Device::plugIn() {
-    error_ = QStringLiteral("pseudo-terminals are not available on this system");
-    return false;
-}
-void Device::unplug() { setLineOpen(false); }
-bool Device::pluggedIn() const { return false; }
-QString Device::devicePath() const { return {}; }
-void Device::readLine() {}
-
-#endif
 
 void Device::setLineOpen(bool open) {
     if (open == lineOpen_)

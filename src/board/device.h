@@ -15,9 +15,7 @@
 #include <QString>
 #include <vector>
 
-#ifndef _WIN32
 #include "board/pty.h"
-#endif
 
 class QSocketNotifier;
 
@@ -58,9 +56,7 @@ private:
     void portEvent(int port, int event, long baudRate);
     void setLineOpen(bool open);
 
-#ifndef _WIN32
     PseudoTerminal pty_;
-#endif
     QSocketNotifier* notifier_ = nullptr;
     Reader reader_;
     bool lineOpen_ = false;

@@ -643,6 +643,8 @@ int StartSimulatedBoard() {
     return window->device().port();
 }
 
+int SimulatedBoardPort() { return board::theWindow ? board::theWindow->device().port() : 0; }
+
 void PlaceSimulatedBoardBy(int panel, const int* keepVisible, int count) {
     if (board::theWindow)
         board::theWindow->placeBy(

@@ -9,14 +9,14 @@
 
 namespace {
 
-QString itemText(const ComPortInfo& info, bool simulated) {
+QString itemText(const ComPortInfo& info) {
     const QString device = QString::fromLocal8Bit(info.device.c_str());
     const QString description = QString::fromUtf8(info.description.c_str());
     if (description.isEmpty())
         return device;
-    // The simulated board is known by its name; a device by its path.
-    return simulated ? QStringLiteral("%1 (%2)").arg(description, device)
-                     : QStringLiteral("%1 (%2)").arg(device, description);
+    // The program's own port is known by its name; a device by its path.
+    return info.provided ? QStringLiteral("%1 (%2)").arg(description, device)
+                         : QStringLiteral("%1 (%2)").arg(device, description);
 }
 
 } // namespace
@@ -28,14 +28,10 @@ PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
     // turn a prefix of a listed name into that name.
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortSelector::confirmTyped);
-    // The ports known already (the simulated board) at once, the machine's
-    // own when the system has found them.
-    const int simulated = SimulatedBoardPort();
+    // The ports known already (the program's own among them) at once, the
+    // machine's own when the system has found them.
     for (const ComPortInfo& info : NamedComPorts())
-        addItem(::itemText(info, info.number == simulated), info.number);
-    const int board = indexOfPort(simulated);
-    if (board >= 0)
-        setCurrentIndex(board);
+        addItem(::itemText(info), info.number);
 }
 
 void PortSelector::paintEvent(QPaintEvent* event) {
@@ -99,9 +95,8 @@ void PortSelector::fillList(const std::vector<ComPortInfo>& ports) {
     const QVariant chosen = currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
     const QString chosenText = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
     clear();
-    const int simulated = SimulatedBoardPort();
     for (const ComPortInfo& info : ports)
-        addItem(::itemText(info, info.number == simulated), info.number);
+        addItem(::itemText(info), info.number);
     if (!chosen.isValid())
         return;
     int index = indexOfPort(chosen.toInt());
@@ -117,7 +112,7 @@ bool PortSelector::choose(int port) {
     if (index < 0) {
         for (const ComPortInfo& info : NamedComPorts())
             if (info.number == port) {
-                addItem(::itemText(info, port == SimulatedBoardPort()), port);
+                addItem(::itemText(info), port);
                 index = count() - 1;
             }
     }

@@ -2,9 +2,9 @@
 
 // The port selector: a ring whose value is a port number (rs232.h). It lists
 // the serial ports found on the machine, each with its device name and
-// description, and the simulated board, which it starts on when there is
-// one. It looks again every time its list is opened, so a device plugged in
-// later shows up. The first look is made on a worker thread once the
+// description, and the ports the program provides itself, each by its name;
+// it starts on no port in particular (the program chooses). It looks again every time its list is
+// opened, so a device plugged in later shows up. The first look is made on a worker thread once the
 // selector has first been painted, so that the window is shown and painted
 // without waiting for it or sharing the processor with it; its result fills
 // the list as soon as it is ready, and a list opened before then waits for

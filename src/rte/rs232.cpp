@@ -23,7 +23,8 @@ struct Device {
     int number = 0;
     QString path;
     QString description;
-    bool named = false; // given by a caller, so listed even when discovery misses it
+    bool named = false;    // given by a caller, so listed even when discovery misses it
+    bool provided = false; // the program's own (ProvideComPort)
 };
 
 struct OutQWaiter {
@@ -76,7 +77,6 @@ void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 coun
     if (trafficTap && count > 0)
         trafficTap(port, direction, bytes, static_cast<int>(count));
 }
-int simulatedBoard = 0;
 
 int numberFor(const QString& path, const QString& description, bool named) {
     for (auto& [n, d] : devices) {
@@ -352,28 +352,30 @@ int FindComPort(const char* device) {
 
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
 
-int RegisterSimulatedBoard(const char* device, const char* description) {
+int ProvideComPort(int port, const char* device, const char* name) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
     const QString path = QString::fromLocal8Bit(device);
-    const QString text = QString::fromUtf8(description ? description : "");
-    if (simulatedBoard == 0) {
-        simulatedBoard = numberFor(path, text, true);
-        return simulatedBoard;
+    const QString text = QString::fromUtf8(name ? name : "");
+    if (port == 0) {
+        port = numberFor(path, text, true);
+    } else {
+        auto it = devices.find(port);
+        if (it == devices.end() || !it->second.provided)
+            return RTE_ERR_BAD_PORT;
+        // A path is reused by the system once its device is gone: it now
+        // names this port, not whatever had it before.
+        for (auto other = devices.begin(); other != devices.end();) {
+            if (other->first != port && other->second.path == path && !ports.count(other->first))
+                other = devices.erase(other);
+            else
+                ++other;
+        }
+        devices[port] = Device{port, path, text, true};
     }
-    // A path is reused by the system once its device is gone: it now names
-    // the board, not whatever had it before.
-    for (auto it = devices.begin(); it != devices.end();) {
-        if (it->first != simulatedBoard && it->second.path == path && !ports.count(it->first))
-            it = devices.erase(it);
-        else
-            ++it;
-    }
-    devices[simulatedBoard] = Device{simulatedBoard, path, text, true};
-    return simulatedBoard;
+    devices[port].provided = true;
+    return port;
 }
-
-int SimulatedBoardPort() { return simulatedBoard; }
 
 int AddComPortObserver(ComPortObserver observer) {
     const int handle = nextObserver++;
@@ -405,8 +407,8 @@ std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found) {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
-            out.push_back(
-                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back({n, d.path.toLocal8Bit().toStdString(),
+                           d.description.toUtf8().toStdString(), d.provided});
     return out;
 }
 
@@ -416,8 +418,8 @@ std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (d.named)
-            out.push_back(
-                {n, d.path.toLocal8Bit().toStdString(), d.description.toUtf8().toStdString()});
+            out.push_back({n, d.path.toLocal8Bit().toStdString(),
+                           d.description.toUtf8().toStdString(), d.provided});
     return out;
 }
 

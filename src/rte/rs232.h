@@ -100,7 +100,8 @@ int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 struct ComPortInfo {
     int number;
     std::string device;      // e.g. /dev/ttyUSB0 or COM3
-    std::string description; // e.g. the adapter's name; may be empty
+    std::string description; // e.g. the adapter's name, a provided port's name; may be empty
+    bool provided = false;   // a port the program itself provides (ProvideComPort)
 };
 
 // The serial ports found on the machine now, plus every device given a
@@ -144,12 +145,15 @@ long GetComBaudRate(int port);
 // The numbers of the ports that are open now, in number order.
 std::vector<int> OpenComPorts();
 
-// The simulated board's port. The first call gives the board's device a
-// number; a later call (the board plugged in again under a new path) keeps
-// that number and points it at the new device. Listed like any other port.
-// Returns the number, or a negative status for an empty path.
-int RegisterSimulatedBoard(const char* device, const char* description);
-int SimulatedBoardPort(); // 0 while there is no simulated board
+// A port the program itself provides: a device whose far side it plays (a
+// pseudo-terminal, say), listed like any other port and known by its name.
+// With port 0 the device gets a new number. With the number of a port
+// provided before, that number now stands for this device (plugged in again
+// under a new path), and any other number given to the same path before is
+// forgotten, since the system reuses a path once its device is gone.
+// Returns the number, or RTE_ERR_BAD_ARGUMENT for an empty path and
+// RTE_ERR_BAD_PORT for a number that was not provided.
+int ProvideComPort(int port, const char* device, const char* name);
 
 // Observers of the ports: told on the user-interface thread, right after it
 // happened, when the program opens a port, when a port is closed (by the
