@@ -18,7 +18,8 @@ using rte::withWidget;
 namespace {
 
 // A text the program set while a callback ran. Laying the box out costs
-// more than a played step's sending, which need not wait for it: the box is
+// more than a callback's other work (writing a line to a port, say), which
+// need not wait for it: the box is
 // given the text once the callback has returned, before anything is painted
 // (rte::afterCallbacks), and until then the functions here answer from the
 // bytes, exactly as the box will.
