@@ -262,6 +262,9 @@ int main(int argc, char* argv[]) {
     verdict("flood: knob frames out within 5 ms at p99", flood.latency.p99 <= 5.0,
             fixed(flood.latency.p99, 3) + " ms");
     verdict("flood: under 10 % of a core", share < 10, fixed(share, 2) + " %");
+    const double ratio = flood.cpu / bare.cpu;
+    verdict("flood: the panel's thread within 1.5 times the bare QSerialPort's CPU", ratio <= 1.5,
+            fixed(ratio, 2) + " times");
     const bool drained = flood.flood.accepted >= flood.flood.offered - 1 && flood.waiting == 0;
     verdict("flood: every byte the board sent was taken and drained", drained,
             mb(flood.flood.accepted - flood.waiting) + " of " + mb(flood.flood.offered));

@@ -155,8 +155,11 @@ int main(int argc, char* argv[]) {
                  "returned p99", "wire 9600", "wire 115200"});
     bool met = true;
     std::string note;
+    Result played;
     for (const Kind& kind : kinds) {
         const Result r = measure(board, bare, kind, 20, events);
+        if (std::string(kind.name) == "played step")
+            played = r;
         const double bits = 10.0 * static_cast<double>(r.bytes);
         const auto ms = [](double v) { return fixed(v, 3) + " ms"; };
         table.add({kind.name, std::to_string(r.bytes), ms(r.far.median), ms(r.far.p99),
@@ -170,6 +173,11 @@ int main(int argc, char* argv[]) {
     }
     table.print();
     verdict("wire latency: p99 under 1 ms for every event", met, note);
+    const double medianRatio = played.far.median / played.bare.median;
+    const double p99Ratio = played.far.p99 / played.bare.p99;
+    verdict("played step: median and p99 within 1.5 times the bare writer's",
+            medianRatio <= 1.5 && p99Ratio <= 1.5,
+            "median " + fixed(medianRatio, 2) + " times, p99 " + fixed(p99Ratio, 2) + " times");
     bare.stopReading();
     board.stopReading();
     return 0;

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
+#include "app/monitor/monitor.h"
 #include "app/panel/controls.h"
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
@@ -10,7 +11,6 @@
 #include "board/simboard.h"
 #include "link/frame.h"
 #include "link/link.h"
-#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -254,6 +254,7 @@ void Board::readLoop() {
             continue;
         const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
         const Clock::time_point now = Clock::now();
+        readerCpu_ = threadUsage().cpuSeconds;
         if (n <= 0)
             continue;
         std::size_t total;
@@ -285,6 +286,12 @@ bool Board::waitFor(std::size_t total, int timeoutMs, Clock::time_point* at) {
         *at = it->second;
     }
     return true;
+}
+
+Usage Board::readerUsage() const {
+    Usage u;
+    u.cpuSeconds = readerCpu_;
+    return u;
 }
 
 std::string Board::bytes() const {

@@ -85,6 +85,12 @@ private:
 
 // --- The board's side of a pseudo-terminal ---
 
+struct Usage {
+    double cpuSeconds = 0;
+    long voluntarySwitches = 0;
+    long involuntarySwitches = 0;
+};
+
 class Board {
 public:
     Board() = default;
@@ -109,6 +115,8 @@ public:
     // The bytes received, and the time each one came.
     std::string bytes() const;
     std::vector<Clock::time_point> byteTimes() const;
+    // The CPU time the reading thread has used so far.
+    Usage readerUsage() const;
 
     // A thread writes bytesPerSecond to the panel in chunks every chunkMs,
     // keeping a backlog when the device takes less.
@@ -134,6 +142,7 @@ private:
     int observer_ = -1; // the device opened by us first: its queue can be read
     std::thread reader_, flooder_;
     std::atomic<bool> stop_{false}, stopFlood_{false};
+    std::atomic<double> readerCpu_{0};
     std::function<void(std::string_view, std::size_t)> onBytes_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
@@ -154,11 +163,6 @@ void openDiscarding(QSerialPort& port, const Board& board);
 
 // --- Cost ---
 
-struct Usage {
-    double cpuSeconds = 0;
-    long voluntarySwitches = 0;
-    long involuntarySwitches = 0;
-};
 Usage threadUsage();  // the calling thread
 Usage processUsage(); // every thread of the process
 long residentKb();    // this process's resident memory now

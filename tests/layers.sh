@@ -1,5 +1,7 @@
 #!/bin/sh
-# Holds the layers of the source: the panel's logic (src/app, src/app/panel,
+# Holds the layers of the source, and keeps what differs between systems in
+# files of their own (*_linux, *_posix, *_win, *_other), which CMake picks:
+# no other file has a platform switch. The layers: the panel's logic (src/app, src/app/panel,
 # src/link, src/motion, src/control, src/steps, src/playback) includes no Qt header and no
 # header of the engine that includes one, and its folders depend on each
 # other one way only (no two include each other, directly or through others).
@@ -68,6 +70,14 @@ check() {
         faults=1
     fi
     rm -f "$edges" "$edges.loop"
+
+    switches=$(find "$tree" -type f \( -name '*.cpp' -o -name '*.h' \) \
+        ! -name '*_linux.cpp' ! -name '*_posix.cpp' ! -name '*_win.cpp' ! -name '*_other.cpp' \
+        -exec grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__linux__|__APPLE__|__unix__|Q_OS_)' {} + || true)
+    if [ -n "$switches" ]; then
+        echo "$switches" | sed "s|^$tree/|layers: |; s|\$| (a platform switch in a shared file)|" >&2
+        faults=1
+    fi
     return $faults
 }
 
@@ -87,10 +97,11 @@ if [ "${1:-}" = "--planted" ]; then
     plant link/frame.cpp '#include <QString>' "a Qt header in link/frame.cpp"
     plant steps/store.cpp '#include "rte/widgets.h"' "an engine header that speaks Qt in steps/store.cpp"
     plant link/link.cpp '#include "playback/run.h"' "link including playback, which includes link"
+    plant rte/values.cpp '#ifdef _WIN32' "a platform switch in rte/values.cpp"
     check "$src" || status=1
     [ $status -eq 0 ] && echo "layers: every planted fault was caught"
     exit $status
 fi
 
 check "$1"
-echo "layers: the logic includes no Qt and its folders depend one way"
+echo "layers: the logic includes no Qt, its folders depend one way, no shared file has a platform switch"

@@ -4,6 +4,7 @@
 #include "app/callbacks.h"
 #include "app/panel/controls.h"
 #include "fixture.h"
+#include "rte/dispatch.h"
 #include "rte/fileio.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -487,6 +489,50 @@ private slots:
         ResetTextBox(panel, PANEL_CODEBOX, QByteArray(99, 'x').constData());
         QCOMPARE(GetTextBoxLine(panel, PANEL_CODEBOX, 0, buf, sizeof buf), 0);
         QCOMPARE(int(std::strlen(buf)), 99);
+    }
+
+    // A text set while a callback runs reaches the box once the callback has
+    // returned, and before a popup it shows; meanwhile the text box answers
+    // exactly as the box itself does afterwards.
+    void textBoxDuringACallback() {
+        const QByteArray texts[] = {"",         "#0P90 #5P120 ",  "a\r\nb\rc\n\rd\n",
+                                    "\r\n\r\n", "x\xA0\x80\xFFy", QByteArray(100, 'x') + "\nshort"};
+        const auto answers = [this] {
+            QStringList out;
+            int n = -1;
+            out << QString::number(GetNumTextBoxLines(panel, PANEL_CODEBOX, &n))
+                << QString::number(n);
+            for (int i = -1; i <= n; ++i) {
+                int length = -1;
+                char buffer[100] = {};
+                const int st = GetTextBoxLineLength(panel, PANEL_CODEBOX, i, &length);
+                const int got = GetTextBoxLine(panel, PANEL_CODEBOX, i, buffer, sizeof buffer);
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(st)
+                           .arg(length)
+                           .arg(got)
+                           .arg(QString::fromLatin1(QByteArray(buffer).toHex()));
+            }
+            return out;
+        };
+        for (const QByteArray& text : texts) {
+            QStringList inside;
+            rte::dispatch([&] {
+                ResetTextBox(panel, PANEL_CODEBOX, text.constData());
+                inside = answers();
+            });
+            QCOMPARE(inside, answers());
+        }
+
+        auto* box = qobject_cast<QPlainTextEdit*>(rte::controlWidget(panel, PANEL_CODEBOX));
+        QString behind;
+        rte::setPopupHandler([&](const QString&, const QString&) { behind = box->toPlainText(); });
+        rte::dispatch([this] {
+            ResetTextBox(panel, PANEL_CODEBOX, "#R07");
+            MessagePopup("title", "message");
+        });
+        rte::setPopupHandler(nullptr);
+        QCOMPARE(behind, QStringLiteral("#R07"));
     }
 
     void listChecksOneAtATime() {

@@ -594,6 +594,38 @@ private slots:
         QCOMPARE(fixture::linkState(), 0);
         QVERIFY(popups.seen.isEmpty());
     }
+
+    // The machine's ports are looked for on a worker thread once the window
+    // has been painted. The list is complete all the same when it is opened
+    // before that look has come back, and the look fills it by itself.
+    void selectorCompleteFromTheStart() {
+        const auto listed = [](PortSelector* box) {
+            QList<int> numbers;
+            for (int i = 0; i < box->count(); ++i)
+                numbers << box->itemData(i).toInt();
+            return numbers;
+        };
+        const auto found = [] {
+            QList<int> numbers;
+            for (const ComPortInfo& info : ListComPorts())
+                numbers << info.number;
+            return numbers;
+        };
+        PortSelector* box = selector(); // not painted yet: nothing looked for
+        box->showPopup();
+        QCOMPARE(listed(box), found());
+        box->hidePopup();
+
+        fixture::stopPanel();
+        fixture::startPanel();
+        box = selector();
+        fixture::WorkDir work;
+        const QByteArray device = work.file("ttyNAMED").toLocal8Bit();
+        const int named = ComPortNumberForDevice(device.constData());
+        QVERIFY(!listed(box).contains(named));
+        QTRY_VERIFY(listed(box).contains(named));
+        QCOMPARE(listed(box), found());
+    }
 };
 
 QTEST_MAIN(LinkTest)

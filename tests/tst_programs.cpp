@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "board/simboard.h"
 #include "fixture.h"
 #include "link/frame.h"
 #include "rte/rs232.h"
@@ -124,15 +125,9 @@ class ProgramsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<fixture::WorkDir> work;
     std::unique_ptr<fixture::Popups> popups;
-    std::unique_ptr<fixture::Board> simulated; // stands for the simulated board, the default port
 
 private slots:
-    void initTestCase() {
-        simulated = std::make_unique<fixture::Board>();
-        QVERIFY(simulated->pty.open());
-        QVERIFY(RegisterSimulatedBoard(simulated->pty.slavePath().c_str(),
-                                       Text::verbatim("模拟舵机板")) > 0);
-    }
+    void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         popups = std::make_unique<fixture::Popups>();

@@ -2,6 +2,7 @@
 
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
+#include "board/simboard.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
@@ -44,6 +45,10 @@ std::string recentKey(int k) { return std::string(kRecent) + std::to_string(k + 
 } // namespace
 
 void RestoreSettings() {
+    // The simulated board unless the port used last is still there, so that
+    // a new user can try everything without hardware.
+    if (SimulatedBoardPort() > 0)
+        SetCtrlVal(panelHandle, PANEL_COMPORT, SimulatedBoardPort());
     const std::string device = setting(kPort);
     if (!device.empty()) {
         const int port = FindComPort(device.c_str());

@@ -9,8 +9,8 @@
 
 // Puts the kept port, baud rate, period and window geometry on the panel;
 // called once the panel is loaded, before it is shown. A kept port whose
-// device is not there now, or a value the panel does not offer, is left as
-// the form has it.
+// device is not there now leaves the simulated board chosen (when there is
+// one); a value the panel does not offer is left as the form has it.
 void RestoreSettings();
 
 // Keeps the panel's port, baud rate, period and window geometry; called when

@@ -7,4 +7,6 @@
 
 int StartSimulatedBoard() { return RTE_ERR_PORT_OPEN_FAILED; }
 
+int SimulatedBoardPort() { return 0; }
+
 void PlaceSimulatedBoardBy(int, const int*, int) {}

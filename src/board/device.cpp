@@ -4,11 +4,8 @@
 
 #include <QSocketNotifier>
 
-#ifndef _WIN32
 #include <cerrno>
-#include <termios.h>
 #include <unistd.h>
-#endif
 
 namespace board {
 namespace {
@@ -17,49 +14,45 @@ namespace {
 // event loop.
 constexpr int kChunkBytes = 4096;
 
-#ifndef _WIN32
-long baudOf(speed_t speed) {
-    switch (speed) {
-    case B50: return 50;
-    case B75: return 75;
-    case B110: return 110;
-    case B134: return 134;
-    case B150: return 150;
-    case B200: return 200;
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B1800: return 1800;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-#ifdef B460800
-    case B460800: return 460800;
-#endif
-#ifdef B921600
-    case B921600: return 921600;
-#endif
-    default: return 0;
-    }
-}
-#endif
-
 } // namespace
 
-Device::Device(QObject* parent) : QObject(parent) {}
+Device::Device(QObject* parent) : QObject(parent) {
+    observer_ = AddComPortObserver([this](int port, ComPortEvent event, const ComLineSettings& s) {
+        portEvent(port, event, s.baudRate);
+    });
+}
 
 Device::~Device() {
     blockSignals(true); // its owner may be half gone by now
-    SetSimulatedBoardLineHook(nullptr);
+    RemoveComPortObserver(observer_);
     unplug();
 }
 
-#ifndef _WIN32
+// What the panel does with the board's port. Only while the panel holds it
+// is there a line to read: with no one on the far side the master side
+// reports a hang-up without end.
+void Device::portEvent(int port, int event, long baudRate) {
+    if (port == 0 || port != port_ || !pluggedIn())
+        return;
+    switch (event) {
+    case COM_PORT_OPENED:
+        if (notifier_)
+            notifier_->setEnabled(true);
+        setLineOpen(true);
+        break;
+    case COM_PORT_CLOSED:
+        if (notifier_)
+            notifier_->setEnabled(false);
+        setLineOpen(false);
+        break;
+    case COM_LINE_SETTINGS:
+        if (baudRate != baudRate_) {
+            baudRate_ = baudRate;
+            emit baudRateChanged();
+        }
+        break;
+    }
+}
 
 bool Device::plugIn() {
     unplug();
@@ -67,7 +60,7 @@ bool Device::plugIn() {
         error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
         return false;
     }
-    const int port = RegisterSimulatedBoard(pty_.slavePath().c_str(), TR("board", "模拟舵机板"));
+    const int port = ProvideComPort(port_, pty_.slavePath().c_str(), TR("board", "模拟舵机板"));
     if (port <= 0) {
         pty_.close();
         error_ = QStringLiteral("no port number");
@@ -78,7 +71,6 @@ bool Device::plugIn() {
     notifier_ = new QSocketNotifier(pty_.masterFd(), QSocketNotifier::Read, this);
     notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &Device::readLine);
-    SetSimulatedBoardLineHook([this](bool open) { panelOpened(open); });
     return true;
 }
 
@@ -92,22 +84,6 @@ void Device::unplug() {
 bool Device::pluggedIn() const { return pty_.isOpen(); }
 
 QString Device::devicePath() const { return QString::fromLocal8Bit(pty_.slavePath().c_str()); }
-
-long Device::baudRate() const {
-    termios t{};
-    if (!pty_.isOpen() || tcgetattr(pty_.masterFd(), &t) != 0)
-        return 0;
-    return baudOf(cfgetospeed(&t));
-}
-
-// Only while the panel holds the port is there a line to read: with no one
-// on the far side the master side reports a hang-up without end.
-void Device::panelOpened(bool open) {
-    if (!notifier_)
-        return;
-    notifier_->setEnabled(open);
-    setLineOpen(open);
-}
 
 void Device::readLine() {
     char buffer[kChunkBytes];
@@ -125,21 +101,6 @@ void Device::readLine() {
     notifier_->setEnabled(false);
     setLineOpen(false);
 }
-
-#else // No pseudo-terminals: there is no simulated board.
-
-bool Device::plugIn() {
-    error_ = QStringLiteral("pseudo-terminals are not available on this system");
-    return false;
-}
-void Device::unplug() { setLineOpen(false); }
-bool Device::pluggedIn() const { return false; }
-QString Device::devicePath() const { return {}; }
-long Device::baudRate() const { return 0; }
-void Device::watchLine() {}
-void Device::readLine() {}
-
-#endif
 
 void Device::setLineOpen(bool open) {
     if (open == lineOpen_)

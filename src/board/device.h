@@ -3,9 +3,10 @@
 // The simulated board's end of its line: a pseudo-terminal whose slave
 // device the panel opens as a serial port, by number, like any other port.
 // The board holds the master side: it hears from the serial layer when the
-// panel opens and closes the port (so nothing watches the line meanwhile),
-// reads every byte the panel sends, and can be unplugged (the master side
-// closed, so that the panel's port hangs up) and plugged in again.
+// panel opens and closes the port and which baud rate it sets (so nothing
+// watches the line meanwhile), reads every byte the panel sends, and can be
+// unplugged (the master side closed, so that the panel's port hangs up) and
+// plugged in again.
 
 #include "protocol.h"
 
@@ -14,9 +15,7 @@
 #include <QString>
 #include <vector>
 
-#ifndef _WIN32
 #include "board/pty.h"
-#endif
 
 class QSocketNotifier;
 
@@ -40,28 +39,30 @@ public:
     int port() const { return port_; }
     QString devicePath() const;
     QString errorText() const { return error_; }
-    // The baud rate the port was set to, 0 when it is not known.
-    long baudRate() const;
+    // The baud rate the panel set the port to when it last opened it, 0
+    // when it is not known.
+    long baudRate() const { return baudRate_; }
     const Reader& reader() const { return reader_; }
 
 signals:
     void lineOpened();
     void lineClosed();
+    void baudRateChanged();
     // One chunk of bytes as it arrived, and what the reader made of it.
     void received(const QByteArray& bytes, const std::vector<board::Event>& events);
 
 private:
     void readLine();
-    void panelOpened(bool open);
+    void portEvent(int port, int event, long baudRate);
     void setLineOpen(bool open);
 
-#ifndef _WIN32
     PseudoTerminal pty_;
-#endif
     QSocketNotifier* notifier_ = nullptr;
     Reader reader_;
     bool lineOpen_ = false;
     int port_ = 0;
+    int observer_ = 0; // our handle with the serial layer
+    long baudRate_ = 0;
     QString error_;
 };
 

@@ -1,7 +1,5 @@
 #include "pty.h"
 
-#ifndef _WIN32
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -111,5 +109,3 @@ std::string PseudoTerminal::readExactly(std::size_t count, int timeoutMs) {
     }
     return out;
 }
-
-#endif

@@ -4,8 +4,6 @@
 // program can open by its path, the master side is held by whoever plays the
 // device (the simulated board, a test). POSIX only.
 
-#ifndef _WIN32
-
 #include <string>
 
 class PseudoTerminal {
@@ -38,5 +36,3 @@ private:
     std::string slavePath_;
     std::string error_;
 };
-
-#endif

@@ -5,7 +5,9 @@
 // time, text and hex, and the bytes per second against what the line's baud
 // rate carries. It appears when the panel opens the board's port. Closing it
 // unplugs the board: an open port hangs up, as when a cable is pulled, and
-// the board is at once ready to be connected again.
+// the board is at once ready to be connected again. It works only when
+// something happens: the servos are animated while one moves, and the log
+// and figures are brought up to date a few times a second while bytes come.
 
 #include "device.h"
 #include "servo.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -46,9 +49,11 @@ public:
 
     Device& device() { return device_; }
     const Servo& servo(int channel) const { return servos_[channel]; }
-    QString statusText() const;
-    QString countsText() const;
-    QString logText() const;
+    // What the status line, the counts and the log show, brought up to date
+    // first with whatever has arrived.
+    QString statusText();
+    QString countsText();
+    QString logText();
     // The window it opens beside, and the controls of it to leave uncovered.
     void placeBy(int panel, std::vector<int> keepVisible);
 
@@ -78,6 +83,9 @@ private:
     void showStatus();
     void log(LogEntry entry);
     QString lineOf(const LogEntry& entry) const;
+    // The log, status line and counts brought up to date within ms.
+    void refreshWithin(int ms);
+    void refresh();
     void place();
 
     Device device_;
@@ -87,12 +95,13 @@ private:
     QGroupBox* servoBox_ = nullptr;
     QGroupBox* logBox_ = nullptr;
     QLabel* hint_ = nullptr;
-    std::deque<LogEntry> entries_; // the log's lines, as many as it shows
+    std::deque<LogEntry> entries_; // the log's lines, as many as it keeps
     QLabel* counts_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QTimer animation_;
     QElapsedTimer sinceFrame_;
-    QTimer statusTimer_;
+    QTimer refreshTimer_;
+    QStringList pendingLog_; // lines not yet in the log
     QElapsedTimer clock_;
     std::deque<std::pair<qint64, qint64>> recent_; // (ms, bytes) of the last second
     int besidePanel_ = 0;

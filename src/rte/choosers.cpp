@@ -2,6 +2,7 @@
 // folder chooser. Like message popups, each goes through one function so
 // that a test can answer in the operator's place.
 
+#include "dispatch.h"
 #include "registry.h"
 #include "testing.h"
 #include "ui.h"
@@ -47,6 +48,7 @@ int RunPopupMenu(int panel, int control, const Text* entries, int count) {
     QStringList texts;
     for (int i = 0; i < count; ++i)
         texts << QString::fromStdString(entries[i].shown());
+    rte::finishDeferred(); // the screen behind the menu is up to date
     if (menuHandler) {
         const int chosen = menuHandler(texts);
         return chosen >= 0 && chosen < count && !texts[chosen].isEmpty() ? chosen : -1;
@@ -80,6 +82,7 @@ int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int
     const QString start = QString::fromLocal8Bit(startFolder ? startFolder : "");
     const QString t = QString::fromStdString(title.shown());
     QString chosen;
+    rte::finishDeferred(); // the screen behind the chooser is up to date
     if (dirSelectHandler)
         chosen = dirSelectHandler(t, start);
     else

@@ -6,7 +6,24 @@ namespace rte {
 namespace {
 int depth = 0;
 std::deque<std::function<void()>> waiting;
+std::deque<std::function<void()>> finishing;
 } // namespace
+
+void afterCallbacks(std::function<void()> finish) {
+    if (depth == 0) {
+        finish();
+        return;
+    }
+    finishing.push_back(std::move(finish));
+}
+
+void finishDeferred() {
+    while (!finishing.empty()) {
+        auto next = std::move(finishing.front());
+        finishing.pop_front();
+        next();
+    }
+}
 
 void dispatch(std::function<void()> call, Delivery delivery) {
     if (depth > 0) {
@@ -22,6 +39,7 @@ void dispatch(std::function<void()> call, Delivery delivery) {
         next();
     }
     --depth;
+    finishDeferred();
 }
 
 } // namespace rte

@@ -138,7 +138,7 @@ int beginReplace(const char* target, Replacement* r, std::string* reason) {
         if (S_ISDIR(st.st_mode))
             return failWith(EISDIR, reason);
         if (S_ISREG(st.st_mode)) {
-            // A step the user may not write stays as it is.
+            // A file the user may not write stays as it is.
             if (::access(target, W_OK) != 0)
                 return fail(reason);
             keepMode = true;
@@ -177,8 +177,8 @@ int beginReplace(const char* target, Replacement* r, std::string* reason) {
 
 int commitReplace(Replacement* r, std::string* reason) {
     const int fd = static_cast<int>(r->file);
-    // On the disk before it takes the step's name, so that a crash leaves
-    // the old step or the new one, never an empty file.
+    // On the disk before it takes the file's name, so that a crash leaves
+    // the old file or the new one, never an empty file.
     if (::fdatasync(fd) != 0) {
         const int status = fail(reason);
         abandonReplace(r);

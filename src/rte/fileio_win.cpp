@@ -192,7 +192,7 @@ int checkWritableFolder(const char* path, std::string* reason) {
     std::wstring probe = wide(path);
     if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
         probe += L'\\';
-    probe += L".kestrap-probe-" + randomChars();
+    probe += L".write-probe-" + randomChars();
     const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

@@ -2,6 +2,7 @@
 
 #include "popup.h"
 
+#include "dispatch.h"
 #include "testing.h"
 #include "ui.h"
 
@@ -55,6 +56,8 @@ int MessagePopup(const Text& title, const Text& message) {
         return RTE_OK;
     const QString t = QString::fromStdString(title.shown());
     const QString m = QString::fromStdString(message.shown());
+    // The screen behind the popup shows what the callback has done so far.
+    rte::finishDeferred();
     if (popupHandler) {
         popupHandler(t, m);
         return RTE_OK;

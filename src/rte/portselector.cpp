@@ -9,14 +9,14 @@
 
 namespace {
 
-QString itemText(const ComPortInfo& info, bool simulated) {
+QString itemText(const ComPortInfo& info) {
     const QString device = QString::fromLocal8Bit(info.device.c_str());
     const QString description = QString::fromUtf8(info.description.c_str());
     if (description.isEmpty())
         return device;
-    // The simulated board is known by its name; a device by its path.
-    return simulated ? QStringLiteral("%1 (%2)").arg(description, device)
-                     : QStringLiteral("%1 (%2)").arg(device, description);
+    // The program's own port is known by its name; a device by its path.
+    return info.provided ? QStringLiteral("%1 (%2)").arg(description, device)
+                         : QStringLiteral("%1 (%2)").arg(device, description);
 }
 
 } // namespace
@@ -28,15 +28,50 @@ PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
     // turn a prefix of a listed name into that name.
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortSelector::confirmTyped);
-    // The ports known already (the simulated board) at once, the search for
-    // the machine's own once the window is up: it would hold the window back.
-    const int simulated = SimulatedBoardPort();
+    // The ports known already (the program's own among them) at once, the
+    // machine's own when the system has found them.
     for (const ComPortInfo& info : NamedComPorts())
-        addItem(::itemText(info, info.number == simulated), info.number);
-    const int board = indexOfPort(simulated);
-    if (board >= 0)
-        setCurrentIndex(board);
-    QTimer::singleShot(0, this, &PortSelector::refresh);
+        addItem(::itemText(info), info.number);
+}
+
+void PortSelector::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    if (!firstLookStarted_) {
+        firstLookStarted_ = true;
+        // Once the window's first paint is done.
+        QTimer::singleShot(0, this, &PortSelector::startFirstLook);
+    }
+}
+
+void PortSelector::startFirstLook() {
+    if (firstLook_.joinable())
+        return;
+    firstLook_ = std::thread([this] {
+        firstFound_ = FindComPorts();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::vector<ComPortInfo> found;
+                if (takeFirstLook(&found))
+                    fillList(ListComPorts(found));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// The thread ends within the moment the system takes to answer; what it
+// would still tell goes with the selector.
+PortSelector::~PortSelector() {
+    if (firstLook_.joinable())
+        firstLook_.join();
+}
+
+bool PortSelector::takeFirstLook(std::vector<ComPortInfo>* found) {
+    if (!firstLook_.joinable())
+        return false;
+    firstLook_.join();
+    *found = std::move(firstFound_);
+    return true;
 }
 
 int PortSelector::indexOfPort(int port) const {
@@ -47,13 +82,21 @@ int PortSelector::indexOfPort(int port) const {
 }
 
 void PortSelector::refresh() {
+    // A first look still under way is as fresh as a new one, and the system
+    // is asked by one thread at a time.
+    std::vector<ComPortInfo> found;
+    if (!takeFirstLook(&found))
+        found = FindComPorts();
+    fillList(ListComPorts(found));
+}
+
+void PortSelector::fillList(const std::vector<ComPortInfo>& ports) {
     const QSignalBlocker block(this);
     const QVariant chosen = currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
     const QString chosenText = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
     clear();
-    const int simulated = SimulatedBoardPort();
-    for (const ComPortInfo& info : ListComPorts())
-        addItem(::itemText(info, info.number == simulated), info.number);
+    for (const ComPortInfo& info : ports)
+        addItem(::itemText(info), info.number);
     if (!chosen.isValid())
         return;
     int index = indexOfPort(chosen.toInt());
@@ -66,11 +109,10 @@ void PortSelector::refresh() {
 
 void PortSelector::renameItems() {
     const QSignalBlocker block(this);
-    const int simulated = SimulatedBoardPort();
     for (const ComPortInfo& info : NamedComPorts()) {
         const int index = indexOfPort(info.number);
-        if (index >= 0)
-            setItemText(index, ::itemText(info, info.number == simulated));
+        if (index >= 0 && info.provided)
+            setItemText(index, ::itemText(info));
     }
 }
 
@@ -79,7 +121,7 @@ bool PortSelector::choose(int port) {
     if (index < 0) {
         for (const ComPortInfo& info : NamedComPorts())
             if (info.number == port) {
-                addItem(::itemText(info, port == SimulatedBoardPort()), port);
+                addItem(::itemText(info), port);
                 index = count() - 1;
             }
     }

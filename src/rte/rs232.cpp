@@ -22,8 +22,9 @@ namespace {
 struct Device {
     int number = 0;
     QString path;
-    Text description;   // shown in the language chosen when it is the program's own
-    bool named = false; // given by a caller, so listed even when discovery misses it
+    Text description;      // shown in the language chosen when it is the program's own
+    bool named = false;    // given by a caller, so listed even when discovery misses it
+    bool provided = false; // the program's own (ProvideComPort)
 };
 
 struct OutQWaiter {
@@ -76,7 +77,6 @@ void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 coun
     if (trafficTap && count > 0)
         trafficTap(port, direction, bytes, static_cast<int>(count));
 }
-int simulatedBoard = 0;
 
 int numberFor(const QString& path, const Text& description, bool named) {
     for (auto& [n, d] : devices) {
@@ -111,11 +111,15 @@ OpenPort* openPort(int port) {
 
 void setFailure(int port, int kind, const QString& text) { failures[port] = {kind, text.toUtf8()}; }
 
-SimulatedBoardLineHook boardLineHook;
+std::map<int, ComPortObserver> observers;
+int nextObserver = 1;
 
-void tellBoard(int port, bool open) {
-    if (boardLineHook && port != 0 && port == simulatedBoard)
-        boardLineHook(open);
+void tellObservers(int port, ComPortEvent event, const ComLineSettings& settings = {}) {
+    // A copy: an observer may add or remove observers meanwhile.
+    const std::map<int, ComPortObserver> now = observers;
+    for (const auto& [handle, observer] : now)
+        if (observer)
+            observer(port, event, settings);
 }
 
 void closePort(int port) {
@@ -131,7 +135,7 @@ void closePort(int port) {
         sp->deleteLater();
     }
     ports.erase(it);
-    tellBoard(port, false);
+    tellObservers(port, COM_PORT_CLOSED);
 }
 
 // A port that fails for good is closed at once, so that a dead device does
@@ -348,53 +352,73 @@ int FindComPort(const char* device) {
 
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
 
-int RegisterSimulatedBoard(const char* device, const Text& description) {
+int ProvideComPort(int port, const char* device, const Text& name) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
     const QString path = QString::fromLocal8Bit(device);
-    if (simulatedBoard == 0) {
-        simulatedBoard = numberFor(path, description, true);
-        return simulatedBoard;
+    if (port == 0) {
+        port = numberFor(path, name, true);
+    } else {
+        auto it = devices.find(port);
+        if (it == devices.end() || !it->second.provided)
+            return RTE_ERR_BAD_PORT;
+        // A path is reused by the system once its device is gone: it now
+        // names this port, not whatever had it before.
+        for (auto other = devices.begin(); other != devices.end();) {
+            if (other->first != port && other->second.path == path && !ports.count(other->first))
+                other = devices.erase(other);
+            else
+                ++other;
+        }
+        devices[port] = Device{port, path, name, true};
     }
-    // A path is reused by the system once its device is gone: it now names
-    // the board, not whatever had it before.
-    for (auto it = devices.begin(); it != devices.end();) {
-        if (it->first != simulatedBoard && it->second.path == path && !ports.count(it->first))
-            it = devices.erase(it);
-        else
-            ++it;
-    }
-    devices[simulatedBoard] = Device{simulatedBoard, path, description, true};
-    return simulatedBoard;
+    devices[port].provided = true;
+    return port;
 }
 
-int SimulatedBoardPort() { return simulatedBoard; }
+int AddComPortObserver(ComPortObserver observer) {
+    const int handle = nextObserver++;
+    observers[handle] = std::move(observer);
+    return handle;
+}
 
-void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook) { boardLineHook = std::move(hook); }
+void RemoveComPortObserver(int handle) { observers.erase(handle); }
 
-std::vector<ComPortInfo> ListComPorts() {
-    std::map<int, bool> present;
+std::vector<ComPortInfo> FindComPorts() {
+    std::vector<ComPortInfo> found;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString description = info.description();
         if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
             description = description.isEmpty()
                               ? info.manufacturer()
                               : description + QStringLiteral(" (") + info.manufacturer() + u')';
-        present[numberFor(info.systemLocation(), Text::verbatim(description.toUtf8().toStdString()),
-                          false)] = true;
+        found.push_back({0, info.systemLocation().toLocal8Bit().toStdString(),
+                         description.toUtf8().toStdString()});
     }
+    return found;
+}
+
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found) {
+    std::map<int, bool> present;
+    for (const ComPortInfo& info : found)
+        present[numberFor(QString::fromLocal8Bit(info.device.c_str()),
+                          Text::verbatim(info.description), false)] = true;
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.shown()});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.shown(), d.provided});
     return out;
 }
+
+std::vector<ComPortInfo> ListComPorts() { return ListComPorts(FindComPorts()); }
 
 std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(), d.description.shown()});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.shown(), d.provided});
     return out;
 }
 
@@ -475,7 +499,6 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     ports[port].serial = sp;
     ports[port].path = path;
     ports[port].outCapacity = outputQueueSize > 0 ? outputQueueSize : 512;
-    tellBoard(port, true);
 
     QObject::connect(sp, &QSerialPort::readyRead, sp, [port, sp] {
         OpenPort* op = openPort(port);
@@ -499,6 +522,11 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                              e == QSerialPort::WriteError)
                              portFailed(port, sp, e);
                      });
+    tellObservers(port, COM_PORT_OPENED);
+    const int parityNow = p == QSerialPort::OddParity    ? PARITY_ODD
+                          : p == QSerialPort::EvenParity ? PARITY_EVEN
+                                                         : PARITY_NONE;
+    tellObservers(port, COM_LINE_SETTINGS, {sp->baudRate(), parityNow, dataBits, stopBits});
     return RTE_OK;
 }
 

@@ -101,13 +101,21 @@ int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 struct ComPortInfo {
     int number;
     std::string device;      // e.g. /dev/ttyUSB0 or COM3
-    std::string description; // e.g. the adapter's name, in the language shown; may be empty
+    std::string description; // e.g. the adapter's name, a provided port's name, in the language
+                             // shown; may be empty
+    bool provided = false;   // a port the program itself provides (ProvideComPort)
 };
 
 // The serial ports found on the machine now, plus every device given a
 // number by ComPortNumberForDevice, in number order. Looking for the ports
 // takes the system a noticeable moment (some 15 ms on Linux).
 std::vector<ComPortInfo> ListComPorts();
+// The same in two halves, so that the looking can be done elsewhere:
+// FindComPorts gives the serial ports the system reports now, their number
+// 0, and is the one function here that may be called on any thread;
+// ListComPorts numbers what it found, as the one above does.
+std::vector<ComPortInfo> FindComPorts();
+std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found);
 // Only the devices given a number by ComPortNumberForDevice (the simulated
 // board among them), without looking for others: immediate.
 std::vector<ComPortInfo> NamedComPorts();
@@ -139,16 +147,34 @@ long GetComBaudRate(int port);
 // The numbers of the ports that are open now, in number order.
 std::vector<int> OpenComPorts();
 
-// The simulated board's port. The first call gives the board's device a
-// number; a later call (the board plugged in again under a new path) keeps
-// that number and points it at the new device. Listed like any other port.
-// Returns the number, or a negative status for an empty path.
-int RegisterSimulatedBoard(const char* device, const Text& description);
-int SimulatedBoardPort(); // 0 while there is no simulated board
+// A port the program itself provides: a device whose far side it plays (a
+// pseudo-terminal, say), listed like any other port and known by its name.
+// With port 0 the device gets a new number. With the number of a port
+// provided before, that number now stands for this device (plugged in again
+// under a new path), and any other number given to the same path before is
+// forgotten, since the system reuses a path once its device is gone.
+// Returns the number, or RTE_ERR_BAD_ARGUMENT for an empty path and
+// RTE_ERR_BAD_PORT for a number that was not provided.
+int ProvideComPort(int port, const char* device, const Text& name);
 
-// Tells the simulated board when the program opens and closes its port, so
-// that the board need not watch its line: called on the user-interface
-// thread right after the port has been opened (true) or closed (false), by
-// whatever closed it. An empty hook removes it.
-using SimulatedBoardLineHook = std::function<void(bool open)>;
-void SetSimulatedBoardLineHook(SimulatedBoardLineHook hook);
+// Observers of the ports: told on the user-interface thread, right after it
+// happened, when the program opens a port, when a port is closed (by the
+// program, or because it failed), and when a port's line settings are set
+// (as it opens, after COM_PORT_OPENED). Anything may register: a device on
+// the far side of a port learns this way what the program does with it,
+// without watching the line. The settings are those of the port as it now
+// runs (all zero for COM_PORT_CLOSED).
+enum ComPortEvent { COM_PORT_OPENED = 0, COM_PORT_CLOSED = 1, COM_LINE_SETTINGS = 2 };
+struct ComLineSettings {
+    long baudRate = 0;
+    int parity = PARITY_NONE;
+    int dataBits = 0;
+    int stopBits = 0;
+};
+using ComPortObserver =
+    std::function<void(int port, ComPortEvent event, const ComLineSettings& settings)>;
+// Returns a handle (> 0) for RemoveComPortObserver. An observer added or
+// removed while the observers are being told takes effect from the next
+// event on.
+int AddComPortObserver(ComPortObserver observer);
+void RemoveComPortObserver(int handle); // an unknown handle is ignored

@@ -17,7 +17,7 @@ std::unique_ptr<QSettings> store;
 bool setAside = false;
 
 // The program's own folder of the user's configuration, named as the program
-// names itself ("Kestrap/kestrap.ini").
+// names itself ("<Title>/<title>.ini", see SetProgramName).
 QString userFile() {
     const QString name = QCoreApplication::applicationName();
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name +

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstring>
 
 namespace {
 
@@ -24,8 +25,7 @@ namespace {
 // this, so that a monitor left hidden for hours costs a fixed amount.
 constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
-constexpr int kMergeMs = 30;  // bytes this close together form one line
-constexpr int kMaxChunk = 64; // and at most this many to a line
+constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
 // The view is brought up to date at most this often, with at most
 // kShownPerRender new lines each time: however fast bytes come, showing them
@@ -145,23 +145,28 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
     if (lastOpen_ && !chunks_.empty()) {
         Chunk& last = chunks_.back();
         if (last.port == port && last.direction == direction && now - last.lastMs <= kMergeMs) {
-            const int room = kMaxChunk - static_cast<int>(last.bytes.size());
-            offset = std::min(room, count);
-            last.bytes.append(bytes, offset);
+            offset = std::min(kLineBytes - last.size, count);
+            std::memcpy(last.data + last.size, bytes, static_cast<std::size_t>(offset));
+            last.size += offset;
             last.lastMs = now;
         }
     }
+    const qint64 when = offset < count ? QDateTime::currentMSecsSinceEpoch() : 0;
     while (offset < count) {
-        const int n = std::min(kMaxChunk, count - offset);
-        chunks_.push_back({QDateTime::currentMSecsSinceEpoch(), now, port, direction,
-                           QByteArray(bytes + offset, n)});
-        offset += n;
+        Chunk& c = chunks_.emplace_back();
+        c.whenMs = when;
+        c.lastMs = now;
+        c.port = port;
+        c.direction = direction;
+        c.size = std::min(kLineBytes, count - offset);
+        std::memcpy(c.data, bytes + offset, static_cast<std::size_t>(c.size));
+        offset += c.size;
     }
     totalBytes_ += count;
     (direction == COM_SENT ? sentTotal_ : receivedTotal_) += count;
     lastOpen_ = true;
     while ((totalBytes_ > kKeptBytes || chunks_.size() > kKeptLines) && chunks_.size() > 1) {
-        totalBytes_ -= chunks_.front().bytes.size();
+        totalBytes_ -= chunks_.front().size;
         chunks_.pop_front();
         if (rendered_ > 0)
             --rendered_;
@@ -188,7 +193,8 @@ void TrafficMonitor::render(std::size_t shownAtMost) {
     }
     for (; rendered_ < chunks_.size(); ++rendered_) {
         const Chunk& c = chunks_[rendered_];
-        lines += formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes);
+        lines +=
+            formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes());
         lines += u'\n';
     }
     lines.chop(1);
@@ -236,7 +242,7 @@ void TrafficMonitor::updateRate() {
 QString TrafficMonitor::text() const {
     QString out;
     for (const Chunk& c : chunks_) {
-        out += formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes);
+        out += formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes());
         out += u'\n';
     }
     return out;

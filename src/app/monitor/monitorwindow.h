@@ -54,6 +54,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static constexpr int kLineBytes = 64; // at most this many bytes to a line
     struct Chunk {
         // Milliseconds since the epoch, made a local time only when shown:
         // the local time costs the system a look at its time zone each time.
@@ -61,7 +62,11 @@ private:
         qint64 lastMs; // steady time of the chunk's last byte
         int port;
         ComDirection direction;
-        QByteArray bytes;
+        // The bytes are kept in the chunk itself: a flood makes thousands of
+        // chunks a second, and none of them costs an allocation of its own.
+        int size = 0;
+        char data[kLineBytes];
+        QByteArray bytes() const { return QByteArray(data, size); }
     };
     struct Count {
         qint64 ms;

@@ -1,0 +1,280 @@
+// The simulated board's window during the fastest automatic run: the whole
+// program (panel and board, as it starts) playing twenty moving steps every
+// 0.05 s on the simulated board with its window up, against the panel alone
+// playing the same steps on a bare pseudo-terminal. Each runs in a process
+// of its own, one after the other. In the whole program every event the
+// board's objects receive (its window and servo views, their repaints, its
+// line and timers) is timed on the thread's CPU clock: the board's own
+// share. Each servo view's repaints while its servo moves give the
+// animation's rate; once the run has stopped and the servos stand still,
+// the board should cost nothing at all.
+//
+//   bench_board [seconds]    of the run, 20 by default
+
+#include "harness.h"
+#include "steps.h"
+
+#include "app/panel/controls.h"
+#include "app/panel/state.h"
+#include "board/simboard.h"
+#include "board/window.h"
+#include "rte/rs232.h"
+#include "rte/ui.h"
+
+#include <QApplication>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/wait.h>
+
+using namespace bench;
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Times the events that go to the board: the outermost one of each nest, so
+// that a repaint's events inside its update request are not counted twice.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    board::BoardWindow* board = nullptr;
+    bool counting = false;
+    double boardSeconds = 0;
+    long boardEvents = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!counting || inside_ || !ofBoard(receiver))
+            return QApplication::notify(receiver, event);
+        inside_ = true;
+        const double start = threadCpuSeconds();
+        const bool result = QApplication::notify(receiver, event);
+        boardSeconds += threadCpuSeconds() - start;
+        ++boardEvents;
+        inside_ = false;
+        return result;
+    }
+
+private:
+    bool ofBoard(const QObject* o) const {
+        if (!board)
+            return false;
+        if (o == board->windowHandle())
+            return true;
+        for (; o; o = o->parent())
+            if (o == board || o == &board->device())
+                return true;
+        return false;
+    }
+    bool inside_ = false;
+};
+
+// Counts each servo view's repaints and the gaps between them while its
+// servo is moving.
+class ServoWatch : public QObject {
+public:
+    explicit ServoWatch(board::BoardWindow* window) : window_(window) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const QString name = w->accessibleName();
+            if (name.startsWith(QStringLiteral("舵机 "))) {
+                const int channel = name.mid(3).toInt();
+                views_[w] = channel;
+                w->installEventFilter(this);
+            }
+        }
+        if (views_.size() != 6)
+            fail("the board's window does not show six servo views");
+    }
+    bool counting = false;
+    long paints = 0;
+    std::vector<double> gapsMs; // between repaints of a view whose servo was moving
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !counting)
+            return false;
+        const auto it = views_.find(static_cast<QWidget*>(watched));
+        if (it == views_.end())
+            return false;
+        ++paints;
+        const int channel = it->second;
+        const Clock::time_point now = Clock::now();
+        if (movingAt_[channel] && last_[channel] != Clock::time_point{})
+            gapsMs.push_back(toMs(now - last_[channel]));
+        last_[channel] = now;
+        movingAt_[channel] = window_->servo(channel).moving();
+        return false;
+    }
+
+private:
+    board::BoardWindow* window_;
+    std::map<QWidget*, int> views_;
+    Clock::time_point last_[6] = {};
+    bool movingAt_[6] = {};
+};
+
+void runSteps(int seconds) {
+    SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+    click(PANEL_GO);
+    spin(seconds * 1000);
+    click(PANEL_GO);
+}
+
+// The panel alone: its steps go to a bare pseudo-terminal read by a thread
+// of this program, whose time is left out.
+int aloneChild(char** argv, int seconds) {
+    StepFolder folder(benchSteps());
+    startPanel(argv);
+    Board board;
+    board.create();
+    board.startReading();
+    linkUp(board);
+    spin(500);
+    const Usage thread = threadUsage();
+    const Usage process = processUsage();
+    const Usage reader = board.readerUsage();
+    runSteps(seconds);
+    const double panel = threadUsage().cpuSeconds - thread.cpuSeconds;
+    const double all = processUsage().cpuSeconds - process.cpuSeconds -
+                       (board.readerUsage().cpuSeconds - reader.cpuSeconds);
+    board.stopReading();
+    report({{"thread", panel}, {"process", all}, {"bytes", static_cast<double>(board.received())}});
+    return 0;
+}
+
+// The whole program on its simulated board, connected with the Link button.
+int boardChild(int argc, char** argv, int seconds) {
+    TimingApplication app(argc, argv);
+    StepFolder folder(benchSteps());
+    startPanel(argv);
+    board::BoardWindow* window = board::SimulatedBoardWindow();
+    if (!window || SetCtrlVal(panelHandle, PANEL_COMPORT, SimulatedBoardPort()) < 0)
+        fail("there is no simulated board");
+    click(PANEL_LINK);
+    spin(1000); // the board's window shown and painted
+    if (!window->isVisible())
+        fail("the board's window did not appear");
+    app.board = window;
+    ServoWatch watch(window);
+
+    app.counting = watch.counting = true;
+    const Usage thread = threadUsage();
+    const Usage process = processUsage();
+    runSteps(seconds);
+    const double panel = threadUsage().cpuSeconds - thread.cpuSeconds;
+    const double all = processUsage().cpuSeconds - process.cpuSeconds;
+    const double boardCpu = app.boardSeconds;
+    watch.counting = false;
+
+    // Stopped: the servos reach their last targets, then stand still.
+    for (int k = 0; k < 200; ++k) {
+        bool moving = false;
+        for (int c = 0; c < 6; ++c)
+            moving = moving || window->servo(c).moving();
+        if (!moving)
+            break;
+        spin(50);
+    }
+    // The bytes per second shown fall to zero a second after the last byte.
+    spin(1500);
+    const double stillSeconds = 5;
+    app.boardSeconds = 0;
+    app.boardEvents = 0;
+    const Usage before = processUsage();
+    long wakes = 0;
+    {
+        WakeCounter counter;
+        spin(static_cast<int>(stillSeconds * 1000));
+        wakes = counter.count();
+    }
+    const double stillCpu = processUsage().cpuSeconds - before.cpuSeconds;
+
+    const Summary gaps = summarize(watch.gapsMs);
+    double movingMs = 0;
+    for (double g : watch.gapsMs)
+        movingMs += g;
+    report({{"thread", panel},
+            {"process", all},
+            {"board", boardCpu},
+            {"paints", static_cast<double>(watch.paints)},
+            {"rate", movingMs > 0 ? static_cast<double>(gaps.count) / (movingMs / 1000) : 0},
+            {"gapmedian", gaps.median},
+            {"gapp99", gaps.p99},
+            {"stillboard", app.boardSeconds},
+            {"stillevents", static_cast<double>(app.boardEvents)},
+            {"stillwakes", static_cast<double>(wakes)},
+            {"stillcpu", stillCpu},
+            {"stillseconds", stillSeconds},
+            {"frames", static_cast<double>(window->device().reader().groups())}});
+    return 0;
+}
+
+std::map<std::string, double> runChild(const std::vector<std::string>& command) {
+    const std::vector<ChildResult> r = runTogether({command});
+    if (!WIFEXITED(r[0].status) || WEXITSTATUS(r[0].status) != 0)
+        fail("a run of " + command[2] + " failed");
+    return figures(r[0].output);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        const int seconds = std::atoi(argv[3]);
+        return std::strcmp(argv[2], "alone") == 0 ? aloneChild(argv, seconds)
+                                                  : boardChild(argc, argv, seconds);
+    }
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (seconds <= 0)
+        fail("usage: bench_board [seconds]");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        std::printf("(no X server: the windows are painted offscreen)\n");
+    const std::string self = selfPath();
+    const std::string s = std::to_string(seconds);
+    const auto alone = runChild({self, "--child", "alone", s});
+    const auto whole = runChild({self, "--child", "board", s});
+
+    std::printf("The board's window during the fastest run: twenty moving steps every 0.05 s "
+                "for %d s, the whole program on its simulated board with the window up, and the "
+                "panel alone on a bare pseudo-terminal, one after the other\n",
+                seconds);
+    std::printf("(process: every thread of the program; board: the events its window, servo "
+                "views, line and timers received, timed on the CPU clock)\n");
+    const auto share = [&](double cpu) { return fixed(cpu / seconds * 100, 2) + " %"; };
+    Table table({"program", "process", "user-interface thread", "the board's share",
+                 "servo repaints", "while moving", "gap median", "gap p99"});
+    table.add({"panel alone, bare port", share(alone.at("process")), share(alone.at("thread")), "-",
+               "-", "-", "-", "-"});
+    table.add({"whole program, board window up", share(whole.at("process")),
+               share(whole.at("thread")), share(whole.at("board")), fixed(whole.at("paints"), 0),
+               fixed(whole.at("rate"), 1) + " a second", fixed(whole.at("gapmedian"), 1) + " ms",
+               fixed(whole.at("gapp99"), 1) + " ms"});
+    table.print();
+    const double still = whole.at("stillseconds");
+    std::printf("Once stopped and the servos stand still, for %.0f s: the board %s in %.0f "
+                "events, the program %s of a core, the event loop woke %.0f times\n",
+                still, (fixed(whole.at("stillboard") * 1000, 2) + " ms").c_str(),
+                whole.at("stillevents"), share(whole.at("stillcpu") * seconds / still).c_str(),
+                whole.at("stillwakes"));
+
+    const double ratio = whole.at("process") / alone.at("process");
+    verdict("fastest run: the whole program within 2 times the panel alone on a bare port",
+            ratio <= 2.0, fixed(ratio, 2) + " times");
+    const double boardShare = whole.at("board") / seconds * 100;
+    verdict("fastest run: the board's window under 3 % of a core", boardShare < 3.0,
+            fixed(boardShare, 2) + " %");
+    verdict("fastest run: the servos animate at 30 updates a second or more while they move",
+            whole.at("rate") >= 30, fixed(whole.at("rate"), 1) + " a second");
+    // The spin that measures wakes the loop at its end, once or twice.
+    verdict("once the servos stand still the board costs nothing",
+            whole.at("stillevents") == 0 && whole.at("stillwakes") <= 2,
+            fixed(whole.at("stillevents"), 0) + " events, " + fixed(whole.at("stillwakes"), 0) +
+                " wake-ups");
+    return 0;
+}
