@@ -77,6 +77,9 @@ int SetLanguage(const char* code) {
     // language (English), which does not keep the program from switching.
     std::unique_ptr<QTranslator> toolkit = toolkitTranslation(wanted);
 
+    // From the program's own language to itself (the first choice at start)
+    // only the toolkit's texts change: the panels show what they show.
+    const bool programTexts = programTranslator || program;
     for (auto* old : {programTranslator.get(), toolkitTranslator.get()})
         if (old)
             QCoreApplication::removeTranslator(old);
@@ -91,6 +94,8 @@ int SetLanguage(const char* code) {
     // The toolkit tells every window of the change by posted events: handled
     // now, so that every window shows the new language when this returns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    if (!programTexts)
+        return RTE_OK;
     for (int handle : rte::panelHandles()) {
         QWidget* root = rte::panelWidget(handle);
         rte::showAgain(root);
