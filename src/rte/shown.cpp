@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QXmlStreamReader>
 
 namespace rte {
@@ -81,6 +82,8 @@ void showAgainIn(QObject* object) {
                                 rendered(kept.value<Kept>()));
     }
     if (auto* list = qobject_cast<QListWidget*>(object)) {
+        // A changed item is reported like a changed check mark.
+        const QSignalBlocker block(list);
         for (int i = 0; i < list->count(); ++i)
             if (const std::optional<Kept> kept = keptItemText(list->item(i)))
                 list->item(i)->setText(rendered(*kept));
@@ -101,7 +104,6 @@ QString rendered(const Kept& kept) {
     switch (kept.syntax) {
     case Syntax::AsIs: break;
     case Syntax::Label: s = toQtLabel(s); break;
-    case Syntax::Literal: s.replace(u'&', QStringLiteral("&&")); break;
     }
     return s;
 }

@@ -22,9 +22,8 @@ namespace rte {
 
 // How a kept text becomes what the widget shows.
 enum class Syntax {
-    AsIs,    // as it stands (the form's own texts, in the toolkit's syntax)
-    Label,   // a label in the platform's syntax: "__X" marks the shortcut
-    Literal, // every character as it stands: an '&' marks nothing
+    AsIs,  // as it stands (the form's own texts, in the toolkit's syntax)
+    Label, // a label in the platform's syntax: "__X" marks the shortcut
 };
 
 struct Kept {
