@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "app/callbacks.h"
+#include "app/language.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "app/program.h"
@@ -48,6 +49,9 @@ int restartPanel() {
     std::fill(std::begin(SendBuffer), std::end(SendBuffer), 0);
     std::fill(std::begin(PreAngle), std::end(PreAngle), 0);
     std::fill(std::begin(DictBuffer), std::end(DictBuffer), '\0');
+    // Named as the program names itself, so that its files (the
+    // translations) are found by their names.
+    SetProgramName("kestrap", "Kestrap");
     RegisterPanelCallbacks();
     // A copy of a test program run from elsewhere (as an ordinary user, out
     // of a build folder that user cannot reach) has the form beside it.
@@ -57,6 +61,7 @@ int restartPanel() {
     if (panelHandle < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
     RestoreSettings();
+    RestoreLanguage();
     OpenStartProgram();
     DisplayPanel(panelHandle);
     init();

@@ -3,7 +3,8 @@
 # the way its desktop entry does, under the offscreen platform, for a user
 # whose home is a temporary folder; each time it is asked to stop as a
 # session does (SIGTERM): it must have found its form (or it would have ended
-# with -1 at once) and end with 0.
+# with -1 at once) and end with 0. Its English translation is installed
+# beside its forms.
 # - Started in a folder of the user's, that folder is the program.
 # - Started in the root folder, as from a desktop, the program used last is
 #   opened again; with none, a folder in the user's documents, made for it.
@@ -18,6 +19,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop="$prefix/share/applications/kestrap.desktop"
 test -f "$prefix/share/kestrap/Kestrap.uir"
 test -f "$prefix/share/kestrap/Settings.uir"
+test -f "$prefix/share/kestrap/kestrap_en.qm"
 test -f "$prefix/share/icons/hicolor/scalable/apps/kestrap.svg"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 program="$prefix/bin/$exec_line"

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,6 +91,23 @@ QByteArray formText() {
     return f.readAll();
 }
 
+// Translations given by the test: "source=translation" in one context.
+class GivenTranslations : public QTranslator {
+public:
+    GivenTranslations(const char* context, const QStringList& pairs) : context_(context) {
+        for (const QString& p : pairs)
+            map_[p.section('=', 0, 0)] = p.section('=', 1);
+    }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        return context_ == context ? map_.value(QString::fromUtf8(source)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    QByteArray context_;
+    QHash<QString, QString> map_;
+};
+
 } // namespace
 
 class EngineTest : public QObject {
@@ -109,6 +127,62 @@ private slots:
     }
     void cleanup() { DiscardPanel(panel); }
 
+    // A text is translated whole, then its parts are put in, each as it is
+    // meant to be shown.
+    void textsTranslateWhole_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("parts"); // "t:" a text of its own, "w:" words
+        QTest::addColumn<QStringList>("translations");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("parts where the translation puts them")
+            << "从 %1 到 %2" << QStringList{"w:a", "w:b"}
+            << QStringList{"从 %1 到 %2=to %2 from %1"} << "to b from a"
+            << "从 a 到 b";
+        QTest::newRow("a part that is a text of its own")
+            << "原因：%1" << QStringList{"t:设备已挂断"}
+            << QStringList{"原因：%1=reason: %1", "设备已挂断=hung up"} << "reason: hung up"
+            << "原因：设备已挂断";
+        QTest::newRow("words stay as they stand")
+            << "原因：%1" << QStringList{"w:设备已挂断"}
+            << QStringList{"原因：%1=reason: %1", "设备已挂断=hung up"} << "reason: 设备已挂断"
+            << "原因：设备已挂断";
+        QTest::newRow("a part is not filled in again")
+            << "%1 %2" << QStringList{"w:%2", "w:y"} << QStringList{} << "%2 y"
+            << "%2 y";
+        QTest::newRow("a percent sign that is no place")
+            << "100% %1%" << QStringList{"w:x"} << QStringList{} << "100% x%"
+            << "100% x%";
+        QTest::newRow("a place without a part")
+            << "%1 %2" << QStringList{"w:x"} << QStringList{} << "x %2"
+            << "x %2";
+        QTest::newRow("no translation") << "空" << QStringList{} << QStringList{"满=full"} << "空"
+                                        << "空";
+    }
+    void textsTranslateWhole() {
+        QFETCH(QString, format);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, translations);
+        QFETCH(QString, shown);
+        QFETCH(QString, source);
+        GivenTranslations given("test", translations);
+        QCoreApplication::installTranslator(&given);
+        const QByteArray f = format.toUtf8();
+        Text text("test", f.constData());
+        for (const QString& p : parts) {
+            const QByteArray words = p.mid(2).toUtf8();
+            if (p.startsWith("t:"))
+                text.arg(Text("test", words.constData()));
+            else
+                text.arg(words.toStdString());
+        }
+        const QString shownNow = QString::fromStdString(text.shown());
+        const QString sourceNow = QString::fromStdString(text.source());
+        QCoreApplication::removeTranslator(&given);
+        QCOMPARE(shownNow, shown);
+        QCOMPARE(sourceNow, source);
+    }
+
     void loadFailures_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("reason");
@@ -117,7 +191,7 @@ private slots:
         QTest::newRow("truncated") << form.left(form.size() / 2) << "malformed";
         QTest::newRow("not a form") << QByteArray("<html/>") << "not a form";
         QByteArray unknownCallback = form;
-        unknownCallback.replace("<string>AllMCBK</string>", "<string>NoSuchCBK</string>");
+        unknownCallback.replace(">AllMCBK<", ">NoSuchCBK<");
         QTest::newRow("unknown callback") << unknownCallback << "unknown callback NoSuchCBK";
         QByteArray duplicate = form;
         duplicate.replace("<number>28</number>", "<number>27</number>");
@@ -135,7 +209,7 @@ private slots:
         QTest::newRow("missing the step list") << fixture::withoutWidget(form, "stepList")
                                                << "no control with identifier 24 (a list box)";
         QByteArray wrongKind = form;
-        wrongKind.replace("<string>GOCBK</string>", "<string>TIMERMCBK</string>");
+        wrongKind.replace(">GOCBK<", ">TIMERMCBK<");
         QTest::newRow("a callback on the wrong kind")
             << wrongKind << "is a command button, but its callback TIMERMCBK is for a timer";
         QByteArray otherKind = form;
@@ -144,7 +218,7 @@ private slots:
         QTest::newRow("a control of another kind")
             << otherKind << "is a double numeric, where the program needs an integer numeric";
         QByteArray noCallback = form;
-        noCallback.replace("<string>TIMERMCBK</string>", "<string></string>");
+        noCallback.replace(">TIMERMCBK<", "><");
         QTest::newRow("the run timer calls nothing") << noCallback << "does not call TIMERMCBK";
         QTest::newRow("nested 30,000 deep") << fixture::deepForm(30000) << "nested deeper than 100";
         QTest::newRow("many small entity expansions")

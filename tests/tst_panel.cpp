@@ -81,6 +81,7 @@ private slots:
             {PANEL_SETTINGS, "PANEL_SETTINGS", "QPushButton", "SettingsCBK", false},
             {PANEL_MOVETIMER, "PANEL_MOVETIMER", "TimerControl", "MOVETIMERCBK", false},
             {PANEL_NOTICE, "PANEL_NOTICE", "QLabel", "", false},
+            {PANEL_LANGUAGE, "PANEL_LANGUAGE", "QComboBox", "LanguageCBK", false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
@@ -114,7 +115,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 33);
+        QCOMPARE(withId, 34);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }

@@ -474,10 +474,12 @@ private slots:
             QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);
             QCOMPARE(fixture::checkedItems(), QList<int>{press});
         }
-        QVERIFY(GetOutQLen(ComPort) > 256); // three steps of 91 bytes, sent far faster than 120 a second
+        QVERIFY(GetOutQLen(ComPort) >
+                256); // three steps of 91 bytes, sent far faster than 120 a second
         QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);
         QCOMPARE(fixture::checkedItems(), QList<int>{3});
-        QVERIFY2(notice->text().contains(QStringLiteral("这一步没有执行")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(QStringLiteral("这一步没有执行")),
+                 qPrintable(notice->text()));
 
         QTRY_VERIFY_WITH_TIMEOUT(GetOutQLen(ComPort) <= 256, 5000);
         QTest::mouseClick(fixture::widget(PANEL_STEP), Qt::LeftButton);

@@ -79,7 +79,7 @@ private slots:
         QTest::newRow("missing the run timer") << "file" << fixture::withoutWidget(real, "runTimer")
                                                << "no control with identifier 33";
         QByteArray wrongKind = real;
-        wrongKind.replace("<string>SaveCBK</string>", "<string>Timer3CBK</string>");
+        wrongKind.replace(">SaveCBK<", ">Timer3CBK<");
         QTest::newRow("a callback on the wrong kind of control")
             << "file" << wrongKind << "its callback Timer3CBK is for a timer";
         QTest::newRow("widgets nested 30,000 deep")

@@ -4,6 +4,7 @@
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
+#include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
 #include "playback/run.h"
@@ -46,6 +47,7 @@ const CallbackEntry kCallbackTable[] = {
     {"SettingsCBK", SettingsCBK, kButton},
     {"SettingsOkCBK", SettingsOkCBK, kButton},
     {"SettingsCancelCBK", SettingsCancelCBK, kButton},
+    {"LanguageCBK", LanguageCBK, CTRL_RING},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -83,6 +85,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_SETTINGS, kButton, "SettingsCBK"},
     {PANEL_MOVETIMER, kTimer, "MOVETIMERCBK"},
     {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
+    {PANEL_LANGUAGE, CTRL_RING, "LanguageCBK"},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 

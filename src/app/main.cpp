@@ -1,6 +1,7 @@
 #include "app/panel/groups.h"
 #include "app/panel/state.h"
 #include "callbacks.h"
+#include "language.h"
 #include "program.h"
 #include "settings.h"
 #include "shell.h"
@@ -32,8 +33,10 @@ int main(int, char* argv[]) {
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
-    // Before the window shows, so that it opens where and as it was left.
+    // Before the window shows, so that it opens where and as it was left,
+    // speaking the language chosen last.
     RestoreSettings();
+    RestoreLanguage();
     OpenStartProgram();
     PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);

@@ -14,7 +14,7 @@
 namespace {
 
 const char kFileName[] = "kestrap.ini";
-const char kTitle[] = "运动设置";
+const Text kTitle = TR("settings", "运动设置");
 enum { MAX_FILE_BYTES = 64 * 1024 }; // far more than any settings file holds
 
 int settingsPanel = 0;
@@ -22,17 +22,17 @@ std::string shownPath;
 
 // Why the file could not be read, in the operator's words, or nothing when
 // it was read (or is simply not there, which means the defaults).
-std::string readFailure(int status) {
+Text readFailure(int status) {
     switch (status) {
-    case RTE_ERR_NOT_REGULAR_FILE: return "它不是普通文件（是文件夹、管道或设备）";
-    case RTE_ERR_TOO_LARGE: return "文件太大（最多 64 KB）";
-    case RTE_ERR_FILE_IO: return GetFileErrorText();
-    default: return "";
+    case RTE_ERR_NOT_REGULAR_FILE: return TR("settings", "它不是普通文件（是文件夹、管道或设备）");
+    case RTE_ERR_TOO_LARGE: return TR("settings", "文件太大（最多 64 KB）");
+    case RTE_ERR_FILE_IO: return Text::verbatim(GetFileErrorText());
+    default: return Text();
     }
 }
 
 // The file's text; false with *why when it is there but cannot be read.
-bool readFile(std::string* text, std::string* why) {
+bool readFile(std::string* text, Text* why) {
     const int status = ReadSmallFile(kFileName, MAX_FILE_BYTES, text);
     if (status >= 0 || status == RTE_ERR_NO_SUCH_FILE)
         return true;
@@ -60,18 +60,20 @@ void LoadMotionSettings() {
     // What a save of the settings cut short (the program killed) left beside
     // the file.
     RemoveInterruptedWrites(kFileName);
-    std::string text, why;
+    std::string text;
+    Text why;
     if (!readFile(&text, &why)) {
         putInForce(MotionSettings{});
-        const std::string message = std::string("无法读取设置文件 ") + MotionSettingsPath() + "：" +
-                                    why + "\n速度限制和行程限制都使用默认值（不限）。";
-        MessagePopup(kTitle, message.c_str());
+        MessagePopup(kTitle, TR("settings", "无法读取设置文件 %1：%2\n"
+                                            "速度限制和行程限制都使用默认值（不限）。")
+                                 .arg(MotionSettingsPath())
+                                 .arg(why));
         return;
     }
     std::vector<SettingsProblem> problems;
     putInForce(ParseMotionSettings(text, &problems));
     if (!problems.empty())
-        MessagePopup(kTitle, DescribeSettingsProblems(MotionSettingsPath(), problems).c_str());
+        MessagePopup(kTitle, DescribeSettingsProblems(MotionSettingsPath(), problems));
 }
 
 int SettingsCBK(int, int, int event, void*, int, int) {
@@ -81,8 +83,7 @@ int SettingsCBK(int, int, int event, void*, int, int) {
         settingsPanel = LoadPanel(0, "Settings.uir", SETTINGS_PANEL);
         if (settingsPanel <= 0) {
             settingsPanel = 0;
-            const std::string message = std::string("无法打开设置窗口：") + LoadErrorText();
-            MessagePopup(kTitle, message.c_str());
+            MessagePopup(kTitle, TR("settings", "无法打开设置窗口：%1").arg(LoadErrorText()));
             return 0;
         }
     }
@@ -91,8 +92,7 @@ int SettingsCBK(int, int, int event, void*, int, int) {
         SetCtrlVal(settingsPanel, SETTINGS_LOW0 + ch.channel, Motion.lowest[ch.channel]);
         SetCtrlVal(settingsPanel, SETTINGS_HIGH0 + ch.channel, Motion.highest[ch.channel]);
     }
-    const std::string where = std::string("保存在 ") + MotionSettingsPath();
-    SetCtrlVal(settingsPanel, SETTINGS_FILE, where.c_str());
+    SetCtrlVal(settingsPanel, SETTINGS_FILE, TR("settings", "保存在 %1").arg(MotionSettingsPath()));
     InstallPopup(settingsPanel);
     return 0;
 }
@@ -106,19 +106,21 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
         GetCtrlVal(settingsPanel, SETTINGS_LOW0 + ch.channel, &s.lowest[ch.channel]);
         GetCtrlVal(settingsPanel, SETTINGS_HIGH0 + ch.channel, &s.highest[ch.channel]);
         if (s.lowest[ch.channel] > s.highest[ch.channel]) {
-            const std::string message = "通道 " + std::to_string(ch.channel) +
-                                        " 的最低角度大于最高角度，请改正后再按“确定”。";
-            MessagePopup(kTitle, message.c_str());
+            MessagePopup(kTitle,
+                         TR("settings", "通道 %1 的最低角度大于最高角度，请改正后再按“确定”。")
+                             .arg(ch.channel));
             return 0;
         }
     }
     // Whatever else the file holds is kept: it is read again, just before
     // it is replaced.
-    std::string old, why;
+    std::string old;
+    Text why;
     if (!readFile(&old, &why)) {
-        const std::string message = std::string("无法保存设置：设置文件 ") + MotionSettingsPath() +
-                                    " 无法读取（" + why + "），没有改动它。";
-        MessagePopup(kTitle, message.c_str());
+        MessagePopup(kTitle,
+                     TR("settings", "无法保存设置：设置文件 %1 无法读取（%2），没有改动它。")
+                         .arg(MotionSettingsPath())
+                         .arg(why));
         return 0;
     }
     const std::string text = WriteMotionSettings(old, s);
@@ -132,9 +134,9 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
     if (file <= 0)
         reason = GetFileErrorText();
     if (!written) {
-        const std::string message = std::string("无法保存设置文件 ") + MotionSettingsPath() + "：" +
-                                    reason + "\n设置没有改变。";
-        MessagePopup(kTitle, message.c_str());
+        MessagePopup(kTitle, TR("settings", "无法保存设置文件 %1：%2\n设置没有改变。")
+                                 .arg(MotionSettingsPath())
+                                 .arg(reason));
         return 0;
     }
     putInForce(s);

@@ -18,10 +18,6 @@ namespace {
 
 const char kProgramsFolder[] = "Kestrap"; // in the user's documents
 const char kStepsFolder[] = "CODE";
-const char kOpenTitle[] = "打开程序";
-const char kChooseOther[] = "选择文件夹…";
-const char kChooserTitle[] = "选择程序文件夹（其中的 CODE 文件夹保存步骤）";
-const char kCodeNotAFolder[] = "其中的 CODE 不是文件夹";
 
 enum { PATH_SIZE = 4096 };
 
@@ -44,23 +40,23 @@ std::string shown(const std::string& folder) {
 
 // Whether the working folder can hold the steps: it holds CODE, or CODE can
 // be made in it. Says why not.
-bool canHoldSteps(std::string* reason) {
+bool canHoldSteps(Text* reason) {
     const int kind = GetFileKind(kStepsFolder);
     if (kind == FILE_KIND_FOLDER)
         return true;
     if (kind != FILE_KIND_NONE) {
-        *reason = kCodeNotAFolder;
+        *reason = TR("program", "其中的 CODE 不是文件夹");
         return false;
     }
     if (CheckDirWritable(".") < 0) {
-        *reason = GetFileErrorText();
+        *reason = Text::verbatim(GetFileErrorText());
         return false;
     }
     return true;
 }
 
 bool enter(const std::string& folder) {
-    std::string ignored;
+    Text ignored;
     return SetDir(folder.c_str()) == 0 && canHoldSteps(&ignored);
 }
 
@@ -75,16 +71,18 @@ void useProgram() {
         formTitle = title;
         titlePanel = panelHandle;
     }
-    SetPanelAttribute(panelHandle, ATTR_TITLE, (shown(folder) + " — " + formTitle).c_str());
+    SetPanelAttribute(
+        panelHandle, ATTR_TITLE,
+        Text("", "%1 — %2").arg(shown(folder)).arg(FormText(panelHandle, formTitle.c_str())));
     RememberProgram(folder);
     CloseProgram();
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
 }
 
-void refuse(const std::string& folder, const std::string& reason) {
-    const std::string message = "无法打开程序文件夹 " + shown(folder) + "：" + reason;
-    MessagePopup(kOpenTitle, message.c_str());
+void refuse(const std::string& folder, const Text& reason) {
+    MessagePopup(TR("program", "打开程序"),
+                 TR("program", "无法打开程序文件夹 %1：%2").arg(shown(folder)).arg(reason));
 }
 
 std::string parentOf(const std::string& folder, std::string* name) {
@@ -97,8 +95,9 @@ std::string parentOf(const std::string& folder, std::string* name) {
 
 bool chooseWithDialog(std::string* folder) {
     char chosen[PATH_SIZE] = "";
-    if (DirSelectPopup(workingFolder().c_str(), kChooserTitle, chosen, sizeof chosen) !=
-        VAL_DIRECTORY_SELECTED)
+    if (DirSelectPopup(workingFolder().c_str(),
+                       TR("program", "选择程序文件夹（其中的 CODE 文件夹保存步骤）"), chosen,
+                       sizeof chosen) != VAL_DIRECTORY_SELECTED)
         return false;
     *folder = chosen;
     // The folder CODE itself, chosen for the program, means the program it
@@ -120,14 +119,11 @@ bool chooseFolder(std::string* folder) {
             offered.push_back(f);
     if (offered.empty())
         return chooseWithDialog(folder);
-    std::vector<std::string> texts;
+    std::vector<Text> entries;
     for (const std::string& f : offered)
-        texts.push_back(shown(f));
-    std::vector<const char*> entries;
-    for (const std::string& t : texts)
-        entries.push_back(t.c_str());
-    entries.push_back("");
-    entries.push_back(kChooseOther);
+        entries.push_back(Text::verbatim(shown(f)));
+    entries.push_back(Text()); // a separator
+    entries.push_back(TR("program", "选择文件夹…"));
     const int chosen = RunPopupMenu(panelHandle, PANEL_OPENPROGRAM, entries.data(),
                                     static_cast<int>(entries.size()));
     if (chosen < 0)
@@ -142,10 +138,10 @@ bool chooseFolder(std::string* folder) {
 void openProgram(const std::string& folder) {
     const std::string previous = workingFolder();
     if (SetDir(folder.c_str()) < 0) {
-        refuse(folder, GetFileErrorText());
+        refuse(folder, Text::verbatim(GetFileErrorText()));
         return;
     }
-    std::string reason;
+    Text reason;
     if (!canHoldSteps(&reason)) {
         SetDir(previous.c_str());
         refuse(folder, reason);
@@ -163,7 +159,7 @@ void openProgram(const std::string& folder) {
 void OpenStartProgram() {
     SetStepSavedHook(ShowStepReading);
     const std::string start = workingFolder();
-    std::string ignored;
+    Text ignored;
     if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {
         useProgram();
         return;

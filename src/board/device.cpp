@@ -60,7 +60,7 @@ bool Device::plugIn() {
         error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
         return false;
     }
-    const int port = ProvideComPort(port_, pty_.slavePath().c_str(), "模拟舵机板");
+    const int port = ProvideComPort(port_, pty_.slavePath().c_str(), TR("board", "模拟舵机板"));
     if (port <= 0) {
         pty_.close();
         error_ = QStringLiteral("no port number");

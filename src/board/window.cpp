@@ -34,7 +34,7 @@ public:
         : QWidget(parent), channel_(channel), servo_(servo) {
         setMinimumSize(140, 150);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        setAccessibleName(QStringLiteral("舵机 %1").arg(channel));
+        setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel));
         // Every pixel comes from the picture or is drawn over it: nothing
         // beneath needs to be painted first.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,6 +123,10 @@ protected:
         case QEvent::FontChange:
             angleTexts_.clear();
             targetTexts_.clear();
+            [[fallthrough]];
+        case QEvent::LanguageChange:
+            // Its name, and the title in its picture.
+            setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel_));
             [[fallthrough]];
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
@@ -235,7 +239,7 @@ private:
 
         p.setPen(pal.color(QPalette::WindowText));
         p.drawText(QRect(0, 2, width(), textH), Qt::AlignCenter,
-                   QStringLiteral("通道 %1").arg(channel_));
+                   BoardWindow::tr("通道 %1").arg(channel_));
 
         // The servo's case, under its output shaft.
         const QRectF body(pivot.x() - radius * 0.5, pivot.y() - radius * 0.24, radius * 1.0,
@@ -332,14 +336,17 @@ QString describe(const std::vector<Event>& events) {
     for (const Event& e : events) {
         switch (e.kind) {
         case Event::Frame:
-        case Event::Group: parts << QStringLiteral("通道%1→%2°").arg(e.channel).arg(e.angle); break;
-        case Event::TextEnd: parts << QStringLiteral("指令结束"); break;
-        case Event::Unknown: parts << QStringLiteral("未知 %1 字节").arg(e.count); break;
+        case Event::Group:
+            parts << BoardWindow::tr("通道%1→%2°").arg(e.channel).arg(e.angle);
+            break;
+        case Event::TextEnd: parts << BoardWindow::tr("指令结束"); break;
+        case Event::Unknown: parts << BoardWindow::tr("未知 %1 字节").arg(e.count); break;
         }
     }
     if (parts.isEmpty())
-        return QStringLiteral("（未完，等待后面的字节）");
-    return parts.join(QStringLiteral("，"));
+        return BoardWindow::tr("（未完，等待后面的字节）");
+    //: Between the readings of one chunk of bytes.
+    return parts.join(BoardWindow::tr("，"));
 }
 
 // Some 33 frames a second while a servo moves, none while all stand still.
@@ -349,14 +356,14 @@ constexpr int kFrameMs = 30;
 // in steps of at most this.
 constexpr int kRefreshMs = 200;
 constexpr int kDecayMs = 500;
-constexpr int kLogLines = 2000;
+constexpr std::size_t kLogLines = 2000;
 
 BoardWindow* theWindow = nullptr;
 
 } // namespace
 
 BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("模拟舵机板"));
+    setWindowTitle(tr("模拟舵机板"));
     // Not a reason to keep the program running, and no thief of the focus
     // when it appears as the panel connects.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -382,11 +389,13 @@ void BoardWindow::build() {
     built_ = true;
     auto* layout = new QVBoxLayout(this);
     status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     layout->addWidget(status_);
 
-    auto* servoBox = new QGroupBox(QStringLiteral("舵机"), this);
+    servoBox_ = new QGroupBox(this);
+    auto* servoBox = servoBox_;
     auto* grid = new QGridLayout(servoBox);
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
         views_[c] = new ServoView(c, servos_[c], servoBox);
@@ -394,26 +403,69 @@ void BoardWindow::build() {
     }
     layout->addWidget(servoBox, 3);
 
-    auto* logBox = new QGroupBox(QStringLiteral("收到的数据"), this);
+    logBox_ = new QGroupBox(this);
+    auto* logBox = logBox_;
     auto* logLayout = new QVBoxLayout(logBox);
     counts_ = new QLabel(logBox);
     logLayout->addWidget(counts_);
     log_ = new QPlainTextEdit(logBox);
     log_->setReadOnly(true);
-    log_->setMaximumBlockCount(kLogLines);
+    log_->setMaximumBlockCount(static_cast<int>(kLogLines));
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     log_->setMinimumHeight(140);
     logLayout->addWidget(log_);
     layout->addWidget(logBox, 2);
 
-    auto* hint = new QLabel(QStringLiteral("关闭此窗口等于拔下舵机板：面板会收到连接中断的通知，"
-                                           "之后可以重新连接。"),
-                            this);
-    hint->setWordWrap(true);
-    hint->setEnabled(false);
-    layout->addWidget(hint);
+    hint_ = new QLabel(this);
+    hint_->setWordWrap(true);
+    hint_->setEnabled(false);
+    layout->addWidget(hint_);
+    nameParts();
     resize(470, 600);
     showStatus();
+}
+
+void BoardWindow::nameParts() {
+    setWindowTitle(tr("模拟舵机板"));
+    if (!built_)
+        return;
+    servoBox_->setTitle(tr("舵机"));
+    logBox_->setTitle(tr("收到的数据"));
+    hint_->setText(tr("关闭此窗口等于拔下舵机板：面板会收到连接中断的通知，之后可以重新连接。"));
+}
+
+void BoardWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    nameParts();
+    if (!built_)
+        return;
+    // The whole log again, the lines still waiting to be shown with it.
+    QStringList lines;
+    for (const LogEntry& e : entries_)
+        lines << lineOf(e);
+    pendingLog_.clear();
+    log_->clear();
+    log_->appendPlainText(lines.join(u'\n'));
+    showStatus();
+}
+
+QString BoardWindow::lineOf(const LogEntry& e) const {
+    QString line;
+    switch (e.what) {
+    case LogEntry::Opened: line = tr("面板打开了端口"); break;
+    case LogEntry::Closed: line = tr("面板关闭了端口"); break;
+    case LogEntry::Unplugged: line = tr("舵机板已拔下"); break;
+    case LogEntry::PluggedIn: line = tr("舵机板已重新插上：%1").arg(e.path); break;
+    case LogEntry::Received:
+        line = tr("%1 字节  %2\n    %3\n    → %4")
+                   .arg(e.bytes.size())
+                   .arg(asText(e.bytes), asHex(e.bytes), describe(e.events));
+        break;
+    }
+    return QDateTime::fromMSecsSinceEpoch(e.whenMs).toString(QStringLiteral("HH:mm:ss.zzz")) +
+           QStringLiteral("  ") + line;
 }
 
 QString BoardWindow::statusText() {
@@ -432,13 +484,18 @@ QString BoardWindow::logText() {
 }
 
 // Lines wait to be shown with the time they came; a log that cannot keep
-// more than its lines keeps no more waiting either.
-void BoardWindow::log(const QString& line) {
+// more than its lines keeps no more waiting either. What each told is kept
+// as well, to be told again in another language.
+void BoardWindow::log(LogEntry entry) {
     build();
-    pendingLog_ << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                       QStringLiteral("  ") + line;
-    if (pendingLog_.size() > kLogLines)
-        pendingLog_.erase(pendingLog_.begin(), pendingLog_.end() - kLogLines);
+    entry.whenMs = QDateTime::currentMSecsSinceEpoch();
+    entries_.push_back(std::move(entry));
+    if (entries_.size() > kLogLines)
+        entries_.pop_front();
+    pendingLog_ << lineOf(entries_.back());
+    if (static_cast<std::size_t>(pendingLog_.size()) > kLogLines)
+        pendingLog_.erase(pendingLog_.begin(),
+                          pendingLog_.end() - static_cast<qsizetype>(kLogLines));
     refreshWithin(kRefreshMs);
 }
 
@@ -465,7 +522,7 @@ void BoardWindow::refresh() {
 }
 
 void BoardWindow::lineOpened() {
-    log(QStringLiteral("面板打开了端口"));
+    log({LogEntry::Opened});
     refresh();
     if (!isVisible()) {
         if (!placed_) {
@@ -477,7 +534,7 @@ void BoardWindow::lineOpened() {
 }
 
 void BoardWindow::lineClosed() {
-    log(QStringLiteral("面板关闭了端口"));
+    log({LogEntry::Closed});
     recent_.clear();
     refreshWithin(0);
 }
@@ -487,9 +544,7 @@ void BoardWindow::received(const QByteArray& bytes, const std::vector<Event>& ev
     for (const Event& e : events)
         if (e.kind == Event::Frame || e.kind == Event::Group)
             servos_[e.channel].setTarget(e.angle);
-    log(QStringLiteral("%1 字节  %2\n    %3\n    → %4")
-            .arg(bytes.size())
-            .arg(asText(bytes), asHex(bytes), describe(events)));
+    log({LogEntry::Received, 0, QString(), bytes, events});
     // The next frame shows the new targets.
     if (!animation_.isActive()) {
         sinceFrame_.start();
@@ -522,23 +577,27 @@ void BoardWindow::showStatus() {
     for (const auto& r : recent_)
         perSecond += r.second;
 
-    QString text = QStringLiteral("端口 %1  ·  ").arg(device_.devicePath());
+    const QString port = device_.devicePath();
+    QString text;
     if (!device_.pluggedIn()) {
-        text += QStringLiteral("已拔下");
+        text = tr("端口 %1  ·  已拔下").arg(port);
     } else if (!device_.lineOpen()) {
-        text += QStringLiteral("未连接：在面板上选择“模拟舵机板”并按“连接”");
+        text = tr("端口 %1  ·  未连接：在面板上选择“模拟舵机板”并按“连接”").arg(port);
     } else {
         const long baud = device_.baudRate();
-        text += QStringLiteral("已连接\n波特率 %1，线路最多 %2 字节/秒  ·  收到 %3 字节/秒")
-                    .arg(baud)
-                    .arg(LineBytesPerSecond(baud))
-                    .arg(perSecond);
-        if (baud > 0 && perSecond > LineBytesPerSecond(baud))
-            text += QStringLiteral("，超出线路能力");
+        const bool over = baud > 0 && perSecond > LineBytesPerSecond(baud);
+        text = (over ? tr("端口 %1  ·  已连接\n波特率 %2，线路最多 %3 字节/秒  ·  收到 %4 "
+                          "字节/秒，超出线路能力")
+                     : tr("端口 %1  ·  已连接\n波特率 %2，线路最多 %3 字节/秒  ·  收到 %4 "
+                          "字节/秒"))
+                   .arg(port)
+                   .arg(baud)
+                   .arg(LineBytesPerSecond(baud))
+                   .arg(perSecond);
     }
     status_->setText(text);
     const Reader& r = device_.reader();
-    counts_->setText(QStringLiteral("舵机帧 %1  ·  步骤指令 %2（组 %3）  ·  未知字节 %4")
+    counts_->setText(tr("舵机帧 %1  ·  步骤指令 %2（组 %3）  ·  未知字节 %4")
                          .arg(r.frames())
                          .arg(r.texts())
                          .arg(r.groups())
@@ -549,7 +608,7 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     // Pulled out and put back: an open port hangs up, and the board starts
     // afresh on a new line under the same port number.
     device_.unplug();
-    log(QStringLiteral("舵机板已拔下"));
+    log({LogEntry::Unplugged});
     for (Servo& s : servos_)
         s.reset();
     for (ServoView* v : views_)
@@ -557,7 +616,7 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
             v->refresh();
     animation_.stop();
     if (device_.plugIn())
-        log(QStringLiteral("舵机板已重新插上：%1").arg(device_.devicePath()));
+        log({LogEntry::PluggedIn, 0, device_.devicePath()});
     refresh();
     event->accept();
 }

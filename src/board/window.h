@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 
@@ -58,15 +59,30 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The language changed: every text of the window, the log's lines
+    // included, is shown again in the new one.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // What the log tells, kept so that it can be told again in another
+    // language.
+    struct LogEntry {
+        enum What { Opened, Closed, Unplugged, PluggedIn, Received } what;
+        qint64 whenMs = 0;  // since the epoch
+        QString path{};     // where the board was plugged in again
+        QByteArray bytes{}; // what was received, and what the board made of it
+        std::vector<Event> events{};
+    };
+
     void build(); // the widgets, the first time the window is needed
+    void nameParts();
     void lineOpened();
     void lineClosed();
     void received(const QByteArray& bytes, const std::vector<Event>& events);
     void animate();
     void showStatus();
-    void log(const QString& line);
+    void log(LogEntry entry);
+    QString lineOf(const LogEntry& entry) const;
     // The log, status line and counts brought up to date within ms.
     void refreshWithin(int ms);
     void refresh();
@@ -76,6 +92,10 @@ private:
     Servo servos_[CHANNEL_COUNT];
     ServoView* views_[CHANNEL_COUNT] = {};
     QLabel* status_ = nullptr;
+    QGroupBox* servoBox_ = nullptr;
+    QGroupBox* logBox_ = nullptr;
+    QLabel* hint_ = nullptr;
+    std::deque<LogEntry> entries_; // the log's lines, as many as it keeps
     QLabel* counts_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QTimer animation_;

@@ -59,11 +59,12 @@ int AllMCBK(int, int, int event, void*, int, int) {
         return 0;
     const int kept = channelKeptOffCentre();
     if (kept >= 0) {
-        const std::string message = "通道 " + std::to_string(kept) + " 的行程限制为 " +
-                                    std::to_string(Motion.lowest[kept]) + " 到 " +
-                                    std::to_string(Motion.highest[kept]) +
-                                    " 度，不能转到中位 90 度。没有发送任何指令。";
-        MessagePopup("全部归中", message.c_str());
+        MessagePopup(TR("control", "全部归中"),
+                     TR("control", "通道 %1 的行程限制为 %2 到 %3 度，不能转到中位 90 度。"
+                                   "没有发送任何指令。")
+                         .arg(kept)
+                         .arg(Motion.lowest[kept])
+                         .arg(Motion.highest[kept]));
         return 0;
     }
     // Pressed while the line is busy, the centring waits for room; presses

@@ -28,7 +28,8 @@ void setLinkLook(bool up) {
         SetCtrlAttribute(panelHandle, knob, ATTR_DIMMED, dimLink);
     for (int control : kPortGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, 1 - dimLink);
-    SetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT, up ? "断开" : "连接");
+    SetCtrlAttribute(panelHandle, PANEL_LINK, ATTR_LABEL_TEXT,
+                     up ? TR("link", "断开") : TR("link", "连接"));
     SetCtrlVal(panelHandle, PANEL_LINKLED, up ? 1 : 0);
     for (int control : kLinkOthers)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimLink);
@@ -44,79 +45,84 @@ void disconnect() {
 
 // A device path as a message shows it: whole, unless it is too long to
 // read, when its start and end stand for it.
-std::string shownPath(const std::string& path) {
+Text shownPath(const std::string& path) {
     enum { SHOWN = 120, HEAD = 80, TAIL = 30 };
     if (path.size() <= SHOWN)
-        return path;
+        return Text::verbatim(path);
     // Cut between characters, not inside one of UTF-8's.
     std::size_t head = HEAD, tail = path.size() - TAIL;
     while (head > 0 && (static_cast<unsigned char>(path[head]) & 0xC0) == 0x80)
         --head;
     while (tail < path.size() && (static_cast<unsigned char>(path[tail]) & 0xC0) == 0x80)
         ++tail;
-    return path.substr(0, head) + "…" + path.substr(tail) + "（共 " + std::to_string(path.size()) +
-           " 个字节）";
+    return TR("link", "%1…%2（共 %3 个字节）")
+        .arg(path.substr(0, head))
+        .arg(path.substr(tail))
+        .arg(static_cast<long long>(path.size()));
 }
 
 // Who holds a busy port, as the system told: "（名字，进程号 n）" or nothing.
-std::string holderOf(int port) {
+Text holderOf(int port) {
     const long pid = GetComHolderPid(port);
     const std::string name = GetComHolderName(port);
-    if (pid <= 0 && name.empty())
-        return "";
-    std::string who = "（";
-    if (!name.empty())
-        who += name + (pid > 0 ? "，" : "");
+    if (pid > 0 && !name.empty())
+        return TR("link", "（%1，进程号 %2）").arg(name).arg(pid);
     if (pid > 0)
-        who += "进程号 " + std::to_string(pid);
-    return who + "）";
+        return TR("link", "（进程号 %1）").arg(pid);
+    if (!name.empty())
+        return TR("link", "（%1）").arg(name);
+    return Text();
 }
 
 // What the operator can do about a port that would not open.
-std::string openFailureHint(int port) {
+Text openFailureHint(int port) {
     switch (GetComFailure(port)) {
     case COM_FAILURE_NO_DEVICE:
-        return "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。";
+        return TR("link", "找不到这个设备。请检查舵机板是否插好，或在“串口”中选择其他串口。");
     case COM_FAILURE_PERMISSION: return PermissionHint();
     case COM_FAILURE_BUSY:
-        return "这个串口正被另一个程序" + holderOf(port) + "占用。请关闭那个程序后再按“连接”。";
+        return TR("link", "这个串口正被另一个程序%1占用。请关闭那个程序后再按“连接”。")
+            .arg(holderOf(port));
     case COM_FAILURE_STALE_LOCK:
-        return "挡住这个串口的锁文件 " + GetComLockFile(port) +
-               " 是一个已经结束的程序留下的，面板无权删除它。请删除这个文件（例如 sudo rm " +
-               GetComLockFile(port) + "）后再按“连接”。";
+        return TR("link", "挡住这个串口的锁文件 %1 是一个已经结束的程序留下的，面板无权删除它。"
+                          "请删除这个文件（例如 sudo rm %1）后再按“连接”。")
+            .arg(GetComLockFile(port));
     case COM_FAILURE_NAME_TOO_LONG:
-        return "这个路径太长，不会是一个设备的路径。"
-               "请在“串口”中选择一个串口，或输入设备的完整路径。";
+        return TR("link", "这个路径太长，不会是一个设备的路径。"
+                          "请在“串口”中选择一个串口，或输入设备的完整路径。");
     case COM_FAILURE_NOT_A_PATH:
-        return "输入的内容不是一个设备路径（含有制表符等控制字符，或系统的文件名容纳不了的字符）。"
-               "请在“串口”中选择一个串口，或输入设备的完整路径。";
-    case COM_FAILURE_NOT_SERIAL: return "这个设备不是串口。请在“串口”中选择一个串口。";
-    case COM_FAILURE_SETTINGS: return "设备不接受所选的波特率等设置。请换一个波特率再试。";
-    default: return "请检查设备后再按“连接”。";
+        return TR("link", "输入的内容不是一个设备路径（含有制表符等控制字符，"
+                          "或系统的文件名容纳不了的字符）。"
+                          "请在“串口”中选择一个串口，或输入设备的完整路径。");
+    case COM_FAILURE_NOT_SERIAL: return TR("link", "这个设备不是串口。请在“串口”中选择一个串口。");
+    case COM_FAILURE_SETTINGS:
+        return TR("link", "设备不接受所选的波特率等设置。请换一个波特率再试。");
+    default: return TR("link", "请检查设备后再按“连接”。");
     }
 }
 
 void reportOpenFailure(int port) {
-    if (ComPortDevice(port).empty()) {
-        MessagePopup("无法连接",
-                     "没有选择串口。请在“串口”中选择一个串口，或输入设备路径后按回车。");
+    const Text title = TR("link", "无法连接");
+    const std::string device = ComPortDevice(port);
+    if (device.empty()) {
+        MessagePopup(title, TR("link", "没有选择串口。请在“串口”中选择一个串口，"
+                                       "或输入设备路径后按回车。"));
         return;
     }
-    std::string message = "无法打开串口 " + shownPath(ComPortDevice(port));
+    // The device, the system's reason where it gives one, what to do.
     const std::string reason = GetComErrorText(port);
-    if (!reason.empty())
-        message += "：" + reason;
-    message += "\n";
-    message += openFailureHint(port);
-    MessagePopup("无法连接", message.c_str());
+    Text message = reason.empty()
+                       ? TR("link", "无法打开串口 %1\n%2").arg(shownPath(device))
+                       : TR("link", "无法打开串口 %1：%2\n%3").arg(shownPath(device)).arg(reason);
+    MessagePopup(title, message.arg(openFailureHint(port)));
 }
 
 // Why a port was lost, in the operator's words.
-std::string lossReason(int why, const char* systemText) {
+Text lossReason(int why, const char* systemText) {
     switch (why) {
-    case COM_LOST_GONE: return "设备已不存在";
-    case COM_LOST_HUNG_UP: return "设备已挂断";
-    default: return systemText ? systemText : "";
+    case COM_LOST_GONE: return TR("link", "设备已不存在");
+    case COM_LOST_HUNG_UP: return TR("link", "设备已挂断");
+    default: return Text::verbatim(systemText ? systemText : "");
     }
 }
 
@@ -130,12 +136,16 @@ void linkLost(int port, int why, const char* systemText) {
     if (linkLostHandler)
         linkLostHandler();
     disconnect();
-    std::string message = "与串口 " + linkDevice + " 的连接中断了";
-    const std::string reason = lossReason(why, systemText);
-    if (!reason.empty())
-        message += "：" + reason;
-    message += "\n面板已断开连接。请检查舵机板和连接线，然后再按“连接”。";
-    MessagePopup("连接中断", message.c_str());
+    const Text reason = lossReason(why, systemText);
+    const Text message = reason.empty()
+                             ? TR("link", "与串口 %1 的连接中断了\n"
+                                          "面板已断开连接。请检查舵机板和连接线，然后再按“连接”。")
+                                   .arg(linkDevice)
+                             : TR("link", "与串口 %1 的连接中断了：%2\n"
+                                          "面板已断开连接。请检查舵机板和连接线，然后再按“连接”。")
+                                   .arg(linkDevice)
+                                   .arg(reason);
+    MessagePopup(TR("link", "连接中断"), message);
 }
 
 void connect() {

@@ -1,7 +1,7 @@
 #include "permission.h"
 
 // Serial devices belong to the group dialout.
-const char* PermissionHint() {
-    return "当前用户没有使用这个串口的权限。请把用户加入 dialout 组"
-           "（sudo usermod -aG dialout $USER），重新登录后再试。";
+Text PermissionHint() {
+    return TR("link", "当前用户没有使用这个串口的权限。请把用户加入 dialout 组"
+                      "（sudo usermod -aG dialout $USER），重新登录后再试。");
 }

@@ -1,5 +1,5 @@
 #include "permission.h"
 
-const char* PermissionHint() {
-    return "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。";
+Text PermissionHint() {
+    return TR("link", "当前用户没有使用这个串口的权限。请向管理员申请该设备的读写权限。");
 }

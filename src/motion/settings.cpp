@@ -100,7 +100,7 @@ MotionSettings ParseMotionSettings(const std::string& text,
                                    std::vector<SettingsProblem>* problems) {
     MotionSettings s;
     std::string section;
-    const auto refuse = [&](std::string key, std::string_view value, std::string why) {
+    const auto refuse = [&](std::string key, std::string_view value, Text why) {
         if (problems)
             problems->push_back({section, std::move(key), std::string(value), std::move(why)});
     };
@@ -109,22 +109,24 @@ MotionSettings ParseMotionSettings(const std::string& text,
             continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            refuse("", trim(line), "不是“名称=值”的形式");
+            refuse("", trim(line), TR("motion", "不是“名称=值”的形式"));
             continue;
         }
         const std::string key(trim(line.substr(0, eq)));
         const std::string_view value = trim(line.substr(eq + 1));
         if (section == "motion") {
             if (key != "speed") {
-                refuse(key, value, "没有这个设置（[motion] 中只有 speed）");
+                refuse(key, value, TR("motion", "没有这个设置（[motion] 中只有 speed）"));
                 continue;
             }
             long speed = 0;
             s.speed = 0;
             if (!number(value, &speed))
-                refuse(key, value, "不是整数（应为 0 到 1000 的度/秒，0 表示不限速）");
+                refuse(key, value,
+                       TR("motion", "不是整数（应为 0 到 1000 的度/秒，0 表示不限速）"));
             else if (speed < 0 || speed > SPEED_MAX)
-                refuse(key, value, "超出范围（应为 0 到 1000 的度/秒，0 表示不限速）");
+                refuse(key, value,
+                       TR("motion", "超出范围（应为 0 到 1000 的度/秒，0 表示不限速）"));
             else
                 s.speed = static_cast<int>(speed);
             continue;
@@ -132,8 +134,9 @@ MotionSettings ParseMotionSettings(const std::string& text,
         const int channel = channelOfKey(key);
         if (channel < 0) {
             refuse(key, value,
-                   isChannelKey(key) ? "没有这个通道（通道为 channel0 到 channel5）"
-                                     : "没有这个设置（[limits] 中只有 channel0 到 channel5）");
+                   isChannelKey(key)
+                       ? TR("motion", "没有这个通道（通道为 channel0 到 channel5）")
+                       : TR("motion", "没有这个设置（[limits] 中只有 channel0 到 channel5）"));
             continue;
         }
         s.lowest[channel] = ANGLE_MIN;
@@ -142,15 +145,15 @@ MotionSettings ParseMotionSettings(const std::string& text,
         long low = 0, high = 0;
         if (comma == std::string_view::npos || !number(value.substr(0, comma), &low) ||
             !number(value.substr(comma + 1), &high)) {
-            refuse(key, value, "不是“最低角度,最高角度”两个整数（例如 20,160）");
+            refuse(key, value, TR("motion", "不是“最低角度,最高角度”两个整数（例如 20,160）"));
             continue;
         }
         if (low < ANGLE_MIN || low > ANGLE_MAX || high < ANGLE_MIN || high > ANGLE_MAX) {
-            refuse(key, value, "角度应在 0 到 180 之间");
+            refuse(key, value, TR("motion", "角度应在 0 到 180 之间"));
             continue;
         }
         if (low > high) {
-            refuse(key, value, "最低角度大于最高角度");
+            refuse(key, value, TR("motion", "最低角度大于最高角度"));
             continue;
         }
         s.lowest[channel] = static_cast<int>(low);
@@ -197,13 +200,15 @@ std::string WriteMotionSettings(const std::string& oldText, const MotionSettings
     return out;
 }
 
-std::string DescribeSettingsProblems(const std::string& fileName,
-                                     const std::vector<SettingsProblem>& problems) {
-    std::string m = "设置文件 " + fileName + " 中有不能使用的设置，这些设置已改用默认值：";
-    for (const SettingsProblem& p : problems) {
-        m += "\n[" + p.section + "] ";
-        m += p.key.empty() ? p.value : p.key + "=" + p.value;
-        m += "：" + p.why;
-    }
-    return m;
+Text DescribeSettingsProblems(const std::string& fileName,
+                              const std::vector<SettingsProblem>& problems) {
+    std::vector<Text> lines;
+    for (const SettingsProblem& p : problems)
+        lines.push_back(TR("motion", "\n[%1] %2：%3")
+                            .arg(p.section)
+                            .arg(p.key.empty() ? p.value : p.key + "=" + p.value)
+                            .arg(p.why));
+    return TR("motion", "设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2")
+        .arg(fileName)
+        .arg(Text::joined(lines));
 }

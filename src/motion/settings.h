@@ -13,6 +13,7 @@
 // that text; the panel reads and writes the file itself.
 
 #include "app/panel/state.h"
+#include "rte/text.h"
 
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ struct SettingsProblem {
     std::string key;     // "speed", "channel6"; empty for a line with no '='
     std::string value;   // as written; the whole line when it has no '='
 
-    std::string why; // in the panel's language
+    Text why; // in the panel's language
 };
 
 // Reads the text of a settings file. Every key that cannot be used (not a
@@ -61,5 +62,5 @@ std::string WriteMotionSettings(const std::string& oldText, const MotionSettings
 
 // One message for the operator naming the file and each problem's key and
 // value, in the panel's language.
-std::string DescribeSettingsProblems(const std::string& fileName,
-                                     const std::vector<SettingsProblem>& problems);
+Text DescribeSettingsProblems(const std::string& fileName,
+                              const std::vector<SettingsProblem>& problems);

@@ -58,14 +58,18 @@ bool refusedByLimits(int step, const std::vector<AppliedFrame>& frames) {
         StopRun();
         char path[STEP_PATH_SIZE];
         StepFilePath(step, path);
-        std::string message = "步骤 " + std::to_string(step + 1) + "（" + path + "）要把通道 " +
-                              std::to_string(f.channel) + " 转到 " + std::to_string(f.angle) +
-                              " 度，超出了这个通道的行程限制（" +
-                              std::to_string(Motion.lowest[f.channel]) + " 到 " +
-                              std::to_string(Motion.highest[f.channel]) + " 度）。这一步没有发送。";
-        if (running)
-            message += "\n自动运行已停止。";
-        MessagePopup("行程限制", message.c_str());
+        Text message =
+            running ? TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。\n自动运行已停止。")
+                    : TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。");
+        message.arg(step + 1)
+            .arg(path)
+            .arg(f.channel)
+            .arg(f.angle)
+            .arg(Motion.lowest[f.channel])
+            .arg(Motion.highest[f.channel]);
+        MessagePopup(TR("playback", "行程限制"), message);
         return true;
     }
     return false;

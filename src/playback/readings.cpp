@@ -14,16 +14,11 @@ namespace {
 
 enum { SHOWN_CHARACTERS = 20 }; // of a text that is neither a pose nor a return
 
-const char kEmpty[] = "空";
-const char kNotAFile[] = "（不是普通文件）";
-const char kUnreadable[] = "（无法读取：";
-const char kNoSuchStep[] = "（无此步骤）";
-const char kCut[] = "（超过 90 字节）"; // the player sends only those
-
 // The items' own labels ("步骤 1" …), as the form gives them, for the panel
-// they were read from.
+// they were read from, and the figure spaces that follow each.
 int labelsPanel = 0;
 std::string labels[STEP_COUNT];
+std::string padding[STEP_COUNT];
 
 // Characters of a UTF-8 text.
 std::size_t characters(const std::string& text) {
@@ -45,9 +40,11 @@ void takeLabels() {
         labels[i] = label;
         longest = std::max(longest, characters(labels[i]));
     }
-    for (std::string& label : labels)
-        for (std::size_t n = characters(label); n < longest; ++n)
-            label += "\u2007";
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        padding[i].clear();
+        for (std::size_t n = characters(labels[i]); n < longest; ++n)
+            padding[i] += "\u2007";
+    }
     labelsPanel = panelHandle;
 }
 
@@ -84,25 +81,24 @@ bool poseOf(const char* text, int length, Pose& pose) {
 
 } // namespace
 
-std::string StepReading(const char* text, const StepFileRead& read) {
+Text StepReading(const char* text, const StepFileRead& read) {
     if (read.status == RTE_ERR_NOT_REGULAR_FILE)
-        return kNotAFile;
+        return TR("playback", "（不是普通文件）");
     if (read.status < 0)
-        return std::string(kUnreadable) + read.reason + "）";
+        return TR("playback", "（无法读取：%1）").arg(read.reason);
     if (IsReturnText(text)) {
         // The two bytes after "R" count whatever they are; a shorter text
         // has zeros there.
         const int item = ReturnItem(text);
-        std::string out = "→ 步骤 " + std::to_string(item + 1);
         if (item < 0 || item >= STEP_COUNT)
-            out += kNoSuchStep;
-        return out;
+            return TR("playback", "→ 步骤 %1（无此步骤）").arg(item + 1);
+        return TR("playback", "→ 步骤 %1").arg(item + 1);
     }
     // What is played: the text box's first line, which a carriage return
     // ends as well.
     const int length = static_cast<int>(std::strcspn(text, "\r"));
     if (length == 0)
-        return kEmpty;
+        return TR("playback", "空");
     std::string out;
     Pose pose;
     if (poseOf(text, length, pose)) {
@@ -120,10 +116,11 @@ std::string StepReading(const char* text, const StepFileRead& read) {
             out += "…";
     }
     // Only when what is played reaches the cut: an earlier line end or zero
-    // byte makes the rest of the line play no part.
+    // byte makes the rest of the line play no part. The player sends only
+    // that much.
     if (read.longer && length == MAX_STEP_TEXT)
-        out += kCut;
-    return out;
+        return TR("playback", "%1（超过 90 字节）").arg(out);
+    return Text::verbatim(out);
 }
 
 void ShowStepReading(int step) {
@@ -132,8 +129,12 @@ void ShowStepReading(int step) {
     takeLabels();
     char text[DICT_BUFFER_SIZE];
     const StepFileRead read = ReadStepText(step, text);
-    const std::string item = labels[step] + "  " + StepReading(text, read);
-    ReplaceListItem(panelHandle, PANEL_STEPLIST, step, item.c_str());
+    // The label in the form's language, the reading in its own.
+    const Text item = Text("", "%1%2  %3")
+                          .arg(FormText(panelHandle, labels[step].c_str()))
+                          .arg(padding[step])
+                          .arg(StepReading(text, read));
+    ReplaceListItem(panelHandle, PANEL_STEPLIST, step, item);
 }
 
 void ShowStepReadings() {

@@ -4,6 +4,7 @@
 // program can be read without playing it. The reading is part of the item's
 // text, so assistive technology says it too; the check marks are untouched.
 
+#include "rte/text.h"
 #include "steps/stepfile.h"
 
 #include <string>
@@ -20,7 +21,7 @@
 //     bytes that are not printable show as "·";
 // - a file that is not a plain file, or cannot be read, a short note.
 // A line longer than the player sends says so after the reading.
-std::string StepReading(const char* text, const StepFileRead& read);
+Text StepReading(const char* text, const StepFileRead& read);
 
 // Reads step's file (0 to 19) again and shows its reading in its item.
 void ShowStepReading(int step);

@@ -15,24 +15,25 @@
 
 namespace {
 
-const char kReadTitle[] = "读取步骤";
-const char kNotAFile[] = "这不是一个普通文件（可能是管道、设备或文件夹），不能作为步骤读取。";
-const char kPlayedEmpty[] = "这一步按空步骤处理，没有发送任何内容。";
-const char kOncePerRun[] = "本次自动运行中不再提示无法读取的步骤。";
-
 // A run tells of the first step it cannot read and then goes on quietly:
 // the message is modal and holds the run's ticks while it is up, so one per
 // lap would stall the run for as long as the bad step stays.
 bool faultToldThisRun = false;
 
 void tellUnreadable(const StepReadFault& fault, bool duringRun) {
-    std::string message = std::string("无法读取步骤文件 ") + fault.path + "：";
-    message += fault.status == RTE_ERR_NOT_REGULAR_FILE ? kNotAFile : fault.reason;
-    message += "\n";
-    message += kPlayedEmpty;
-    if (duringRun)
-        message += kOncePerRun;
-    MessagePopup(kReadTitle, message.c_str());
+    // The file, why it cannot be read, and what became of the step.
+    Text message = duringRun ? TR("playback", "无法读取步骤文件 %1：%2\n"
+                                              "这一步按空步骤处理，没有发送任何内容。"
+                                              "本次自动运行中不再提示无法读取的步骤。")
+                             : TR("playback", "无法读取步骤文件 %1：%2\n"
+                                              "这一步按空步骤处理，没有发送任何内容。");
+    message.arg(fault.path);
+    if (fault.status == RTE_ERR_NOT_REGULAR_FILE)
+        message.arg(TR("playback", "这不是一个普通文件（可能是管道、设备或文件夹），"
+                                   "不能作为步骤读取。"));
+    else
+        message.arg(fault.reason);
+    MessagePopup(TR("playback", "读取步骤"), message);
 }
 
 // Whether this run has said that its period is too short for the line.
@@ -70,12 +71,14 @@ void checkPeriod() {
     if (needed <= period)
         return;
     periodNoticeGiven = true;
-    const std::string notice = "周期 " + decimal(period, 2) + " 秒对 " + std::to_string(baud) +
-                               " 波特太短：这一步 " + std::to_string(bytes) + " 个字节要 " +
-                               decimal(needed, 3) +
-                               " 秒才能发完。每一步仍然完整、按顺序发出，"
-                               "下一步等上一步发完才发，所以运行比所设的周期慢。";
-    SetCtrlVal(panelHandle, PANEL_NOTICE, notice.c_str());
+    SetCtrlVal(panelHandle, PANEL_NOTICE,
+               TR("playback", "周期 %1 秒对 %2 波特太短：这一步 %3 个字节要 %4 秒才能发完。"
+                              "每一步仍然完整、按顺序发出，下一步等上一步发完才发，"
+                              "所以运行比所设的周期慢。")
+                   .arg(decimal(period, 2))
+                   .arg(baud)
+                   .arg(bytes)
+                   .arg(decimal(needed, 3)));
 }
 
 // One step of the run.
@@ -111,7 +114,7 @@ void start() {
     GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, period);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 1);
-    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
+    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "S__TOP"));
     SetCtrlVal(panelHandle, PANEL_GOLED, 1);
     setRunGroupDimmed(1);
     SetCtrlAttribute(panelHandle, PANEL_SETTINGS, ATTR_DIMMED, 1);
@@ -122,7 +125,7 @@ void stop() {
     CancelOutQCallback(ComPort, playWaitingStep);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 0);
     StopMove();
-    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, "__GO");
+    SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "__GO"));
     SetCtrlVal(panelHandle, PANEL_GOLED, 0);
     setRunGroupDimmed(0);
     SetCtrlAttribute(panelHandle, PANEL_SETTINGS, ATTR_DIMMED, 0);
@@ -158,9 +161,10 @@ int StepCBK(int, int, int event, void*, int, int) {
     const int waiting = GetOutQLen(ComPort);
     if (waiting > PRESS_BACKLOG) {
         // The line has stalled: a step played now could not go out whole.
-        const std::string notice = "串口还有 " + std::to_string(waiting) +
-                                   " 个字节没有发出，这一步没有执行。请等舵机板收完后再按“单步”。";
-        SetCtrlVal(panelHandle, PANEL_NOTICE, notice.c_str());
+        SetCtrlVal(panelHandle, PANEL_NOTICE,
+                   TR("playback", "串口还有 %1 个字节没有发出，这一步没有执行。"
+                                  "请等舵机板收完后再按“单步”。")
+                       .arg(waiting));
         return 0;
     }
     SetCtrlVal(panelHandle, PANEL_NOTICE, "");

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <cstring>
+#include <vector>
 
 namespace rte {
 namespace {
@@ -28,6 +29,13 @@ void setDirSelectHandler(DirSelectHandler handler) { dirSelectHandler = std::mov
 using namespace rte;
 
 int RunPopupMenu(int panel, int control, const char* const* entries, int count) {
+    std::vector<Text> texts;
+    for (int i = 0; entries && i < count; ++i)
+        texts.push_back(Text::verbatim(entries[i] ? entries[i] : ""));
+    return RunPopupMenu(panel, control, entries ? texts.data() : nullptr, count);
+}
+
+int RunPopupMenu(int panel, int control, const Text* entries, int count) {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
     if (!findPanel(panel))
@@ -39,7 +47,7 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count) 
         return RTE_ERR_BAD_ARGUMENT;
     QStringList texts;
     for (int i = 0; i < count; ++i)
-        texts << QString::fromUtf8(entries[i] ? entries[i] : "");
+        texts << QString::fromStdString(entries[i].shown());
     rte::finishDeferred(); // the screen behind the menu is up to date
     if (menuHandler) {
         const int chosen = menuHandler(texts);
@@ -63,12 +71,16 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count) 
 }
 
 int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize) {
+    return DirSelectPopup(startFolder, Text::verbatim(title ? title : ""), buffer, bufferSize);
+}
+
+int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int bufferSize) {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
     if (!buffer || bufferSize <= 0)
         return RTE_ERR_BAD_ARGUMENT;
     const QString start = QString::fromLocal8Bit(startFolder ? startFolder : "");
-    const QString t = QString::fromUtf8(title ? title : "");
+    const QString t = QString::fromStdString(title.shown());
     QString chosen;
     rte::finishDeferred(); // the screen behind the chooser is up to date
     if (dirSelectHandler)

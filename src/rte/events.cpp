@@ -3,6 +3,7 @@
 #include "timercontrol.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCursor>
 #include <QDial>
 #include <QKeyEvent>
@@ -181,6 +182,11 @@ void connectControlEvents(int panel, Control& control) {
     case Kind::Knob:
         QObject::connect(static_cast<QDial*>(w), &QDial::valueChanged, w,
                          [panel, id] { deliver(panel, id, EVENT_VAL_CHANGED); });
+        break;
+    case Kind::Ring:
+        // The operator's choice only: a value the program sets calls nothing.
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [panel, id] { deliver(panel, id, EVENT_COMMIT); });
         break;
     default: break;
     }

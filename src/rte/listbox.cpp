@@ -4,6 +4,7 @@
 
 #include "listbox.h"
 #include "registry.h"
+#include "shown.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -72,18 +73,25 @@ int SetCtrlIndex(int panel, int control, int index) {
 }
 
 int ReplaceListItem(int panel, int control, int index, const char* text) {
+    if (!text)
+        return withWidget<QListWidget>(panel, control,
+                                       [](QListWidget*) -> int { return RTE_ERR_BAD_ARGUMENT; });
+    return ReplaceListItem(panel, control, index, Text::verbatim(text));
+}
+
+int ReplaceListItem(int panel, int control, int index, const Text& text) {
     return withWidget<QListWidget>(panel, control, [&](QListWidget* list) -> int {
-        if (!text)
-            return RTE_ERR_BAD_ARGUMENT;
         if (index < 0 || index >= list->count())
             return RTE_ERR_BAD_INDEX;
-        const QString label = QString::fromUtf8(text);
         QListWidgetItem* item = list->item(index);
-        if (item->text() != label) {
+        const std::optional<rte::Kept> kept = rte::keptItemText(item);
+        const bool same = kept && kept->text.source() == text.source() &&
+                          rte::rendered(*kept) == QString::fromStdString(text.shown());
+        if (!same) {
             // A changed item is reported like a changed check mark, which the
             // exclusive check would take as one.
             const QSignalBlocker block(list);
-            item->setText(label);
+            rte::showItemText(item, text);
         }
         return RTE_OK;
     });
@@ -95,7 +103,9 @@ int GetLabelFromIndex(int panel, int control, int index, char* buffer, int buffe
             return RTE_ERR_BAD_ARGUMENT;
         if (index < 0 || index >= list->count())
             return RTE_ERR_BAD_INDEX;
-        const QByteArray text = list->item(index)->text().toUtf8();
+        const std::optional<rte::Kept> kept = rte::keptItemText(list->item(index));
+        const QByteArray text = kept ? QByteArray::fromStdString(kept->text.source())
+                                     : list->item(index)->text().toUtf8();
         if (text.size() + 1 > bufferSize)
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);

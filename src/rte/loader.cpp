@@ -4,11 +4,12 @@
 
 #include "ui.h"
 
-#include "display.h"
+#include "datafiles.h"
 #include "events.h"
 #include "listbox.h"
 #include "portselector.h"
 #include "registry.h"
+#include "shown.h"
 #include "testing.h"
 #include "timercontrol.h"
 #include "values.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -95,20 +95,6 @@ int failLoad(const QString& why) {
     return RTE_ERR_LOAD_FAILED;
 }
 
-// A form with a relative name sits next to the program (a build tree, a
-// Windows install) or in the installed data folder, share/<program> beside
-// the program's bin folder. The first that exists wins; without any, the
-// first place is the one reported missing.
-QString findBesideProgram(const QString& name) {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = QDir::cleanPath(programDir.filePath(
-        QStringLiteral("../share/%1/%2").arg(QString::fromLocal8Bit(rte::programFolderName()), name)));
-    return QFileInfo::exists(installed) ? installed : beside;
-}
-
 // How many characters the references to the declared entities in text
 // (from offset on) expand to, stopping once past limit. An entity's own
 // text may refer to others; one that refers to itself counts as past the
@@ -149,7 +135,9 @@ qint64 entityExpansion(const QByteArray& text, qsizetype offset,
 // Why the text is not a form, or nothing when it is one. Streams through it
 // once, keeping only the path to the current element, so that how deep it
 // nests and how far its entities expand are known before anything is built.
-QString checkWellFormed(const QByteArray& xml) {
+// The form's class, which names the context its texts are translated in,
+// goes to *formClass.
+QString checkWellFormed(const QByteArray& xml, QString* formClass) {
     if (xml.trimmed().isEmpty())
         return QStringLiteral("it is empty");
     QXmlStreamReader r(xml);
@@ -177,6 +165,9 @@ QString checkWellFormed(const QByteArray& xml) {
             if (r.name() != QLatin1String("ui"))
                 return QStringLiteral("it is not a form (its root element is <%1>)")
                     .arg(r.name().toString());
+        } else if (depth == 2 && r.name() == QLatin1String("class") && formClass->isEmpty()) {
+            *formClass = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            --depth; // its end is read with it
         }
     }
     if (r.hasError())
@@ -242,7 +233,7 @@ rte::Kind kindOf(QWidget* w) {
 // The form's text, or an empty array and *why. Only a regular file is
 // opened (a FIFO would wait for a writer, a device might never end), and no
 // more is read than a form can be.
-QByteArray readForm(const QString& path, QString* why) {
+QByteArray readForm(const QString& path, QString* why, QString* formClass) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         *why = QStringLiteral("cannot be read: it is not a regular file");
@@ -264,7 +255,7 @@ QByteArray readForm(const QString& path, QString* why) {
         *why = QStringLiteral("it is more than a form can be (%1 bytes)").arg(kMaxFormBytes);
         return {};
     }
-    *why = checkWellFormed(xml);
+    *why = checkWellFormed(xml, formClass);
     return why->isEmpty() ? xml : QByteArray();
 }
 
@@ -403,10 +394,11 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     }
     QString path = QString::fromLocal8Bit(fileName);
     if (QFileInfo(path).isRelative())
-        path = findBesideProgram(path);
+        path = rte::findBesideProgram(path);
 
     QString why;
-    const QByteArray xml = readForm(path, &why);
+    QString formClass;
+    const QByteArray xml = readForm(path, &why, &formClass);
     if (!why.isEmpty())
         return failLoad(QStringLiteral("%1: %2").arg(path, why));
     QWidget* root = buildWidgets(xml, parentWidget, &why);
@@ -436,9 +428,16 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
             rte::prepareList(static_cast<QListWidget*>(c.widget.data()));
         if (c.kind == rte::Kind::Indicator)
             rte::prepareIndicator(static_cast<Led*>(c.widget.data()));
+        if (c.kind == rte::Kind::Ring)
+            rte::prepareRing(static_cast<QComboBox*>(c.widget.data()));
         if (c.callback)
             rte::connectControlEvents(panel.handle, c);
     }
+    panel.textContext = formClass.isEmpty() ? root->objectName() : formClass;
+    rte::addFormFolder(QFileInfo(path).absolutePath());
+    // The form's own texts, shown in the language chosen now and whenever it
+    // changes.
+    rte::takeFormTexts(root, panel.textContext, rte::readFormTexts(xml));
     rte::connectCloseBox(panel);
     const int handle = panel.handle;
     rte::addPanel(std::move(panel));

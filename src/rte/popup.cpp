@@ -46,12 +46,16 @@ void rte::endPopups() {
 }
 
 int MessagePopup(const char* title, const char* message) {
+    return MessagePopup(Text::verbatim(title ? title : ""), Text::verbatim(message ? message : ""));
+}
+
+int MessagePopup(const Text& title, const Text& message) {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
     if (ended)
         return RTE_OK;
-    const QString t = QString::fromUtf8(title ? title : "");
-    const QString m = QString::fromUtf8(message ? message : "");
+    const QString t = QString::fromStdString(title.shown());
+    const QString m = QString::fromStdString(message.shown());
     // The screen behind the popup shows what the callback has done so far.
     rte::finishDeferred();
     if (popupHandler) {

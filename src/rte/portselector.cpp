@@ -107,6 +107,15 @@ void PortSelector::fillList(const std::vector<ComPortInfo>& ports) {
     setCurrentIndex(index);
 }
 
+void PortSelector::renameItems() {
+    const QSignalBlocker block(this);
+    for (const ComPortInfo& info : NamedComPorts()) {
+        const int index = indexOfPort(info.number);
+        if (index >= 0 && info.provided)
+            setItemText(index, ::itemText(info));
+    }
+}
+
 bool PortSelector::choose(int port) {
     int index = indexOfPort(port);
     if (index < 0) {

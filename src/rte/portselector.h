@@ -31,6 +31,9 @@ public:
     // in the list (the machine's ports are looked for later). False for a
     // number without a device.
     bool choose(int port);
+    // Names the ports the program provides in the language shown now,
+    // without looking for ports again.
+    void renameItems();
     void showPopup() override;
 
 protected:

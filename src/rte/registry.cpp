@@ -16,6 +16,14 @@ Panel* findPanel(int handle) {
     return it == panels.end() || !it->second.root ? nullptr : &it->second;
 }
 
+std::vector<int> panelHandles() {
+    std::vector<int> handles;
+    for (const auto& [handle, panel] : panels)
+        if (panel.root)
+            handles.push_back(handle);
+    return handles;
+}
+
 QWidget* firstShownPanel(const QWidget* except) {
     for (const auto& [handle, panel] : panels)
         if (panel.root && panel.root != except && panel.root->isVisible())

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 namespace rte {
 
@@ -43,10 +44,12 @@ struct Panel {
     int closeControl = 0; // the control the close box activates; 0 for none
     QPointer<QWidget> root;
     std::map<int, Control> controls;
+    QString textContext;             // where the form's texts are translated: its class
     bool leftReleasePending = false; // its delivery to the controls is on its way
 };
 
 Panel* findPanel(int handle);
+std::vector<int> panelHandles(); // every loaded panel, oldest first
 // The window of the first panel (in handle order) that is shown, other than
 // the one given; null when there is none.
 QWidget* firstShownPanel(const QWidget* except);

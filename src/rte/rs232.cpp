@@ -22,7 +22,7 @@ namespace {
 struct Device {
     int number = 0;
     QString path;
-    QString description;
+    Text description;      // shown in the language chosen when it is the program's own
     bool named = false;    // given by a caller, so listed even when discovery misses it
     bool provided = false; // the program's own (ProvideComPort)
 };
@@ -78,10 +78,10 @@ void tapTraffic(int port, ComDirection direction, const char* bytes, qint64 coun
         trafficTap(port, direction, bytes, static_cast<int>(count));
 }
 
-int numberFor(const QString& path, const QString& description, bool named) {
+int numberFor(const QString& path, const Text& description, bool named) {
     for (auto& [n, d] : devices) {
         if (d.path == path) {
-            if (!description.isEmpty())
+            if (!description.empty())
                 d.description = description;
             d.named = d.named || named;
             return n;
@@ -337,8 +337,8 @@ int classifyOpenFailure(QSerialPort::SerialPortError error, const QString& path)
 int ComPortNumberForDevice(const char* device, const char* description) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
-    return numberFor(QString::fromLocal8Bit(device),
-                     QString::fromUtf8(description ? description : ""), true);
+    return numberFor(QString::fromLocal8Bit(device), Text::verbatim(description ? description : ""),
+                     true);
 }
 
 int FindComPort(const char* device) {
@@ -347,18 +347,17 @@ int FindComPort(const char* device) {
     const QString path = QString::fromLocal8Bit(device);
     if (!serial::deviceExists(path))
         return 0;
-    return numberFor(path, QString(), true);
+    return numberFor(path, Text(), true);
 }
 
 std::string ComPortDevice(int port) { return devicePath(port).toLocal8Bit().toStdString(); }
 
-int ProvideComPort(int port, const char* device, const char* name) {
+int ProvideComPort(int port, const char* device, const Text& name) {
     if (!device || !*device)
         return RTE_ERR_BAD_ARGUMENT;
     const QString path = QString::fromLocal8Bit(device);
-    const QString text = QString::fromUtf8(name ? name : "");
     if (port == 0) {
-        port = numberFor(path, text, true);
+        port = numberFor(path, name, true);
     } else {
         auto it = devices.find(port);
         if (it == devices.end() || !it->second.provided)
@@ -371,7 +370,7 @@ int ProvideComPort(int port, const char* device, const char* name) {
             else
                 ++other;
         }
-        devices[port] = Device{port, path, text, true};
+        devices[port] = Device{port, path, name, true};
     }
     devices[port].provided = true;
     return port;
@@ -403,12 +402,12 @@ std::vector<ComPortInfo> ListComPorts(const std::vector<ComPortInfo>& found) {
     std::map<int, bool> present;
     for (const ComPortInfo& info : found)
         present[numberFor(QString::fromLocal8Bit(info.device.c_str()),
-                          QString::fromUtf8(info.description.c_str()), false)] = true;
+                          Text::verbatim(info.description), false)] = true;
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (present.count(n) || d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(),
-                           d.description.toUtf8().toStdString(), d.provided});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.shown(), d.provided});
     return out;
 }
 
@@ -418,8 +417,8 @@ std::vector<ComPortInfo> NamedComPorts() {
     std::vector<ComPortInfo> out;
     for (const auto& [n, d] : devices)
         if (d.named)
-            out.push_back({n, d.path.toLocal8Bit().toStdString(),
-                           d.description.toUtf8().toStdString(), d.provided});
+            out.push_back(
+                {n, d.path.toLocal8Bit().toStdString(), d.description.shown(), d.provided});
     return out;
 }
 
@@ -429,7 +428,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         const QString path = QString::fromLocal8Bit(deviceName);
         if (devicePath(port) != path) {
             devices.erase(port);
-            devices[port] = Device{port, path, QString(), true};
+            devices[port] = Device{port, path, Text(), true};
             nextNumber = std::max(nextNumber, port + 1);
         }
     }

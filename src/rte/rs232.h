@@ -4,6 +4,7 @@
 // path that was ever listed or named gets a number, stable for the run.
 
 #include "status.h"
+#include "text.h"
 
 #include <functional>
 #include <string>
@@ -100,7 +101,8 @@ int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 struct ComPortInfo {
     int number;
     std::string device;      // e.g. /dev/ttyUSB0 or COM3
-    std::string description; // e.g. the adapter's name, a provided port's name; may be empty
+    std::string description; // e.g. the adapter's name, a provided port's name, in the language
+                             // shown; may be empty
     bool provided = false;   // a port the program itself provides (ProvideComPort)
 };
 
@@ -153,7 +155,7 @@ std::vector<int> OpenComPorts();
 // forgotten, since the system reuses a path once its device is gone.
 // Returns the number, or RTE_ERR_BAD_ARGUMENT for an empty path and
 // RTE_ERR_BAD_PORT for a number that was not provided.
-int ProvideComPort(int port, const char* device, const char* name);
+int ProvideComPort(int port, const char* device, const Text& name);
 
 // Observers of the ports: told on the user-interface thread, right after it
 // happened, when the program opens a port, when a port is closed (by the

@@ -4,6 +4,7 @@
 
 #include "display.h"
 #include "registry.h"
+#include "shown.h"
 #include "termination.h"
 #include "testing.h"
 
@@ -173,12 +174,20 @@ int SetPanelAttribute(int panel, int attribute, const char* value) {
         return RTE_ERR_BAD_ATTRIBUTE;
     if (!value)
         return RTE_ERR_BAD_ARGUMENT;
-    if (attribute == ATTR_TITLE) {
-        p->root->setWindowTitle(QString::fromUtf8(value));
-        return RTE_OK;
-    }
+    if (attribute == ATTR_TITLE)
+        return SetPanelAttribute(panel, attribute, Text::verbatim(value));
     const QByteArray geometry = QByteArray::fromBase64(QByteArray(value));
     return p->root->restoreGeometry(geometry) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+}
+
+int SetPanelAttribute(int panel, int attribute, const Text& value) {
+    rte::Panel* p = rte::findPanel(panel);
+    if (!p)
+        return RTE_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE)
+        return attribute == ATTR_PANEL_GEOMETRY ? RTE_ERR_BAD_VALUE_TYPE : RTE_ERR_BAD_ATTRIBUTE;
+    rte::showText(p->root, "windowTitle", value);
+    return RTE_OK;
 }
 
 int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
@@ -189,8 +198,10 @@ int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
         return RTE_ERR_BAD_ATTRIBUTE;
     if (!buffer || bufferSize <= 0)
         return RTE_ERR_BAD_ARGUMENT;
-    const QByteArray text = attribute == ATTR_TITLE ? p->root->windowTitle().toUtf8()
-                                                    : p->root->saveGeometry().toBase64();
+    const std::optional<rte::Kept> title = rte::keptText(p->root, "windowTitle");
+    const QByteArray text = attribute != ATTR_TITLE ? p->root->saveGeometry().toBase64()
+                            : title ? QByteArray::fromStdString(title->text.source())
+                                    : p->root->windowTitle().toUtf8();
     if (text.size() + 1 > bufferSize)
         return RTE_ERR_BUFFER_TOO_SMALL;
     std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);

@@ -3,15 +3,20 @@
 // The user-interface part of the run-time engine: panels loaded from a form
 // file, controls addressed by (panel handle, control identifier), control
 // callbacks, timer controls, the text box, the check-mark list, message
-// popups and the event loop. Every operation returns a status (status.h);
+// popups and the event loop. Texts given as Text are shown in the language
+// chosen (text.h), follow it when it changes, and read back as their source;
+// texts given as plain strings are shown as they stand. Every operation
+// returns a status (status.h);
 // one that names a panel, control or item that does not exist changes nothing.
 // All of them must be called on the thread that called InitCVIRTEEx.
 
 #include "status.h"
+#include "text.h"
 
 // Events delivered to control callbacks (the event argument).
 enum {
-    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut)
+    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut), or
+                           // the operator chose an item of a ring
     EVENT_VAL_CHANGED = 2, // the operator changed a control's value
     EVENT_LEFT_CLICK = 3,  // left mouse button pressed on the control
     EVENT_RIGHT_CLICK = 5, // right mouse button pressed on the control
@@ -169,7 +174,9 @@ int QuitUserInterface(int code);
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute,
                       const char* value); // ATTR_TITLE, ATTR_PANEL_GEOMETRY
-// Copies a string attribute, terminated, into buffer (bufferSize bytes).
+int SetPanelAttribute(int panel, int attribute, const Text& value); // ATTR_TITLE
+// Copies a string attribute, terminated, into buffer (bufferSize bytes); a
+// title given as Text reads back as its source.
 int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize);
 int SetSystemAttribute(int attribute, int value);
 
@@ -181,15 +188,24 @@ int GetCtrlVal(int panel, int control, int* value);
 int GetCtrlVal(int panel, int control, double* value);
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
-// A text message shows the text (UTF-8); RTE_ERR_BAD_VALUE_TYPE elsewhere.
+// A ring's value as text: its item's value from the form ("itemValues"), or
+// else the item's text; UTF-8, copied terminated into value (bufferSize
+// bytes). Setting a ring's value chooses the item with that value; setting a
+// text message's shows the text (UTF-8), as it stands, or in the language
+// chosen when it is given as Text. RTE_ERR_BAD_VALUE_TYPE for other controls.
+int GetCtrlVal(int panel, int control, char* value, int bufferSize);
 int SetCtrlVal(int panel, int control, const char* value);
+int SetCtrlVal(int panel, int control, const Text& value);
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value); // UTF-8
+int SetCtrlAttribute(int panel, int control, int attribute, const Text& value);
 int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
-// Copies a string attribute, terminated, into buffer (bufferSize bytes, UTF-8).
+// Copies a string attribute, terminated, into buffer (bufferSize bytes, UTF-8):
+// a label reads back as the program set it (as its source, when it was given
+// as Text), or as the form gave it, whatever language it is shown in.
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
 
 // Text box. Its text is bytes: one character shown per byte, so any byte of a
@@ -216,6 +232,8 @@ int GetNumListItems(int panel, int control, int* count);
 // Replacing it keeps the item's check mark, and whether it is current; it
 // calls no callback, and a text equal to the present one changes nothing.
 int ReplaceListItem(int panel, int control, int index, const char* text);
+int ReplaceListItem(int panel, int control, int index, const Text& text);
+// An item's text as the program or the form gave it (its source).
 int GetLabelFromIndex(int panel, int control, int index, char* buffer, int bufferSize);
 
 // A modal message box with the title, the message (UTF-8, plain text, wrapped
@@ -224,12 +242,14 @@ int GetLabelFromIndex(int panel, int control, int index, char* buffer, int buffe
 // are skipped) so no callback runs inside another. Once the program is asked
 // to stop, the box that is up closes and later ones return at once.
 int MessagePopup(const char* title, const char* message);
+int MessagePopup(const Text& title, const Text& message);
 
 // A menu of count entries (UTF-8; an empty text is a separator line) shown
 // under the control, as a button's menu drops down; waits like MessagePopup.
 // Returns the index of the entry chosen, or -1 when the operator closes the
 // menu without choosing.
 int RunPopupMenu(int panel, int control, const char* const* entries, int count);
+int RunPopupMenu(int panel, int control, const Text* entries, int count);
 
 // A modal folder chooser with the title, opening at startFolder. Returns 1
 // and copies the chosen folder's absolute path (the system's file name
@@ -237,3 +257,4 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count);
 // empty); RTE_ERR_BUFFER_TOO_SMALL when the path does not fit.
 enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
 int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);
+int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int bufferSize);

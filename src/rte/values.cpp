@@ -2,9 +2,9 @@
 
 #include "ui.h"
 
-#include "labels.h"
 #include "portselector.h"
 #include "registry.h"
+#include "shown.h"
 #include "timercontrol.h"
 #include "values.h"
 #include "widgets.h"
@@ -49,6 +49,28 @@ int wrongType(int attribute) {
 } // namespace
 
 void rte::prepareIndicator(Led* led) { led->setProperty("rteValue", led->isChecked() ? 1 : 0); }
+
+void rte::prepareRing(QComboBox* ring) {
+    const QStringList values = ring->property("itemValues").toStringList();
+    for (int i = 0; i < ring->count() && i < values.size(); ++i)
+        ring->setItemData(i, values[i]);
+}
+
+int GetCtrlVal(int panel, int control, char* value, int bufferSize) {
+    return rte::withWidget<QComboBox>(panel, control, [&](QComboBox* box) -> int {
+        if (!value || bufferSize <= 0)
+            return RTE_ERR_BAD_ARGUMENT;
+        if (box->currentIndex() < 0)
+            return RTE_ERR_BAD_INDEX;
+        const QVariant data = box->itemData(box->currentIndex());
+        const QByteArray text =
+            (data.isValid() ? data.toString() : box->itemText(box->currentIndex())).toUtf8();
+        if (text.size() + 1 > bufferSize)
+            return RTE_ERR_BUFFER_TOO_SMALL;
+        std::memcpy(value, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+        return RTE_OK;
+    });
+}
 
 int GetCtrlVal(int panel, int control, double* value) {
     return withControl(panel, control, [&](Control& c) -> int {
@@ -125,8 +147,26 @@ int SetCtrlVal(int panel, int control, int value) {
 int SetCtrlVal(int panel, int control, const char* value) {
     if (!value)
         return RTE_ERR_BAD_ARGUMENT;
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (c.kind != Kind::Ring)
+            return SetCtrlVal(panel, control, Text::verbatim(value));
+        auto* box = static_cast<QComboBox*>(c.widget.data());
+        const QString wanted = QString::fromUtf8(value);
+        for (int i = 0; i < box->count(); ++i) {
+            const QVariant data = box->itemData(i);
+            if ((data.isValid() ? data.toString() : box->itemText(i)) == wanted) {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(i);
+                return RTE_OK;
+            }
+        }
+        return RTE_ERR_BAD_VALUE_TYPE;
+    });
+}
+
+int SetCtrlVal(int panel, int control, const Text& value) {
     return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
-        label->setText(QString::fromUtf8(value));
+        rte::showText(label, "text", value);
         return RTE_OK;
     });
 }
@@ -170,18 +210,25 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     });
 }
 
-int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
+int SetCtrlAttribute(int panel, int control, int attribute, const Text& value) {
     return withControl(panel, control, [&](Control& c) -> int {
         if (attribute != ATTR_LABEL_TEXT)
             return wrongType(attribute);
-        if (!value)
-            return RTE_ERR_BAD_ARGUMENT;
         auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
         if (!button)
             return RTE_ERR_BAD_ATTRIBUTE;
-        button->setText(rte::toQtLabel(QString::fromUtf8(value)));
+        rte::showText(button, "text", value, rte::Syntax::Label);
         return RTE_OK;
     });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
+    if (!value)
+        return withControl(panel, control, [&](Control&) -> int {
+            return attribute == ATTR_LABEL_TEXT ? RTE_ERR_BAD_ARGUMENT : wrongType(attribute);
+        });
+    // Shown as it stands in every language.
+    return SetCtrlAttribute(panel, control, attribute, Text::verbatim(value));
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
@@ -227,7 +274,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
         auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
         if (attribute != ATTR_LABEL_TEXT || !button)
             return RTE_ERR_BAD_ATTRIBUTE;
-        const QByteArray text = rte::fromQtLabel(button->text()).toUtf8();
+        const QByteArray text = rte::labelSource(button).toUtf8();
         if (text.size() + 1 > bufferSize)
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);

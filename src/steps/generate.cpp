@@ -19,11 +19,13 @@ int CreatCBK(int, int, int event, void*, int, int) {
         int angle = 0;
         GetCtrlVal(panelHandle, ch.knob, &angle);
         if (BeyondTravelLimits(ch.channel, angle)) {
-            const std::string message =
-                "通道 " + std::to_string(ch.channel) + " 的角度 " + std::to_string(angle) +
-                " 超出了它的行程限制（" + std::to_string(Motion.lowest[ch.channel]) + " 到 " +
-                std::to_string(Motion.highest[ch.channel]) + "），没有生成指令。请先转动这个旋钮。";
-            MessagePopup("生成指令", message.c_str());
+            MessagePopup(TR("steps", "生成指令"),
+                         TR("steps", "通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），"
+                                     "没有生成指令。请先转动这个旋钮。")
+                             .arg(ch.channel)
+                             .arg(angle)
+                             .arg(Motion.lowest[ch.channel])
+                             .arg(Motion.highest[ch.channel]));
             return 0;
         }
     }

@@ -12,13 +12,8 @@
 
 namespace {
 
-const char kTitle[] = "生成指令";
-const char kNotGenerated[] = "还未生成指令代码";
-const char kLastStep[] = "已到达最后一步   ";
-
-const char kSaveTitle[] = "保存步骤";
-const char kTooLong[] = "指令太长：第一行最多 99 个字符，未保存。";
-const char kNotOneByte[] = "指令的第一行含有不能存入步骤文件的字符（如汉字），未保存。";
+const Text kTitle = TR("steps", "生成指令");
+const Text kSaveTitle = TR("steps", "保存步骤");
 
 // Copies the text box's first line into DictBuffer. Refuses, with a message,
 // a line that DictBuffer cannot hold unchanged, and one that is not an
@@ -26,25 +21,25 @@ const char kNotOneByte[] = "指令的第一行含有不能存入步骤文件的�
 bool takeFirstLine() {
     const int status = GetTextBoxLine(panelHandle, PANEL_CODEBOX, 0, DictBuffer, DICT_BUFFER_SIZE);
     if (status == RTE_ERR_BUFFER_TOO_SMALL) {
-        MessagePopup(kSaveTitle, kTooLong);
+        MessagePopup(kSaveTitle, TR("steps", "指令太长：第一行最多 99 个字符，未保存。"));
         return false;
     }
     if (status == RTE_ERR_NOT_ONE_BYTE) {
-        MessagePopup(kSaveTitle, kNotOneByte);
+        MessagePopup(kSaveTitle, TR("steps", "指令的第一行含有不能存入步骤文件的字符（如汉字），"
+                                             "未保存。"));
         return false;
     }
     if (status < 0)
         return false; // nothing was copied, so there is nothing to store
     if (DictBuffer[0] != '#') {
-        MessagePopup(kTitle, kNotGenerated);
+        MessagePopup(kTitle, TR("steps", "还未生成指令代码"));
         return false;
     }
     return true;
 }
 
-void reportWriteFailure(const char* path, const std::string& reason) {
-    const std::string message = std::string("无法保存步骤文件 ") + path + "：" + reason;
-    MessagePopup(kSaveTitle, message.c_str());
+void reportWriteFailure(const char* path, const Text& reason) {
+    MessagePopup(kSaveTitle, TR("steps", "无法保存步骤文件 %1：%2").arg(path).arg(reason));
 }
 
 // Replaces the step file with count bytes of text, creating its folder when
@@ -63,12 +58,13 @@ bool writeStep(const char* path, const char* text, int count) {
         std::string full = FilePathToUtf8(where, text, sizeof text) == 0 ? text : where;
         if (!full.empty() && full.back() != kPathSeparator)
             full += kPathSeparator;
-        reportWriteFailure(path, "无法创建文件夹 " + full + folder + "：" + reason);
+        reportWriteFailure(path,
+                           TR("steps", "无法创建文件夹 %1：%2").arg(full + folder).arg(reason));
         return false;
     }
     const int handle = OpenFile(path, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
     if (handle < 0) {
-        reportWriteFailure(path, GetFileErrorText());
+        reportWriteFailure(path, Text::verbatim(GetFileErrorText()));
         return false;
     }
     // The first failure's reason: closing after a failed write fails as well.
@@ -79,14 +75,14 @@ bool writeStep(const char* path, const char* text, int count) {
         reason = GetFileErrorText();
     }
     if (!written)
-        reportWriteFailure(path, reason);
+        reportWriteFailure(path, Text::verbatim(reason));
     return written;
 }
 
 void advance(int step) {
     const int next = step + 1;
     if (next > STEP_COUNT - 1) {
-        MessagePopup(kTitle, kLastStep);
+        MessagePopup(kTitle, TR("steps", "已到达最后一步   "));
         return;
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, next);

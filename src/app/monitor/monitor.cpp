@@ -27,11 +27,10 @@ constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
-// The view is brought up to date at most this often, with at most this many
-// new lines each time: however fast bytes come, showing them costs a bounded
-// share of the processor, and the panel's controls stay quick.
+// The view is brought up to date at most this often, with at most
+// kShownPerRender new lines each time: however fast bytes come, showing them
+// costs a bounded share of the processor, and the panel's controls stay quick.
 constexpr int kRenderMs = 100;
-constexpr std::size_t kShownPerRender = 100;
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
 qint64 steadyMs() {
@@ -62,26 +61,21 @@ TrafficMonitor* theMonitor = nullptr;
 
 TrafficMonitor::TrafficMonitor(QWidget* parent)
     : QWidget(parent, Qt::Window), view_(new QPlainTextEdit), rate_(new QLabel),
+      clearButton_(new QPushButton), saveButton_(new QPushButton), closeButton_(new QPushButton),
       renderTimer_(new QTimer(this)), rateTimer_(new QTimer(this)) {
-    setWindowTitle(QStringLiteral("Kestrap 通信监视器"));
-    setAccessibleName(windowTitle());
+    rate_->setObjectName(QStringLiteral("rate"));
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setMaximumBlockCount(static_cast<int>(kKeptLines));
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    view_->setAccessibleName(QStringLiteral("通信记录"));
-    rate_->setAccessibleName(QStringLiteral("速率"));
-    auto* clearButton = new QPushButton(QStringLiteral("清除"));
-    auto* saveButton = new QPushButton(QStringLiteral("保存到文件…"));
-    auto* closeButton = new QPushButton(QStringLiteral("关闭"));
-    connect(clearButton, &QPushButton::clicked, this, &TrafficMonitor::clear);
-    connect(saveButton, &QPushButton::clicked, this, &TrafficMonitor::saveWithDialog);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(clearButton_, &QPushButton::clicked, this, &TrafficMonitor::clear);
+    connect(saveButton_, &QPushButton::clicked, this, &TrafficMonitor::saveWithDialog);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::hide);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(rate_, 1);
-    buttons->addWidget(clearButton);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
+    buttons->addWidget(clearButton_);
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(view_);
@@ -91,10 +85,35 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
     // to do: a hidden monitor costs nothing but the recording.
     renderTimer_->setSingleShot(true);
     renderTimer_->setInterval(kRenderMs);
-    connect(renderTimer_, &QTimer::timeout, this, &TrafficMonitor::render);
+    connect(renderTimer_, &QTimer::timeout, this, [this] { render(); });
     rateTimer_->setInterval(1000);
     connect(rateTimer_, &QTimer::timeout, this, &TrafficMonitor::updateRate);
+    nameParts();
     updateRate();
+}
+
+void TrafficMonitor::nameParts() {
+    setWindowTitle(tr("Kestrap 通信监视器"));
+    setAccessibleName(windowTitle());
+    view_->setAccessibleName(tr("通信记录"));
+    rate_->setAccessibleName(tr("速率"));
+    clearButton_->setText(tr("清除"));
+    saveButton_->setText(tr("保存到文件…"));
+    closeButton_->setText(tr("关闭"));
+}
+
+void TrafficMonitor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    nameParts();
+    updateRate();
+    // Every line it shows again, in the new language, at once; a hidden
+    // window draws them when it is shown.
+    view_->clear();
+    rendered_ = 0;
+    if (isVisible())
+        render(chunks_.size());
 }
 
 TrafficMonitor::~TrafficMonitor() {
@@ -106,9 +125,10 @@ TrafficMonitor::~TrafficMonitor() {
 
 QString TrafficMonitor::formatLine(const QDateTime& when, int port, ComDirection direction,
                                    const QByteArray& bytes) {
-    return QStringLiteral("%1  %2  端口 %3  %4  | %5")
+    //: The two directions are of one width, so that the columns line up.
+    return tr("%1  %2  端口 %3  %4  | %5")
         .arg(when.toString(QStringLiteral("HH:mm:ss.zzz")),
-             direction == COM_SENT ? QStringLiteral("发送 →") : QStringLiteral("接收 ←"))
+             direction == COM_SENT ? tr("发送 →") : tr("接收 ←"))
         .arg(port, 2)
         .arg(printable(bytes), -kTextColumn)
         .arg(QString::fromLatin1(bytes.toHex(' ').toUpper()));
@@ -155,7 +175,7 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
         renderTimer_->start();
 }
 
-void TrafficMonitor::render() {
+void TrafficMonitor::render(std::size_t shownAtMost) {
     // The last chunk is closed now: what comes later starts a new line.
     lastOpen_ = false;
     if (rendered_ >= chunks_.size())
@@ -165,9 +185,9 @@ void TrafficMonitor::render() {
     // them for saving.
     QString lines;
     const std::size_t fresh = chunks_.size() - rendered_;
-    if (fresh > kShownPerRender) {
-        const std::size_t skipped = fresh - kShownPerRender;
-        lines = QStringLiteral("……（来得太快，这里略过 %1 行没有显示）……\n").arg(skipped);
+    if (fresh > shownAtMost) {
+        const std::size_t skipped = fresh - shownAtMost;
+        lines = tr("……（来得太快，这里略过 %1 行没有显示）……").arg(skipped) + u'\n';
         rendered_ += skipped;
         skippedLines_ += skipped;
     }
@@ -196,18 +216,17 @@ QString TrafficMonitor::rateText() const {
         port = open.empty() ? 0 : open.front();
     }
     const long baud = GetComBaudRate(port);
-    QString text = QStringLiteral("发送 %1 B/s，接收 %2 B/s").arg(sent).arg(received);
-    if (baud > 0) {
-        const long capacity = baud / 10; // a start bit, 8 data bits, a stop bit
-        text += QStringLiteral("；端口 %1 已打开，%2 波特下每个方向最多 %3 B/s（发送占 %4%）")
-                    .arg(QString::fromLocal8Bit(ComPortDevice(port).c_str()))
-                    .arg(baud)
-                    .arg(capacity)
-                    .arg(qRound(100.0 * static_cast<double>(sent) / static_cast<double>(capacity)));
-    } else {
-        text += QStringLiteral("；端口未打开");
-    }
-    return text;
+    if (baud <= 0)
+        return tr("发送 %1 B/s，接收 %2 B/s；端口未打开").arg(sent).arg(received);
+    const long capacity = baud / 10; // a start bit, 8 data bits, a stop bit
+    return tr("发送 %1 B/s，接收 %2 B/s；端口 %3 已打开，%4 波特下每个方向最多 %5 B/s（发送占 "
+              "%6%）")
+        .arg(sent)
+        .arg(received)
+        .arg(QString::fromLocal8Bit(ComPortDevice(port).c_str()))
+        .arg(baud)
+        .arg(capacity)
+        .arg(qRound(100.0 * static_cast<double>(sent) / static_cast<double>(capacity)));
 }
 
 void TrafficMonitor::dropOldCounts(qint64 now) {
@@ -255,15 +274,13 @@ void TrafficMonitor::clear() {
 }
 
 void TrafficMonitor::saveWithDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"),
-                                                      QStringLiteral("kestrap-traffic.txt"),
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("保存通信记录"), QStringLiteral("kestrap-traffic.txt"), tr("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!saveTo(path, &error))
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("无法保存到 %1：%2").arg(path, error));
+        QMessageBox::warning(this, windowTitle(), tr("无法保存到 %1：%2").arg(path, error));
 }
 
 void TrafficMonitor::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 
 class TrafficMonitor : public QWidget {
@@ -46,6 +47,9 @@ public:
                               const QByteArray& bytes);
 
 protected:
+    // The language changed: every text of the window, and every line, is
+    // shown again in the new one.
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -70,7 +74,13 @@ private:
         int bytes;
     };
 
-    void render();
+    void nameParts();
+    // The view is brought up to date with at most this many new lines each
+    // time (see kRenderMs).
+    static constexpr std::size_t kShownPerRender = 100;
+    // Shows what has come since the last time: the newest shownAtMost lines,
+    // and a line that says how many more there were.
+    void render(std::size_t shownAtMost = kShownPerRender);
     void dropOldCounts(qint64 now);
     void updateRate();
     void saveWithDialog();
@@ -86,6 +96,9 @@ private:
     int lastPort_ = 0;
     QPlainTextEdit* view_;
     QLabel* rate_;
+    QPushButton* clearButton_;
+    QPushButton* saveButton_;
+    QPushButton* closeButton_;
     QTimer* renderTimer_;
     QTimer* rateTimer_;
 };

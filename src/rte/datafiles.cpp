@@ -1,0 +1,29 @@
+#include "datafiles.h"
+
+#include "display.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QStringList folders;
+}
+
+void rte::addFormFolder(const QString& folder) {
+    folders.removeAll(folder);
+    folders.prepend(folder);
+}
+
+QStringList rte::formFolders() { return folders; }
+
+QString rte::findBesideProgram(const QString& name) {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(
+        programDir.filePath(QStringLiteral("../share/%1/%2")
+                                .arg(QString::fromLocal8Bit(rte::programFolderName()), name)));
+    return QFileInfo::exists(installed) ? installed : beside;
+}

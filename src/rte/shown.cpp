@@ -1,0 +1,231 @@
+#include "shown.h"
+
+#include "labels.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QXmlStreamReader>
+
+namespace rte {
+namespace {
+
+constexpr char kPrefix[] = "rteText:";
+// Beside an item's text; ring items keep their value in Qt::UserRole.
+constexpr int kKeptRole = Qt::UserRole + 0x4b54;
+
+QByteArray keptName(const char* property) { return QByteArray(kPrefix) + property; }
+
+// Properties that hold texts for people on any widget that has them.
+const char* const kWidgetTexts[] = {"windowTitle", "toolTip",        "statusTip",
+                                    "whatsThis",   "accessibleName", "placeholderText",
+                                    "prefix",      "suffix",         "specialValueText"};
+const char* const kActionTexts[] = {"text", "toolTip", "statusTip", "whatsThis"};
+
+Text fromForm(const QString& context, const QString& source) {
+    return Text(context.toUtf8().constData(), source.toUtf8().constData());
+}
+
+bool hasTextProperty(const QObject* object, const QByteArray& property) {
+    for (const char* p : kWidgetTexts)
+        if (property == p)
+            return object->metaObject()->indexOfProperty(p) >= 0;
+    // A line edit's text, say, is the operator's, not the form's.
+    if (property == "text")
+        return qobject_cast<const QAbstractButton*>(object) || qobject_cast<const QLabel*>(object);
+    if (property == "title")
+        return qobject_cast<const QGroupBox*>(object) || qobject_cast<const QMenu*>(object);
+    return false;
+}
+
+// A ring item without a value of its own has its text for its value (a baud
+// rate, say): that text is not translated.
+bool textIsValue(const QComboBox* box, int index) {
+    bool number = false;
+    box->itemText(index).trimmed().toInt(&number);
+    return number && !box->itemData(index).isValid();
+}
+
+void takeWidgetTexts(QWidget* w, const QString& context, const FormTexts::Of& texts) {
+    for (auto it = texts.properties.begin(); it != texts.properties.end(); ++it)
+        if (hasTextProperty(w, it.key()))
+            showText(w, it.key().constData(), fromForm(context, it.value()));
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        for (int i = 0; i < list->count() && i < texts.items.size(); ++i)
+            if (texts.items[i])
+                showItemText(list->item(i), fromForm(context, *texts.items[i]));
+    }
+    // The port selector lists what the system has; it names its items itself.
+    if (auto* box = qobject_cast<QComboBox*>(w); box && !box->isEditable()) {
+        for (int i = 0; i < box->count() && i < texts.items.size(); ++i) {
+            if (!texts.items[i] || textIsValue(box, i))
+                continue;
+            const Kept kept{fromForm(context, *texts.items[i]), Syntax::AsIs};
+            box->setItemData(i, QVariant::fromValue(kept), kKeptRole);
+            box->setItemText(i, rendered(kept));
+        }
+    }
+}
+
+void showAgainIn(QObject* object) {
+    for (const QByteArray& name : object->dynamicPropertyNames()) {
+        if (!name.startsWith(kPrefix))
+            continue;
+        const QVariant kept = object->property(name.constData());
+        if (kept.canConvert<Kept>())
+            object->setProperty(name.constData() + sizeof kPrefix - 1,
+                                rendered(kept.value<Kept>()));
+    }
+    if (auto* list = qobject_cast<QListWidget*>(object)) {
+        // A changed item is reported like a changed check mark.
+        const QSignalBlocker block(list);
+        for (int i = 0; i < list->count(); ++i)
+            if (const std::optional<Kept> kept = keptItemText(list->item(i)))
+                list->item(i)->setText(rendered(*kept));
+    }
+    if (auto* box = qobject_cast<QComboBox*>(object)) {
+        for (int i = 0; i < box->count(); ++i) {
+            const QVariant kept = box->itemData(i, kKeptRole);
+            if (kept.canConvert<Kept>())
+                box->setItemText(i, rendered(kept.value<Kept>()));
+        }
+    }
+}
+
+} // namespace
+
+QString rendered(const Kept& kept) {
+    QString s = QString::fromStdString(kept.text.shown());
+    switch (kept.syntax) {
+    case Syntax::AsIs: break;
+    case Syntax::Label: s = toQtLabel(s); break;
+    }
+    return s;
+}
+
+void showText(QObject* object, const char* property, const Text& text, Syntax syntax) {
+    const Kept kept{text, syntax};
+    object->setProperty(keptName(property).constData(), QVariant::fromValue(kept));
+    object->setProperty(property, rendered(kept));
+}
+
+std::optional<Kept> keptText(const QObject* object, const char* property) {
+    const QVariant kept = object->property(keptName(property).constData());
+    if (!kept.canConvert<Kept>())
+        return std::nullopt;
+    return kept.value<Kept>();
+}
+
+void showItemText(QListWidgetItem* item, const Text& text) {
+    const Kept kept{text, Syntax::AsIs};
+    item->setData(kKeptRole, QVariant::fromValue(kept));
+    item->setText(rendered(kept));
+}
+
+std::optional<Kept> keptItemText(const QListWidgetItem* item) {
+    const QVariant kept = item->data(kKeptRole);
+    if (!kept.canConvert<Kept>())
+        return std::nullopt;
+    return kept.value<Kept>();
+}
+
+QString labelSource(const QAbstractButton* button) {
+    const std::optional<Kept> kept = keptText(button, "text");
+    if (!kept)
+        return fromQtLabel(button->text());
+    const QString source = QString::fromStdString(kept->text.source());
+    return kept->syntax == Syntax::Label ? source : fromQtLabel(source);
+}
+
+FormTexts readFormTexts(const QByteArray& xml) {
+    FormTexts out;
+    // The open elements, each with the object it belongs to: a widget's or
+    // an action's name, and for an item of one, its number.
+    struct Open {
+        QString element;
+        QString object{};
+        int item = -1;
+        QByteArray property{};
+    };
+    QList<Open> open;
+    QHash<QString, int> itemCounts;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement()) {
+            if (!open.isEmpty())
+                open.removeLast();
+            continue;
+        }
+        if (!r.isStartElement())
+            continue;
+        const QString name = r.name().toString();
+        Open here{name, open.isEmpty() ? QString() : open.last().object};
+        const QString parent = open.isEmpty() ? QString() : open.last().element;
+        if (name == QLatin1String("widget") || name == QLatin1String("action")) {
+            here.object = r.attributes().value(QLatin1String("name")).toString();
+        } else if (name == QLatin1String("item")) {
+            // A widget's item (of a list or a ring), not a layout's.
+            if (parent == QLatin1String("widget")) {
+                here.item = itemCounts[here.object]++;
+                out.objects[here.object].items.append(std::nullopt);
+            }
+        } else if (name == QLatin1String("property")) {
+            here.property = r.attributes().value(QLatin1String("name")).toUtf8();
+            here.item = open.isEmpty() ? -1 : open.last().item;
+            if (parent != QLatin1String("widget") && parent != QLatin1String("action") &&
+                !(parent == QLatin1String("item") && here.item >= 0))
+                here.object.clear(); // a layout's or a spacer's
+        } else if (name == QLatin1String("string") && parent == QLatin1String("property")) {
+            const Open& property = open.last();
+            const QStringView notr = r.attributes().value(QLatin1String("notr"));
+            const bool forTranslation =
+                notr != QLatin1String("true") && notr != QLatin1String("yes");
+            const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+            if (property.object.isEmpty() || !forTranslation)
+                continue; // its end has been read with it
+            FormTexts::Of& of = out.objects[property.object];
+            if (property.item < 0)
+                of.properties[property.property] = text;
+            else if (property.property == "text")
+                of.items[property.item] = text;
+            continue;
+        }
+        open.append(here);
+    }
+    return out;
+}
+
+void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts) {
+    const auto take = [&](QObject* o) {
+        const auto it = texts.objects.find(o->objectName());
+        if (it == texts.objects.end() || o->objectName().isEmpty())
+            return;
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            takeWidgetTexts(w, context, *it);
+            return;
+        }
+        for (auto p = it->properties.begin(); p != it->properties.end(); ++p)
+            for (const char* name : kActionTexts)
+                if (p.key() == name)
+                    showText(o, name, fromForm(context, p.value()));
+    };
+    take(root);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        take(w);
+    for (QAction* a : root->findChildren<QAction*>())
+        take(a);
+}
+
+void showAgain(QWidget* root) {
+    showAgainIn(root);
+    for (QObject* o : root->findChildren<QObject*>())
+        showAgainIn(o);
+}
+
+} // namespace rte
