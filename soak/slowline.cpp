@@ -13,6 +13,8 @@
 // pseudo-terminal as the line. Prints each figure beside its target; exits 1
 // when a target is missed.
 
+#include "figures.h"
+
 #include "app/callbacks.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
@@ -193,13 +195,6 @@ void finish() {
     drain->start(20);
 }
 
-struct Row {
-    const char* figure;
-    QString measured;
-    QString target;
-    bool met;
-};
-
 int report() {
     Run& r = run;
     r.far.finish();
@@ -221,7 +216,7 @@ int report() {
     const double seconds = std::chrono::duration<double>(r.stopAt - r.goAt).count();
     const double lineSteps = kBaud / 10.0 / 91.0;
     const double stepsPerSecond = static_cast<double>(r.stepsSent) / seconds;
-    const std::vector<Row> rows = {
+    const std::vector<soak::Row> rows = {
         {"link at STOP", r.linkUpAtStop ? "up" : "down", "up", r.linkUpAtStop},
         {"messages shown", QString::number(r.popups.size()), "0", r.popups.isEmpty()},
         {"bytes received",
@@ -247,20 +242,7 @@ int report() {
     std::printf("\nSlow line: %.1f minutes of the automatic run at %.2f s, 90-byte steps, "
                 "%d baud, the far side reading %d bytes a second\n\n",
                 seconds / 60.0, kPeriod, kBaud, kReadBytes * 1000 / kReadEveryMs);
-    std::printf("%-32s %-36s %-22s %s\n", "figure", "measured", "target", "");
-    bool all = true;
-    for (const Row& row : rows) {
-        std::printf("%-32s %-36s %-22s %s\n", row.figure, qPrintable(row.measured),
-                    qPrintable(row.target), row.met ? "ok" : "MISSED");
-        all = all && row.met;
-    }
-    for (const QString& n : r.notices)
-        std::printf("notice: %s\n", qPrintable(n));
-    for (const QString& p : r.popups)
-        std::printf("message: %s\n", qPrintable(p));
-    std::printf("\n%s\n", all ? "every target met" : "a target was missed");
-    std::fflush(stdout);
-    return all ? 0 : 1;
+    return soak::printFigures(rows, 32, 36, 22, r.notices, r.popups);
 }
 
 } // namespace

@@ -17,9 +17,11 @@
 // files in a temporary folder, the buttons pressed as an operator would.
 // Prints each figure beside its target; exits 1 when a target is missed.
 
+#include "figures.h"
 #include "program.h"
 
 #include "app/callbacks.h"
+#include "app/monitor/monitor.h"
 #include "app/panel/controls.h"
 #include "app/panel/state.h"
 #include "app/program.h"
@@ -28,7 +30,6 @@
 #include "board/simboard.h"
 #include "board/window.h"
 #include "playback/run.h"
-#include "app/monitor/monitor.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -297,13 +298,6 @@ void finish() {
     drain->start(20);
 }
 
-struct Row {
-    const char* figure;
-    QString measured;
-    QString target;
-    bool met;
-};
-
 int report() {
     const Soak& s = soakRun;
     if (!s.failure.isEmpty()) {
@@ -336,7 +330,7 @@ int report() {
     const double growth = mb(s.memoryEnd - s.memoryBase);
     const long long due = static_cast<long long>(std::floor(ranSeconds / kPeriod));
     const QString periodMs = QString::number(kPeriod * 1000, 'f', 0);
-    const std::vector<Row> rows = {
+    const std::vector<soak::Row> rows = {
         {"resident memory growth", QStringLiteral("%1 MB").arg(growth, 0, 'f', 2),
          QStringLiteral("under %1 MB").arg(kMemoryTargetMb),
          s.memoryBase > 0 && growth < kMemoryTargetMb},
@@ -373,18 +367,7 @@ int report() {
     std::printf("resident memory %.2f MB after a %d s warm-up, %.2f MB at the end, "
                 "highest %.2f MB\n\n",
                 mb(s.memoryBase), s.warmUpSeconds, mb(s.memoryEnd), mb(s.memoryHigh));
-    std::printf("%-30s %-28s %-16s %s\n", "figure", "measured", "target", "");
-    bool all = true;
-    for (const Row& row : rows) {
-        std::printf("%-30s %-28s %-16s %s\n", row.figure, qPrintable(row.measured),
-                    qPrintable(row.target), row.met ? "ok" : "MISSED");
-        all = all && row.met;
-    }
-    for (const QString& p : s.popups)
-        std::printf("message: %s\n", qPrintable(p));
-    std::printf("\n%s\n", all ? "every target met" : "a target was missed");
-    std::fflush(stdout);
-    return all ? 0 : 1;
+    return soak::printFigures(rows, 30, 28, 16, {}, s.popups);
 }
 
 } // namespace
