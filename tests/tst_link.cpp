@@ -478,6 +478,9 @@ private slots:
         QTest::newRow("naming this program's own process id") << "own id";
         QTest::newRow("naming a process that started after it") << "reused id";
         QTest::newRow("empty, its writer killed while writing it") << "empty";
+        // A program that has closed the port and is about to remove its lock,
+        // while the system gives the device's name to a new device.
+        QTest::newRow("let go of a moment later") << "letting go";
     }
     void staleLockFile() {
         QFETCH(QString, left);
@@ -500,7 +503,10 @@ private slots:
         QFile lock(QString::fromStdString(lockFile));
         QVERIFY(lock.exists());
         QProcess later;
-        if (left != "killed") {
+        if (left == "letting go") {
+            later.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 0.02"});
+            QVERIFY(later.waitForReadyRead(10000)); // it holds the lock now
+        } else if (left != "killed") {
             QByteArray text;
             if (left == "own id") {
                 text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +

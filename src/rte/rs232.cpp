@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -422,6 +423,11 @@ std::vector<ComPortInfo> NamedComPorts() {
     return out;
 }
 
+// How long a lock whose owner has let go of the device is waited for: long
+// enough for a program to remove it, short enough not to be felt.
+constexpr int kLockLetGoTries = 20;
+constexpr unsigned long kLockLetGoMs = 10;
+
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int, int outputQueueSize) {
     if (deviceName && *deviceName) {
@@ -464,6 +470,17 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         }
         if (lock.stale) {
             opened = sp->open(QIODevice::ReadWrite);
+            if (!opened)
+                lock = serial::deviceLock(path);
+        } else if (!lock.file.isEmpty() && serial::deviceHolder(path).pid == 0) {
+            // A lock whose owner no longer has the device open: a program that
+            // closed the port a moment ago removes its lock right after, and
+            // the system may already have given the device's name to a new
+            // device (a pseudo-terminal). A short wait, not a verdict.
+            for (int tries = 0; !opened && tries < kLockLetGoTries; ++tries) {
+                QThread::msleep(kLockLetGoMs);
+                opened = sp->open(QIODevice::ReadWrite);
+            }
             if (!opened)
                 lock = serial::deviceLock(path);
         }
