@@ -29,6 +29,9 @@
 class PanelTest : public QObject {
     Q_OBJECT
     int panel = 0;
+    // A folder of the tests' own, so that no step files left anywhere else
+    // change what the list shows at start.
+    fixture::WorkDir work;
 
 private slots:
     void init() { panel = fixture::startPanel(); }
