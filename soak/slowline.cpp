@@ -13,6 +13,7 @@
 // pseudo-terminal as the line. Prints each figure beside its target; exits 1
 // when a target is missed.
 
+#include "driving.h"
 #include "figures.h"
 
 #include "app/callbacks.h"
@@ -108,15 +109,8 @@ struct Run {
 
 Run run;
 
-void press(int control) {
-    QTest::mouseClick(rte::controlWidget(panelHandle, control), Qt::LeftButton);
-}
-
-int intValue(int control) {
-    int v = -1;
-    GetCtrlVal(panelHandle, control, &v);
-    return v;
-}
+using soak::intValue;
+using soak::press;
 
 void finish();
 

@@ -17,6 +17,7 @@
 // files in a temporary folder, the buttons pressed as an operator would.
 // Prints each figure beside its target; exits 1 when a target is missed.
 
+#include "driving.h"
 #include "figures.h"
 #include "program.h"
 
@@ -165,15 +166,8 @@ int watchedRunTimer(int panel, int control, int event, void* data, int d1, int d
     return TIMERMCBK(panel, control, event, data, d1, d2);
 }
 
-void press(int control) {
-    QTest::mouseClick(rte::controlWidget(panelHandle, control), Qt::LeftButton);
-}
-
-int intValue(int control) {
-    int v = -1;
-    GetCtrlVal(panelHandle, control, &v);
-    return v;
-}
+using soak::intValue;
+using soak::press;
 
 // A program as an operator records it on the panel: four poses from the
 // knobs, a played text with groups for every servo, and a return to step 1.
