@@ -24,15 +24,15 @@ std::string setting(const char* key) {
     return value;
 }
 
-// Whether the operator has been told that the settings are not kept.
-bool toldNotKept = false;
+// The panel whose operator has been told that the settings are not kept.
+int toldPanel = 0;
 
 // Says once a run, on the notice line (which holds nothing up), that what
 // is set now will not be there at the next start; the panel works on.
 void checkKept(int status) {
-    if (status >= 0 || toldNotKept)
+    if (status >= 0 || toldPanel == panelHandle)
         return;
-    toldNotKept = true;
+    toldPanel = panelHandle;
     std::string file, reason;
     const int why = GetUserSettingsProblem(&file, &reason);
     const Text shownReason = why == RTE_ERR_LOCKED ? TR("settings", "另一个程序正锁着它")
