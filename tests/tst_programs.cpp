@@ -3,14 +3,14 @@
 // be used are refused, the panel finds a program when started where none can
 // be, and the port, baud rate, period, window and programs survive a restart.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"

@@ -1,12 +1,12 @@
 #include "callbacks.h"
 
-#include "app/panel/controls.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
 #include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
+#include "panel/controls.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"

@@ -1,8 +1,8 @@
 #include "program.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "motionsettings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/readings.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"

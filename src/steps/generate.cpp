@@ -1,9 +1,9 @@
 #include "generate.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "link/frame.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <string>
