@@ -6,6 +6,7 @@
 #include "panel/state.h"
 #include "rte/ui.h"
 
+#include <cstring>
 #include <string>
 
 char DictBuffer[DICT_BUFFER_SIZE] = {};
@@ -44,4 +45,9 @@ int CreatCBK(int, int, int event, void*, int, int) {
     DictBuffer[MOTION_TEXT_LENGTH] = '\0'; // nothing of a longer earlier text remains
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     return 0;
+}
+
+void ClearInstruction() {
+    std::memset(DictBuffer, 0, sizeof DictBuffer);
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
 }

@@ -15,6 +15,18 @@ void StepFilePath(int step, char path[STEP_PATH_SIZE]) {
     path[6] = static_cast<char>(48 + step % 10);
 }
 
+bool IsReturnText(const char* text) { return text[1] == 'R'; }
+
+int ReturnItem(const char* text) {
+    // A byte as a signed character code (0x80 and above negative).
+    const auto code = [](char c) {
+        const int b = static_cast<unsigned char>(c);
+        return b > 0x7F ? b - 0x100 : b;
+    };
+    // The digits count steps from 1, the items from 0.
+    return 10 * (code(text[2]) - 0x30) + (code(text[3]) - 0x30) - 1;
+}
+
 int CurrentStep() {
     for (int i = 0; i < STEP_COUNT; ++i) {
         int checked = 0;
