@@ -874,6 +874,22 @@ The speed limit and the travel limits are at their defaults (no limits).</transl
         <translation>Cannot save the settings file %1: %2
 The settings have not changed.</translation>
     </message>
+    <message>
+        <source>另一个程序正锁着它</source>
+        <translation>another program holds its lock</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>它超过了 64 KB</source>
+        <translation>it is larger than 64 KB</translation>
+    </message>
+    <message>
+        <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
+        <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
+    </message>
 </context>
 <context>
     <name>steps</name>
