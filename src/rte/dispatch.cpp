@@ -7,7 +7,17 @@ namespace {
 int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
+std::function<void()> elsewhere;
 } // namespace
+
+bool callbackRunning() { return depth > 0; }
+
+void setActionElsewhereHandler(std::function<void()> handler) { elsewhere = std::move(handler); }
+
+void actedElsewhere() {
+    if (elsewhere)
+        elsewhere();
+}
 
 void afterCallbacks(std::function<void()> finish) {
     if (depth == 0) {
