@@ -2,6 +2,7 @@
 
 #include "popup.h"
 
+#include "accessible.h"
 #include "dispatch.h"
 #include "testing.h"
 #include "ui.h"
@@ -54,8 +55,10 @@ int MessagePopup(const Text& title, const Text& message) {
         return RTE_ERR_NOT_INITIALIZED;
     if (ended)
         return RTE_OK;
-    const QString t = QString::fromStdString(title.shown());
-    const QString m = QString::fromStdString(message.shown());
+    // Every character of a message can be seen: a NUL from a file, say,
+    // shows as ␀ rather than ending the text there.
+    const QString t = rte::readable(QString::fromStdString(title.shown()));
+    const QString m = rte::readable(QString::fromStdString(message.shown()));
     // The screen behind the popup shows what the callback has done so far.
     rte::finishDeferred();
     if (popupHandler) {

@@ -2,6 +2,7 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -167,6 +168,7 @@ int SetCtrlVal(int panel, int control, const char* value) {
 int SetCtrlVal(int panel, int control, const Text& value) {
     return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
         rte::showText(label, "text", value);
+        rte::announceLabel(label);
         return RTE_OK;
     });
 }
