@@ -656,15 +656,15 @@ int StartSimulatedBoard() {
         return RTE_ERR_PORT_OPEN_FAILED;
     }
     board::theWindow = window;
+    // The panel opens where this window still fits beside it, where the
+    // screen is wide enough for both.
+    rte::reserveRoomBeside(board::kWidth + 16);
     return window->device().port();
 }
 
 int SimulatedBoardPort() { return board::theWindow ? board::theWindow->device().port() : 0; }
 
 void PlaceSimulatedBoardBy(int panel, const int* keepVisible, int count) {
-    // The panel opens where this window still fits beside it, where the
-    // screen is wide enough for both.
-    rte::reserveRoomBeside(board::kWidth + 16);
     if (board::theWindow)
         board::theWindow->placeBy(
             panel,

@@ -283,3 +283,12 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
         return RTE_OK;
     });
 }
+
+int SetActiveCtrl(int panel, int control) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!c.widget->isEnabled() || c.widget->focusPolicy() == Qt::NoFocus)
+            return RTE_ERR_BAD_VALUE_TYPE;
+        c.widget->setFocus(Qt::OtherFocusReason);
+        return RTE_OK;
+    });
+}
