@@ -8,6 +8,7 @@
 
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
+#include "app/motionsettings.h"
 #include "app/settings.h"
 #include "board/simboard.h"
 #include "board/window.h"
@@ -51,13 +52,6 @@ bool framed(const QWidget* w) {
 bool onScreen(const QWidget* w) { return framed(w) && room().contains(w->frameGeometry()); }
 
 QWidget* panelWindow() { return rte::panelWidget(panelHandle); }
-
-QWidget* topLevel(const QString& objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName)
-            return w;
-    return nullptr;
-}
 
 TrafficMonitor* shownMonitor() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -126,6 +120,13 @@ private slots:
         boardWindow = board::SimulatedBoardWindow();
     }
 
+    void cleanupTestCase() {
+        // The settings dialog, made when it was first opened, goes with the
+        // test program.
+        if (SettingsPanel() > 0)
+            DiscardPanel(SettingsPanel());
+    }
+
     void init() {
         fixture::startPanel();
         PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
@@ -174,7 +175,7 @@ private slots:
                                   kWaitMs);
 
         fixture::press(PANEL_SETTINGS);
-        QWidget* settings = topLevel(QStringLiteral("SettingsPanel"));
+        QWidget* settings = rte::panelWidget(SettingsPanel());
         QVERIFY(settings);
         QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(settings->frameGeometry())),
                                   kWaitMs);
@@ -243,7 +244,7 @@ private slots:
     void escapeAndEnterInTheSettingsDialog() {
         const int before = Motion.speed;
         fixture::press(PANEL_SETTINGS);
-        QWidget* settings = topLevel(QStringLiteral("SettingsPanel"));
+        QWidget* settings = rte::panelWidget(SettingsPanel());
         QVERIFY(settings);
         QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), kWaitMs);
         auto* speed = settings->findChild<QSpinBox*>(QStringLiteral("speed"));

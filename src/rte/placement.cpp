@@ -71,6 +71,7 @@ struct Opening {
 class ScreenGuard : public QObject {
 public:
     using QObject::QObject;
+    ~ScreenGuard() override { qDeleteAll(opening_); }
 
     void wantAt(QWidget* w, QPoint frameTopLeft) { wanted_[w] = frameTopLeft; }
 
