@@ -317,7 +317,7 @@ private slots:
                            const QString told = i->text(QAccessible::Value);
                            QCOMPARE(told, QString::fromStdString("设置文件 " + path +
                                                                  "：speed=1") +
-                                              QChar(0x2400) + "2");
+                                              QChar(0x00B7) + "2");
                            for (QLabel* l : box->findChildren<QLabel*>()) {
                                const QString name = QAccessible::queryAccessibleInterface(l)->text(
                                    QAccessible::Name);

@@ -88,10 +88,8 @@ QString readable(const QString& text) {
         const char16_t u = c.unicode();
         if (zeroWidth(u))
             continue;
-        if (u < 0x20 && u != u'\n' && u != u'\t')
-            out += QChar(char16_t(0x2400 + u));
-        else if (u == 0x7F)
-            out += QChar(char16_t(0x2421));
+        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
+            out += QChar(0x00B7); // as a message shows it
         else
             out += c;
     }

@@ -13,7 +13,7 @@ class QLabel;
 namespace rte {
 
 // Text as a person can read it: a control character other than a line
-// break or a tab becomes its picture (a NUL is shown as ␀), and zero-width
+// break or a tab becomes a dot, as messages show one, and zero-width
 // characters go.
 QString readable(const QString& text);
 
