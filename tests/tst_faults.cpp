@@ -4,15 +4,15 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDial>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -40,10 +41,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +106,11 @@ QMap<QString, QByteArray> stepFiles(const QString& folder = "CODE") {
             seen = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     return files;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
@@ -838,6 +847,109 @@ private slots:
         expected["03.pavre"] = "#R02";
         QCOMPARE(stepFiles(), expected);
         QCOMPARE(popups, QList<Popup>{});
+    }
+
+    // The real program, started where the system puts something in the way
+    // of its settings, and asked to stop: it starts at once, says on
+    // standard error what it cannot keep (once), and ends with 0 at SIGTERM
+    // or SIGINT, its Quit keeping the settings as far as it can. With a
+    // message box up while it starts (the motion settings of its program
+    // refused), the request ends it all the same.
+    void realProgramStopsAtOnce_data() {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<bool>("boxAtStart");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("a folder in place of the settings' lock")
+            << "lock folder" << false << int(SIGTERM);
+        QTest::newRow("a folder in place of the settings' lock, SIGINT")
+            << "lock folder" << false << int(SIGINT);
+        QTest::newRow("the settings' lock held by another program")
+            << "held lock" << false << int(SIGTERM);
+        QTest::newRow("a lock left by a program on another machine")
+            << "stale lock" << false << int(SIGTERM);
+        QTest::newRow("a message box up at start") << "lock folder" << true << int(SIGTERM);
+        QTest::newRow("a message box up at start, SIGINT") << "lock folder" << true << int(SIGINT);
+    }
+    void realProgramStopsAtOnce() {
+        QFETCH(QString, inTheWay);
+        QFETCH(bool, boxAtStart);
+        QFETCH(int, signal);
+        const QString config = work->file("config");
+        const QString settings = config + "/Kestrap/kestrap.ini";
+        const QString lock = settings + ".lock";
+        QVERIFY(QDir().mkpath(config + "/Kestrap"));
+        int holder = -1;
+        if (inTheWay == "lock folder")
+            QVERIFY(QDir().mkpath(lock));
+        if (inTheWay == "held lock") {
+            holder = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0600);
+            QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
+        }
+        const QByteArray staleLock = "99999999\nkestrap\nanother-machine\n";
+        if (inTheWay == "stale lock") {
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(staleLock);
+        }
+        if (boxAtStart) {
+            QFile motion("kestrap.ini");
+            QVERIFY(motion.open(QIODevice::WriteOnly));
+            motion.write("[motion]\nspeed=fast\n");
+        }
+        const QMap<QString, QByteArray> files = stepFiles();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work->path());
+        QElapsedTimer clock;
+        clock.start();
+        program.start(KESTRAP_EXE, QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        // Up: it has said that it cannot keep the settings, or it has kept
+        // the program folder it opened.
+        QByteArray said;
+        const auto up = [&] {
+            said += program.readAllStandardError();
+            return inTheWay == "stale lock" ? contents(settings).contains("recent1=")
+                                            : said.contains("the settings are not kept");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(up(), 20000);
+        const qint64 started = clock.restart();
+        QTest::qWait(200); // whatever it does right after start, it does now
+        clock.restart();
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(10000));
+        const qint64 ended = clock.elapsed();
+        said += program.readAllStandardError();
+        qInfo("up after %lld ms; ended %lld ms after the signal", started, ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QList<QByteArray> lines = said.split('\n');
+        QList<QByteArray> notKept;
+        for (const QByteArray& line : lines)
+            if (line.contains("not kept"))
+                notKept << line;
+        if (inTheWay == "stale lock") {
+            QVERIFY2(notKept.isEmpty(), said.constData());
+            QVERIFY(!QFileInfo::exists(lock)); // taken over, then let go
+            QVERIFY2(contents(settings).contains("baud=9600"), contents(settings).constData());
+        } else {
+            QVERIFY2(notKept.size() == 1 && notKept[0].startsWith("kestrap: ") &&
+                         notKept[0].contains(QFile::encodeName(lock)),
+                     said.constData());
+            QVERIFY(!QFileInfo::exists(settings));
+        }
+        if (inTheWay == "lock folder")
+            QVERIFY(QFileInfo(lock).isDir());
+        if (holder >= 0) {
+            QVERIFY(QFileInfo(lock).isFile());
+            ::close(holder);
+        }
+        QCOMPARE(stepFiles(), files);
     }
 };
 
