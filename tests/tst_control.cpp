@@ -481,14 +481,18 @@ private slots:
             QWidget* knob;
             int paints = 0, behind = 0, lastPainted = -1;
             bool eventFilter(QObject* o, QEvent* e) override {
-                if (e->type() == QEvent::Paint) {
-                    if (o == knob) {
-                        ++paints;
-                        lastPainted = static_cast<QDial*>(knob)->value();
-                    } else {
-                        ++behind;
-                    }
+                if (e->type() != QEvent::Paint)
+                    return false;
+                if (o == knob) {
+                    ++paints;
+                    lastPainted = static_cast<QDial*>(knob)->value();
+                    return false;
                 }
+                // Something else drawn where the knob stands.
+                auto* w = static_cast<QWidget*>(o);
+                const QRect at(knob->mapTo(w, QPoint()), knob->size());
+                if (static_cast<QPaintEvent*>(e)->region().intersects(at))
+                    ++behind;
                 return false;
             }
         } watch;
