@@ -4,6 +4,7 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
+#include "app/motionsettings.h"
 #include "app/shell.h"
 #include "board/pty.h"
 #include "board/simboard.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -644,8 +646,10 @@ private slots:
         fixture::checkLinkLook(false);
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
-        // A path too long to read is named by its start and its end.
-        QVERIFY2(popups[0].second.contains(path.left(80)) && popups[0].second.contains(advice),
+        // A path too long to read is named by its start and its end; a
+        // control character in it shows as a dot.
+        const QString named = QString(path).replace(QChar(1), QChar(0x00B7));
+        QVERIFY2(popups[0].second.contains(named.left(80)) && popups[0].second.contains(advice),
                  qPrintable(popups[0].second));
         QVERIFY2(popups[0].second.size() < 400, qPrintable(popups[0].second));
         QVERIFY2(popups[0].second.contains(QString::fromUtf8(GetComErrorText(port))),
@@ -847,6 +851,93 @@ private slots:
         expected["03.pavre"] = "#R02";
         QCOMPARE(stepFiles(), expected);
         QCOMPARE(popups, QList<Popup>{});
+    }
+
+    // A program's kestrap.ini with many lines that cannot be used, or values
+    // that hold a NUL or run on for kilobytes: read at once, and one message
+    // that lists the first ten problems, each cut short, and says how many
+    // more there are.
+    void settingsMessagesAreShort_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("says");
+        QByteArray many = "[motion]\n";
+        for (int i = 0; i < 30000; ++i)
+            many += "x\n";
+        QTest::newRow("30,000 bad lines") << many << "……还有 29990 处不能使用的设置没有列出";
+        QTest::newRow("300 bad lines") << "[limits]\n" + QByteArray("channel9=1,2\n").repeated(300)
+                                       << "……还有 290 处不能使用的设置没有列出";
+        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6\0" "0\n", 18)
+                                          << "[motion] speed=6·0：不是整数";
+        QTest::newRow("a value of 60 KB")
+            << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
+            << "[limits] channel0=" + QString(51, u'x') + "…：";
+    }
+    void settingsMessagesAreShort() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, says);
+        QFile f("kestrap.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(file), file.size());
+        f.close();
+        LoadMotionSettings(); // as a start, or 打开程序…, reads it
+        QCOMPARE(popups.size(), 1);
+        const QString m = popups[0].second;
+        QVERIFY2(m.contains(says), qPrintable(m.left(3000)));
+        QVERIFY2(!m.contains(QChar(0)), qPrintable(m));
+        QVERIFY2(m.count(u'\n') <= 11 && m.size() < 2000, qPrintable(m.left(3000)));
+        QFile::remove("kestrap.ini");
+        LoadMotionSettings();
+    }
+
+    // The real message box, for texts of every length: never taller than
+    // the screen, its OK button on it; a text too long for a box scrolls in
+    // a field of its own, whole.
+    void noMessageTallerThanTheScreen_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("40 lines") << 40;
+        QTest::newRow("300 lines") << 300;
+        QTest::newRow("30,000 lines") << 30000;
+    }
+    void noMessageTallerThanTheScreen() {
+        QFETCH(int, lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "第 " + std::to_string(i + 1) + " 行：[motion] x：不是“名称=值”的形式\n";
+        text += "最后一行";
+        rte::setPopupHandler(nullptr);
+        QRect frame, button;
+        QString shown;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == rte::panelWidget(panelHandle))
+                return;
+            frame = box->frameGeometry();
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                shown = m->text();
+            else if (auto* field = box->findChild<QPlainTextEdit*>())
+                shown = field->toPlainText();
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                button = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+                b->click();
+            }
+        });
+        closer.start();
+        MessagePopup(Text::verbatim("运动设置"), Text::verbatim(text));
+        closer.stop();
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(frame.height() > 0 && frame.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 high on a screen %2 high")
+                                .arg(frame.height())
+                                .arg(screen.height())));
+        QVERIFY2(screen.contains(button), qPrintable(QStringLiteral("the button at %1,%2")
+                                                         .arg(button.x())
+                                                         .arg(button.y())));
+        shown.remove(QChar(0x200B)); // where a long word may wrap
+        QVERIFY(shown.endsWith("最后一行"));
+        QCOMPARE(shown.count(u'\n'), lines);
     }
 
     // The real program, started where the system puts something in the way

@@ -731,6 +731,12 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2</source>
         <translation>The settings file %1 holds settings that cannot be used; their defaults are used instead:%2</translation>
     </message>
+    <message>
+        <source>
+……还有 %1 处不能使用的设置没有列出，它们也都改用默认值。</source>
+        <translation>
+…and %1 more settings that cannot be used are not listed; they are at their defaults too.</translation>
+    </message>
 </context>
 <context>
     <name>playback</name>
