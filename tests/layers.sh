@@ -2,7 +2,7 @@
 # Holds the layers of the source, and keeps what differs between systems in
 # files of their own (*_linux, *_posix, *_win, *_other), which CMake picks:
 # no other file has a platform switch. The layers: the panel's logic (src/app, src/app/panel,
-# src/link, src/motion, src/control, src/steps, src/playback) includes no Qt header and no
+# src/link, src/wire, src/motion, src/control, src/steps, src/playback) includes no Qt header and no
 # header of the engine that includes one, and its folders depend on each
 # other one way only (no two include each other, directly or through others).
 #   layers.sh SRC              checks the tree under SRC; names each fault
@@ -10,7 +10,7 @@
 set -eu
 
 qt_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q|qt|q[a-z0-9_]*\.h)'
-logic_folders="app app/panel link motion control steps playback"
+logic_folders="app app/panel link wire motion control steps playback"
 
 # The logic's own files: a folder's files, not those of its subfolders.
 logic_files() {
