@@ -55,8 +55,8 @@ int servo(int angle) { return std::min(angle, 180); }
 void checkVerdict(const std::vector<wire::Move>& moves) {
     const MotionSettings& s = Motion;
     const Breach breach = FirstBreach(moves);
-    const auto travel = std::find_if(moves.begin(), moves.end(),
-                                     [&](const wire::Move& m) { return beyond(s, m); });
+    const auto travel =
+        std::find_if(moves.begin(), moves.end(), [&](const wire::Move& m) { return beyond(s, m); });
     if (travel != moves.end()) {
         FUZZ_CHECK(breach.kind == Breach::TRAVEL);
         FUZZ_CHECK(breach.channel == travel->channel && breach.angle == travel->angle);

@@ -2,8 +2,8 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
-#include "app/panel/controls.h"
 #include "fixture.h"
+#include "panel/controls.h"
 #include "rte/dispatch.h"
 #include "rte/fileio.h"
 #include "rte/mouse.h"

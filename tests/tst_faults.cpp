@@ -4,15 +4,15 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"

@@ -8,12 +8,12 @@
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -371,18 +371,18 @@ private slots:
         SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
         ResetTextBox(panelHandle, PANEL_CODEBOX, "no instruction");
         fixture::press(PANEL_SAVE);
-        fixture::Board board;
-        QVERIFY(board.create());
-        fixture::choosePort(board.port);
-        board.pty.close();
+        // A device in the test's own folder: no other program can make it
+        // appear between the choice and the press.
+        const int port = ComPortNumberForDevice(work->file("ttyGONE").toLocal8Bit().constData());
+        fixture::choosePort(port);
         fixture::pressLink();
         QCOMPARE(popups->seen.size(), 2);
         QCOMPARE(popups->seen[0].first, QStringLiteral("Generate"));
         QCOMPARE(popups->seen[0].second, QStringLiteral("No instruction has been made yet"));
         QCOMPARE(popups->seen[1].first, QStringLiteral("Cannot connect"));
-        const QString device = QString::fromStdString(ComPortDevice(board.port));
+        const QString device = QString::fromStdString(ComPortDevice(port));
         QVERIFY2(popups->seen[1].second.startsWith("Cannot open the serial port " + device + ": " +
-                                                   QString::fromUtf8(GetComErrorText(board.port)) +
+                                                   QString::fromUtf8(GetComErrorText(port)) +
                                                    "\n"),
                  qPrintable(popups->seen[1].second));
         QVERIFY2(!hasChinese(popups->seen[1].second), qPrintable(popups->seen[1].second));

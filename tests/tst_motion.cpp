@@ -3,14 +3,14 @@
 // and the travel limits, with a pseudo-terminal as the board.
 
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/shell.h"
 #include "control/move.h"
 #include "fixture.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/run.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -611,7 +611,7 @@ private slots:
     // step sending nothing, with one message naming it.
     void playedAsTheBoardReadsThem_data() {
         QTest::addColumn<QList<QByteArray>>("steps");
-        QTest::addColumn<Pose>("pose");         // the knobs at the end
+        QTest::addColumn<Pose>("pose");                   // the knobs at the end
         QTest::addColumn<QList<QStringList>>("refusals"); // what each message names
         const Pose centred{90, 90, 90, 90, 90, 90};
         const auto said = [](std::initializer_list<const char*> parts) {
@@ -632,31 +632,26 @@ private slots:
         QTest::newRow("a channel named twice at one angle, in both forms")
             << QList<QByteArray>{"#0P45 #0045"} << Pose{45, 90, 90, 90, 90, 90} << none;
         QTest::newRow("a group ending the line, then the next glide from there")
-            << QList<QByteArray>{"#0P45#5P120", "#5P60 "} << Pose{45, 90, 90, 90, 90, 60}
-            << none;
+            << QList<QByteArray>{"#0P45#5P120", "#5P60 "} << Pose{45, 90, 90, 90, 90, 60} << none;
         QTest::newRow("a P before any group moves nothing")
             << QList<QByteArray>{"P5#3 "} << centred << none;
         QTest::newRow("leading zeros")
-            << QList<QByteArray>{"#03P0150 ", "#003P020"} << Pose{90, 90, 90, 20, 90, 90}
-            << none;
+            << QList<QByteArray>{"#03P0150 ", "#003P020"} << Pose{90, 90, 90, 20, 90, 90} << none;
         QTest::newRow("leading zeros, beyond a limit")
             << QList<QByteArray>{"#003P00151 "} << centred << said({"通道 3", "151"});
         QTest::newRow("several P: the last angle counts")
-            << QList<QByteArray>{"#3P200P100 #2P1P2P130"} << Pose{90, 90, 130, 100, 90, 90}
-            << none;
+            << QList<QByteArray>{"#3P200P100 #2P1P2P130"} << Pose{90, 90, 130, 100, 90, 90} << none;
         QTest::newRow("a first P starting afresh, beyond a limit")
             << QList<QByteArray>{"#3P100P19 "} << centred << said({"通道 3", "19"});
         QTest::newRow("junk around the groups")
-            << QList<QByteArray>{"xx#1P60yy#4P30\xB0z#"} << Pose{90, 60, 90, 90, 30, 90}
-            << none;
+            << QList<QByteArray>{"xx#1P60yy#4P30\xB0z#"} << Pose{90, 60, 90, 90, 30, 90} << none;
         QTest::newRow("a frame beyond a limit among junk")
             << QList<QByteArray>{"ab#3151cd"} << centred << said({"通道 3", "151"});
         QTest::newRow("frames and groups, channels the board lacks")
             << QList<QByteArray>{"#0180#7P10 #3P21 #9180#1000"} << Pose{180, 0, 90, 21, 90, 90}
             << none;
         QTest::newRow("a broken group, then a good one")
-            << QList<QByteArray>{"#3P#3P100 #2#2P40"} << Pose{90, 90, 40, 100, 90, 90}
-            << none;
+            << QList<QByteArray>{"#3P#3P100 #2#2P40"} << Pose{90, 90, 40, 100, 90, 90} << none;
         QTest::newRow("refused twice: the check mark stays")
             << QList<QByteArray>{"#3P10 ", "#3P10 "} << centred
             << said({"步骤 1", "10"}) + said({"步骤 1", "10"});

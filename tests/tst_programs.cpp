@@ -3,14 +3,14 @@
 // be used are refused, the panel finds a program when started where none can
 // be, and the port, baud rate, period, window and programs survive a restart.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -159,6 +159,7 @@ private slots:
         ComPort = board.port;
         CheckListItem(panelHandle, PANEL_STEPLIST, 4, 1);
 
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "#R07"); // the last program's instruction
         Chooser chooser;
         chooser.dialogAnswers << second.path();
         // Ctrl+O, as the operator would; with no other program used before,
@@ -174,6 +175,9 @@ private slots:
         QVERIFY2(itemText(0).endsWith("  1:40"), qPrintable(itemText(0)));
         QVERIFY2(itemText(1).endsWith("  → 步骤 1"), qPrintable(itemText(1)));
         QCOMPARE(fixture::checkedItems(), QList<int>{0}); // as a start there would have it
+        int lines = -1;
+        GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
+        QCOMPARE(lines, 0); // nothing of it can be saved here
 
         pressUndimmed(PANEL_STEP);
         QCOMPARE(board.read(7), QByteArray("#1P40 \r"));

@@ -3,10 +3,10 @@
 // its item, and a change made on disk by another program updates the list.
 
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <QDateTime>
@@ -87,8 +87,8 @@ private slots:
             << "file" << QByteArray("#0P90 #5P120 #1P45 ") << QStringLiteral("0:90 1:45 5:120");
         QTest::newRow("a group at the line's end, closed by the carriage return")
             << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90 5:120");
-        QTest::newRow("no group that a board reads") << "file" << QByteArray("P5#3 ")
-                                                     << QStringLiteral("P5#3 ");
+        QTest::newRow("no group that a board reads")
+            << "file" << QByteArray("P5#3 ") << QStringLiteral("P5#3 ");
         QTest::newRow("a channel set twice keeps the later angle")
             << "file" << QByteArray("#2P10 #2P20 ") << QStringLiteral("2:20");
         QTest::newRow("jump") << "file" << QByteArray("#R05") << QStringLiteral("→ 步骤 5");

@@ -255,6 +255,14 @@
         <source>限速运动定时器</source>
         <translation>Paced move timer</translation>
     </message>
+    <message>
+        <source>保存到</source>
+        <translation>Saves to</translation>
+    </message>
+    <message>
+        <source>按“保存”时写入的步骤</source>
+        <translation>The step that “Save” writes</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -930,6 +938,14 @@ The settings have not changed.</translation>
     <message>
         <source>通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），没有生成指令。请先转动这个旋钮。</source>
         <translation>Channel %1 stands at %2, beyond its travel limits (%3 to %4); no instruction was made. Turn that knob first.</translation>
+    </message>
+    <message>
+        <source>→ 步骤 %1</source>
+        <translation>→ step %1</translation>
+    </message>
+    <message>
+        <source>→ %1</source>
+        <translation>→ %1</translation>
     </message>
 </context>
 </TS>

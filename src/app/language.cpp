@@ -1,7 +1,7 @@
 #include "language.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/settings.h"
 #include "rte/text.h"
 #include "rte/ui.h"

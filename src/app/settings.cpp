@@ -1,8 +1,8 @@
 #include "settings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "board/simboard.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/ui.h"

@@ -1,6 +1,5 @@
 #include "centre.h"
 
-#include "app/panel/state.h"
 #include "commanded.h"
 #include "knobs.h"
 #include "link/backlog.h"
@@ -8,6 +7,7 @@
 #include "motion/guard.h"
 #include "motion/settings.h"
 #include "move.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

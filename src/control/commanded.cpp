@@ -1,7 +1,7 @@
 #include "commanded.h"
 
-#include "app/panel/state.h"
 #include "link/frame.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

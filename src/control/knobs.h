@@ -18,7 +18,7 @@
 // timer runs on until the two meet. With the limit off the knobs send
 // exactly as described above.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 // The angle last sent on each channel, by channel: by its repeat timer, by
 // centring, a played step or a paced move. 0 until something is sent on the

@@ -4,7 +4,7 @@
 // judged on the moves a board reads in them (wire/reader.h), never on what
 // some other reading of the text would make of it. Pure.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "plan.h"
 #include "wire/reader.h"
 

@@ -12,7 +12,7 @@
 // This file holds the settings in force and the pure reading and writing of
 // that text; the panel reads and writes the file itself.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "rte/text.h"
 
 #include <string>

@@ -1,28 +1,23 @@
 #include "player.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "control/commanded.h"
 #include "control/knobs.h"
 #include "control/move.h"
 #include "motion/guard.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 #include "run.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"
+#include "steps/store.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
-
-// A byte of the text as a signed character code (0x80 and above negative).
-int signedByte(char c) {
-    const int b = static_cast<unsigned char>(c);
-    return b > 0x7F ? b - 0x100 : b;
-}
 
 // Fills DictBuffer with the step file's first line, as the step list reads
 // it too (a zero byte ends the text for showing, jumping, judging and sending
@@ -50,10 +45,11 @@ bool refusedByLimits(int step, const Breach& breach) {
     StepFilePath(step, path);
     Text message;
     if (breach.kind == Breach::TRAVEL) {
-        message = running ? TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
-                                           "（%5 到 %6 度）。这一步没有发送。\n自动运行已停止。")
-                          : TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
-                                           "（%5 到 %6 度）。这一步没有发送。");
+        message =
+            running ? TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。\n自动运行已停止。")
+                    : TR("playback", "步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制"
+                                     "（%5 到 %6 度）。这一步没有发送。");
         message.arg(step + 1)
             .arg(path)
             .arg(breach.channel)
@@ -62,11 +58,13 @@ bool refusedByLimits(int step, const Breach& breach) {
             .arg(Motion.highest[breach.channel]);
         MessagePopup(TR("playback", "行程限制"), message);
     } else {
-        message = running ? TR("playback", "步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，"
-                                           "舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。"
-                                           "\n自动运行已停止。")
-                          : TR("playback", "步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，"
-                                           "舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。");
+        message = running ? TR("playback",
+                               "步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，"
+                               "舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。"
+                               "\n自动运行已停止。")
+                          : TR("playback",
+                               "步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，"
+                               "舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。");
         message.arg(step + 1)
             .arg(path)
             .arg(breach.channel)
@@ -115,13 +113,6 @@ bool playText(int step) {
 
 } // namespace
 
-bool IsReturnText(const char* text) { return text[1] == 'R'; }
-
-int ReturnItem(const char* text) {
-    // The digits count steps from 1, the items from 0.
-    return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
-}
-
 int LastStepBytes() { return lastStepBytes; }
 
 int LastStepMoveMs() { return lastStepMoveMs; }
@@ -147,5 +138,6 @@ StepReadFault StepByStep() {
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    ShowSaveTarget();
     return fault;
 }

@@ -1,8 +1,8 @@
 #include "readings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "motion/guard.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"

@@ -1,11 +1,11 @@
 #include "run.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "control/move.h"
 #include "link/backlog.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/rs232.h"
 #include "rte/status.h"
@@ -103,8 +103,9 @@ void checkPose(int step) {
     if (poseNoticeGiven || moveMs <= 0 || moveMs <= period * 1000.0 + 0.5)
         return;
     poseNoticeGiven = true;
-    notice(TR("playback", "周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，"
-                          "下一步开始时它还没有到达，它本身的指令也不会发出。")
+    notice(TR("playback",
+              "周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，"
+              "下一步开始时它还没有到达，它本身的指令也不会发出。")
                .arg(decimal(period, 2))
                .arg(Motion.speed)
                .arg(step + 1)

@@ -19,7 +19,7 @@ constexpr double kMargin = 4;
 // this many radii high.
 constexpr double kHeightInRadii = 1.3;
 const QColor kKeyControlColour(0xe8, 0x7a, 0x00);
-const QColor kAllowedColour(0x2e, 0x9d, 0x4f); // the part of the scale a knob may be turned to
+const QColor kAllowedColour(0x2e, 0x9d, 0x4f);    // the part of the scale a knob may be turned to
 const QColor kSecondMarkColour(0x1f, 0x5f, 0xbf); // where the servo was sent, when not yet there
 
 QFont numberFont(const QFont& base) {

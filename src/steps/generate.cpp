@@ -1,10 +1,10 @@
 #include "generate.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "link/frame.h"
 #include "motion/guard.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 #include "wire/reader.h"
 
@@ -47,4 +47,9 @@ int CreatCBK(int, int, int event, void*, int, int) {
     DictBuffer[MOTION_TEXT_LENGTH] = '\0'; // nothing of a longer earlier text remains
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     return 0;
+}
+
+void ClearInstruction() {
+    std::memset(DictBuffer, 0, sizeof DictBuffer);
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
 }
