@@ -45,8 +45,11 @@ MotionSettings settingsFrom(std::uint8_t a, std::uint8_t b) {
     return s;
 }
 
+// Only a channel with limits narrower than the scale is judged, so that at
+// the defaults every byte goes out as it always has.
 bool beyond(const MotionSettings& s, const wire::Move& m) {
-    return m.angle < s.lowest[m.channel] || m.angle > s.highest[m.channel];
+    const bool limited = s.lowest[m.channel] > 0 || s.highest[m.channel] < 180;
+    return limited && (m.angle < s.lowest[m.channel] || m.angle > s.highest[m.channel]);
 }
 
 int servo(int angle) { return std::min(angle, 180); }

@@ -1,9 +1,12 @@
 #include "commanded.h"
 
 #include "link/frame.h"
+#include "motion/settings.h"
 #include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,8 +18,10 @@ int commanded[CHANNEL_COUNT] = {};
 void command(int channel, int angle) {
     known[channel] = true;
     commanded[channel] = angle;
-    // The knob marks where the servo was sent, apart from where it points.
-    SetCtrlAttribute(panelHandle, kChannels[channel].knob, ATTR_SENT_VALUE, angle);
+    // Under the speed limit a servo may lag behind its knob: the knob then
+    // marks where the servo was sent, apart from where it points.
+    SetCtrlAttribute(panelHandle, kChannels[channel].knob, ATTR_SENT_VALUE,
+                     Motion.speed > 0 ? angle : int(NO_SENT_VALUE));
 }
 
 // One byte out; read as the board reads it once the port has taken it.
@@ -50,6 +55,10 @@ std::vector<wire::Move> MovesIfSent(const char* bytes, int count) {
 }
 
 bool CommandKnown(int channel) { return channel >= 0 && channel < CHANNEL_COUNT && known[channel]; }
+
+int ServoAngle(int channel) {
+    return std::clamp(CommandedAngle(channel), int(ANGLE_MIN), int(ANGLE_MAX));
+}
 
 int CommandedAngle(int channel) {
     if (channel < 0 || channel >= CHANNEL_COUNT)

@@ -48,7 +48,7 @@ int pacedAngle(const Channel& ch, int knobAngle) {
     // that stood still does not then catch up at once.
     double& left = allowance[ch.channel];
     left = std::min(left + perTick, std::max(perTick, 1.0));
-    const int from = CommandedAngle(ch.channel);
+    const int from = ServoAngle(ch.channel);
     const int step = std::min(std::abs(knobAngle - from), static_cast<int>(std::floor(left)));
     left -= step;
     return knobAngle >= from ? from + step : from - step;

@@ -42,7 +42,7 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
     StopMotion();
     int from[CHANNEL_COUNT];
     for (const Channel& ch : kChannels)
-        from[ch.channel] = CommandedAngle(ch.channel);
+        from[ch.channel] = ServoAngle(ch.channel);
     MovePlan plan = PlanMove(from, target, Motion.speed, GetComBaudRate(ComPort));
     if (plan.periodMs <= 0) {
         sendPose();
