@@ -248,6 +248,16 @@ class MotionTest : public QObject {
         QCOMPARE(fixture::linkState(), 1);
     }
 
+    // A speed limit and a channel's travel limits, as an operator sets them,
+    // the line at 115200 baud (so that glides go a degree at a time), and a
+    // board that judges what it receives by them.
+    BoardModel limitsSet() {
+        settings("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
+        fixture::pressLink();
+        linkUp(115200);
+        return BoardModel(60, {{0, 180}, {0, 180}, {0, 180}, {20, 150}, {0, 180}, {0, 180}});
+    }
+
 private slots:
     void init() {
         dir = std::make_unique<fixture::WorkDir>();
@@ -660,12 +670,9 @@ private slots:
         QFETCH(QList<QByteArray>, steps);
         QFETCH(Pose, pose);
         QFETCH(QList<QStringList>, refusals);
-        settings("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
-        fixture::pressLink();
-        linkUp(115200);
+        BoardModel model = limitsSet();
         for (int k = 0; k < steps.size(); ++k)
             writeStep(k, steps[k]);
-        BoardModel model(60, {{0, 180}, {0, 180}, {0, 180}, {20, 150}, {0, 180}, {0, 180}});
         Sent sent;
         fixture::Popups popups;
         double now = 0;
@@ -710,12 +717,9 @@ private slots:
     }
     void knobsFollowedAtTheLimit() {
         QFETCH(QString, how);
-        settings("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
-        fixture::pressLink();
-        linkUp(115200);
+        BoardModel model = limitsSet();
         const int c = how == "drag" ? 3 : 0;
         Knob* k = fixture::knob(c);
-        BoardModel model(60, {{0, 180}, {0, 180}, {0, 180}, {20, 150}, {0, 180}, {0, 180}});
         double interval = 0;
         GetCtrlAttribute(panelHandle, kChannels[c].timer, ATTR_INTERVAL, &interval);
         double now = 0;
