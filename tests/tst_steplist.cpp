@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -58,6 +60,31 @@ QStringList snapshot() {
     }
     return out;
 }
+
+// What a widget is asked to repaint, and whether its window was asked to
+// lay itself out again, while it watches.
+class RepaintWatch : public QObject {
+public:
+    RepaintWatch(QWidget* painted, QWidget* window) : painted_(painted), window_(window) {
+        painted_->installEventFilter(this);
+        window_->installEventFilter(this);
+    }
+    QRegion region;
+    int layouts = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == painted_ && event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        if (watched == window_ && event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return false;
+    }
+
+private:
+    QWidget* painted_;
+    QWidget* window_;
+};
 
 } // namespace
 
@@ -262,6 +289,55 @@ private slots:
         if (!change.startsWith("new CODE"))
             QCOMPARE(itemText(2), shownAs(2, QStringLiteral("→ 步骤 1")));
         QCOMPARE(fixture::checkedItems(), QList<int>{0});
+    }
+
+    // Moving the mark, as a run does at every step or by a click on an
+    // item's check box, repaints the rows whose marks changed and lays out
+    // none of the list's other items; the list's own size is not asked
+    // again, so the window is not laid out for it (a click also names the
+    // new step beside 保存, which may lay the window out).
+    void markMovesRepaintOnlyItsRows_data() {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("as the player moves it") << false;
+        QTest::newRow("a click on a check box") << true;
+    }
+    void markMovesRepaintOnlyItsRows() {
+        QFETCH(bool, byHand);
+        fixture::startPanel();
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QSize before = list->size();
+        if (byHand) // the list has the focus already: taking it repaints the list whole
+            list->setFocus();
+        QTest::qWait(200); // what start-up left to do is done
+        fixture::runQueuedEvents();
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
+        RepaintWatch watch(list->viewport(), list->window());
+        QRegion rows = list->visualItemRect(list->item(0));
+        for (int i = 5; i <= 6; ++i)
+            rows += list->visualItemRect(list->item(i));
+        SetCtrlIndex(panelHandle, PANEL_STEPLIST, 5);
+        if (byHand) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualItemRect(list->item(6));
+            option.features = QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box =
+                list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        } else {
+            CheckListItem(panelHandle, PANEL_STEPLIST, 6, 1);
+        }
+        QTRY_VERIFY(!watch.region.isEmpty());
+        fixture::runQueuedEvents();
+        QTest::qWait(50);
+        QCOMPARE(fixture::checkedItems(), QList<int>{6});
+        if (!byHand)
+            QCOMPARE(watch.layouts, 0);
+        QCOMPARE(watch.region.subtracted(rows), QRegion());
+        QVERIFY(watch.region.intersects(list->visualItemRect(list->item(0))));
+        QVERIFY(watch.region.intersects(list->visualItemRect(list->item(6))));
+        QCOMPARE(list->size(), before);
     }
 };
 

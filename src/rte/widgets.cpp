@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
@@ -111,6 +112,14 @@ Knob::Knob(QWidget* parent) : QDial(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+bool Knob::event(QEvent* event) {
+    const bool result = QDial::event(event);
+    // Set once the style has polished the knob, which clears it.
+    if (event->type() == QEvent::Polish)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return result;
+}
+
 Knob::~Knob() {
     if (keyTurning_ && qApp)
         qApp->removeEventFilter(this);
@@ -147,8 +156,77 @@ double Knob::screenAngle(double v) const {
     return 180.0 - 180.0 * share;
 }
 
+// A paced move sets a knob hundreds of times a second; the screen shows
+// some sixty pictures a second, and drawing more costs the panel's thread
+// time that the line's frames need.
+void Knob::sliderChange(SliderChange change) {
+    if (change != SliderValueChange) {
+        QDial::sliderChange(change);
+        return;
+    }
+    if (repaintTimer_.isActive())
+        return;
+    const QScreen* s = screen();
+    const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
+    const auto frameMs = static_cast<qint64>(std::ceil(1000.0 / rate));
+    const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : frameMs;
+    if (since >= frameMs)
+        update();
+    else
+        repaintTimer_.start(static_cast<int>(frameMs - since), Qt::PreciseTimer, this);
+}
+
+void Knob::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != repaintTimer_.timerId()) {
+        QDial::timerEvent(event);
+        return;
+    }
+    repaintTimer_.stop();
+    update();
+}
+
+// The parent is drawn under the knob once, for as long as the knob keeps its
+// place, size and looks.
+void Knob::resizeEvent(QResizeEvent* event) {
+    background_ = QPixmap();
+    QDial::resizeEvent(event);
+}
+
+void Knob::moveEvent(QMoveEvent* event) {
+    background_ = QPixmap();
+    QDial::moveEvent(event);
+}
+
+void Knob::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        background_ = QPixmap();
+    QDial::changeEvent(event);
+}
+
+void Knob::paintBackground(QPainter& p) {
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        p.fillRect(rect(), palette().window());
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.devicePixelRatio() != ratio) {
+        background_ = QPixmap(size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(Qt::transparent);
+        // The parent alone, its siblings and children left out: only its own
+        // background and frame stand under the knob.
+        parent->render(&background_, QPoint(), QRegion(geometry()),
+                       QWidget::DrawWindowBackground);
+    }
+    p.drawPixmap(0, 0, background_);
+}
+
 void Knob::paintEvent(QPaintEvent*) {
+    lastPaint_.start();
     QPainter p(this);
+    paintBackground(p);
     p.setRenderHint(QPainter::Antialiasing);
     const Layout l = layout();
     const double r = l.radius;
