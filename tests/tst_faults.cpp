@@ -22,6 +22,7 @@
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -260,6 +261,12 @@ class FaultsTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
+    void cleanupTestCase() {
+        // The settings dialog, made when it was first opened, goes with the
+        // test program.
+        if (SettingsPanel() > 0)
+            DiscardPanel(SettingsPanel());
+    }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         writeProgram();
@@ -1119,11 +1126,11 @@ private slots:
         // The press shows on the button first and lands a moment later, while
         // the menu or the chooser is still up.
         const auto pressGoByScreenReader = [] {
-            QAccessibleInterface* go =
-                QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
+            auto* button = static_cast<QAbstractButton*>(fixture::widget(PANEL_GO));
+            QAccessibleInterface* go = QAccessible::queryAccessibleInterface(button);
             QVERIFY(go && go->actionInterface());
             go->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(!button->isDown(), 10000);
         };
         QTemporaryDir other;
         QVERIFY(QDir().mkpath(other.filePath("CODE")));
@@ -1152,7 +1159,7 @@ private slots:
             auto* speed = static_cast<QSpinBox*>(rte::controlWidget(SettingsPanel(), SETTINGS_SPEED));
             speed->setValue(60);
             pressGoByScreenReader();
-            QCOMPARE(intVal(PANEL_GOLED), 1);
+            QTRY_COMPARE(intVal(PANEL_GOLED), 1);
             QTest::mouseClick(rte::controlWidget(SettingsPanel(), SETTINGS_OK), Qt::LeftButton);
             QCOMPARE(popups.size(), 1);
             QVERIFY2(popups[0].second.contains("自动运行中不能改变运动设置"),
