@@ -32,6 +32,19 @@
 namespace fixture {
 
 namespace {
+// What the toolkit keeps for the user (the file dialog's history) and what
+// a program started by a test keeps go to a folder of this run's own: test
+// programs running at once never read, write or wait on each other's files,
+// and the user's own are never touched. Set before anything reads it.
+struct OwnConfigFolder {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kestrap-test-config-XXXXXX")};
+    OwnConfigFolder() {
+        if (!dir.isValid())
+            qFatal("cannot make a settings folder: %s", qPrintable(dir.errorString()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    }
+} ownConfigFolder;
+
 QTemporaryDir& settingsFolder() {
     static QTemporaryDir folder;
     return folder;
