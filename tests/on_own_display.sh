@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs a command under an X server of its own (Xvfb, a 1280x900 screen), with
-# DISPLAY naming it, and stops the server after. The server picks a free
-# display number itself and holds it before it says which: two runs started
-# at once never take the same number, as they can with xvfb-run -a, which
-# looks for a free number first and starts the server on it after.
+# DISPLAY naming it, and stops the server after. The server is asked for a
+# number picked at random far above those people and xvfb-run choose by hand,
+# and holds it before it says it is ready; a number already taken makes it
+# end at once, and the next is tried. So two runs started at once never share
+# a server, as they can with xvfb-run -a, which looks for a free number first
+# and starts the server on it after.
 #   on_own_display.sh COMMAND [ARGUMENTS...]
 # Exits with the command's status.
 set -u
@@ -20,21 +22,33 @@ trap stop_server EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
-server=$!
-# The number is written once the server takes connections.
-for _ in $(seq 1 400); do
-    [ -s "$work/display" ] && break
-    if ! kill -0 "$server" 2>/dev/null; then
-        echo "Xvfb ended before it took a display:" >&2
-        cat "$work/server.log" >&2
-        server=""
-        exit 1
-    fi
-    sleep 0.05
+number=$(( ($$ * 7919 + $(date +%N | sed 's/^0*//;s/^$/0/')) % 50000 + 1000 ))
+for _ in $(seq 1 50); do
+    : >"$work/ready"
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/ready" \
+        2>"$work/server.log" &
+    server=$!
+    # The number is written once the server takes connections.
+    for _ in $(seq 1 400); do
+        [ -s "$work/ready" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$work/ready" ] && break
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    server=""
+    number=$((number + 1))
 done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb took no display within 20 s" >&2
+if [ -z "$server" ]; then
+    echo "no X server could be started:" >&2
+    cat "$work/server.log" >&2
     exit 1
 fi
-DISPLAY=":$(cat "$work/display")" "$@"
+status=0
+DISPLAY=":$number" "$@" || status=$?
+if [ "$status" -ne 0 ] && ! kill -0 "$server" 2>/dev/null; then
+    echo "the X server on :$number ended during the run:" >&2
+    cat "$work/server.log" >&2
+fi
+exit "$status"
