@@ -110,6 +110,11 @@ void press(int control) { QTest::mouseClick(widget(control), Qt::LeftButton); }
 
 PortSelector* selector() { return static_cast<PortSelector*>(widget(PANEL_COMPORT)); }
 
+void settlePortList() {
+    runQueuedEvents(); // the first paint, and the look it starts
+    selector()->refresh();
+}
+
 void choosePort(int port) {
     selector()->refresh();
     QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);

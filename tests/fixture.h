@@ -50,6 +50,11 @@ void press(int control);   // a real left click on a control
 QList<int> checkedItems(); // the step list's checked items, in order
 
 PortSelector* selector(); // the 串口 ring
+// Brings the 串口 list to what it holds from now on: the first look for the
+// machine's ports runs on a worker thread after the first paint and fills
+// the list whenever it is done, which a test comparing texts must not meet
+// halfway. This waits for it.
+void settlePortList();
 // Chooses a port in the 串口 ring, as the operator does after opening it.
 void choosePort(int port);
 // The link's look, control by control: which take input, the Link button's

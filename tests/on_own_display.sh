@@ -6,9 +6,17 @@
 # end at once, and the next is tried. So two runs started at once never share
 # a server, as they can with xvfb-run -a, which looks for a free number first
 # and starts the server on it after.
-#   on_own_display.sh COMMAND [ARGUMENTS...]
-# Exits with the command's status.
+#   on_own_display.sh [--no-reset] COMMAND [ARGUMENTS...]
+# A server with no desktop resets itself whenever its last client goes, as a
+# bare X server does; --no-reset keeps it as a desktop's server stays, for a
+# command that starts one program after another. Exits with the command's
+# status.
 set -u
+reset=""
+if [ "${1:-}" = "--no-reset" ]; then
+    reset=-noreset
+    shift
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-display.XXXXXX") || exit 1
 server=""
 stop_server() {
@@ -25,7 +33,7 @@ trap 'exit 130' INT
 number=$(( ($$ * 7919 + $(date +%N | sed 's/^0*//;s/^$/0/')) % 50000 + 1000 ))
 for _ in $(seq 1 50); do
     : >"$work/ready"
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/ready" \
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp $reset 3>"$work/ready" \
         2>"$work/server.log" &
     server=$!
     # The number is written once the server takes connections.
@@ -47,8 +55,8 @@ if [ -z "$server" ]; then
 fi
 status=0
 DISPLAY=":$number" "$@" || status=$?
-if [ "$status" -ne 0 ] && ! kill -0 "$server" 2>/dev/null; then
-    echo "the X server on :$number ended during the run:" >&2
+if [ "$status" -ne 0 ] && [ -s "$work/server.log" ]; then
+    echo "what the X server on :$number said:" >&2
     cat "$work/server.log" >&2
 fi
 exit "$status"

@@ -26,4 +26,6 @@ unset QT_QPA_PLATFORM
 # Quitting keeps the panel's settings: in the temporary folder, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 # Not exec: the folder is removed once the run is over.
+# A bare server, which resets whenever its last client goes: the program's
+# own look for a display must not leave it resetting as the program connects.
 timeout 50 "$here/on_own_display.sh" "$work/inner.sh"

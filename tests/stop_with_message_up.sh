@@ -59,4 +59,6 @@ INNER
 chmod +x "$work/inner.sh"
 unset QT_QPA_PLATFORM
 # Not exec: the folder is removed once the run is over.
-timeout 100 "$here/on_own_display.sh" "$work/inner.sh"
+# The program is started three times in a row: a server that kept resetting
+# between them would not answer for a moment.
+timeout 100 "$here/on_own_display.sh" --no-reset "$work/inner.sh"
