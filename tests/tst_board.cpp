@@ -2,9 +2,6 @@
 // the board inside the panel's process: chosen at start, connected, driven
 // and unplugged.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/protocol.h"
 #include "board/servo.h"
@@ -12,6 +9,9 @@
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"

@@ -2,13 +2,13 @@
 // timers ticked one at a time, and the frames read at the far side of a
 // pseudo-terminal standing in for the board.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

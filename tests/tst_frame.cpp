@@ -1,9 +1,9 @@
 // The servo command frame: its five bytes for any channel and angle, and
 // frames on a real port arriving back to back.
 
-#include "app/panel/state.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 
 #include <QTest>

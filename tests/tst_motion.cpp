@@ -3,14 +3,14 @@
 // and the travel limits, with a pseudo-terminal as the board.
 
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/shell.h"
 #include "control/move.h"
 #include "fixture.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/run.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"

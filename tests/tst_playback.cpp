@@ -1,13 +1,13 @@
 // Playing recorded steps: the frame parser, one step read from its file and
 // executed, the automatic run with GO/STOP and the single step.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/knobs.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "playback/player.h"
 #include "playback/run.h"
 #include "rte/rs232.h"

@@ -2,10 +2,10 @@
 // the reading their item shows, read without touching them; a save updates
 // its item, and a change made on disk by another program updates the list.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <QDateTime>

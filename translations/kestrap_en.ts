@@ -255,6 +255,14 @@
         <source>限速运动定时器</source>
         <translation>Paced move timer</translation>
     </message>
+    <message>
+        <source>保存到</source>
+        <translation>Saves to</translation>
+    </message>
+    <message>
+        <source>按“保存”时写入的步骤</source>
+        <translation>The step that “Save” writes</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -723,6 +731,12 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2</source>
         <translation>The settings file %1 holds settings that cannot be used; their defaults are used instead:%2</translation>
     </message>
+    <message>
+        <source>
+……还有 %1 处不能使用的设置没有列出，它们也都改用默认值。</source>
+        <translation>
+…and %1 more settings that cannot be used are not listed; they are at their defaults too.</translation>
+    </message>
 </context>
 <context>
     <name>playback</name>
@@ -866,6 +880,22 @@ The speed limit and the travel limits are at their defaults (no limits).</transl
         <translation>Cannot save the settings file %1: %2
 The settings have not changed.</translation>
     </message>
+    <message>
+        <source>另一个程序正锁着它</source>
+        <translation>another program holds its lock</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>它超过了 64 KB</source>
+        <translation>it is larger than 64 KB</translation>
+    </message>
+    <message>
+        <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
+        <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
+    </message>
 </context>
 <context>
     <name>steps</name>
@@ -904,6 +934,14 @@ The settings have not changed.</translation>
     <message>
         <source>通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），没有生成指令。请先转动这个旋钮。</source>
         <translation>Channel %1 stands at %2, beyond its travel limits (%3 to %4); no instruction was made. Turn that knob first.</translation>
+    </message>
+    <message>
+        <source>→ 步骤 %1</source>
+        <translation>→ step %1</translation>
+    </message>
+    <message>
+        <source>→ %1</source>
+        <translation>→ %1</translation>
     </message>
 </context>
 </TS>

@@ -1,9 +1,9 @@
 #include "motionsettings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "control/travel.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 

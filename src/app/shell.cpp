@@ -1,9 +1,9 @@
 #include "shell.h"
 
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "control/move.h"
 #include "motionsettings.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"

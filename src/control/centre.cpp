@@ -1,11 +1,11 @@
 #include "centre.h"
 
-#include "app/panel/state.h"
 #include "knobs.h"
 #include "link/backlog.h"
 #include "link/frame.h"
 #include "motion/settings.h"
 #include "move.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

@@ -1,9 +1,9 @@
 #include "knobs.h"
 
-#include "app/panel/state.h"
 #include "link/backlog.h"
 #include "link/frame.h"
 #include "move.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

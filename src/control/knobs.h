@@ -10,7 +10,7 @@
 // board. Starting a repeat timer ends a paced move (move.h)
 // where it is.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 // The angle last sent on each channel, by channel: by its repeat timer, by
 // centring, a played step or a paced move. 0 until something is sent on the

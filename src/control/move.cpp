@@ -1,10 +1,10 @@
 #include "move.h"
 
-#include "app/panel/controls.h"
 #include "knobs.h"
 #include "link/frame.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

@@ -4,7 +4,7 @@
 // the pose by intermediate frames, paced by the move timer, and the pose's
 // own bytes go out last. One move at a time.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "frame.h"
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 
 int SendBuffer[10] = {};

@@ -1,18 +1,19 @@
 #include "player.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "control/knobs.h"
 #include "control/move.h"
 #include "link/frame.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 #include "run.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"
+#include "steps/store.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,12 +26,6 @@ namespace {
 // because the plain conversion is not defined for every value before C++20.
 int asSigned(std::uint32_t bits) {
     return bits <= 0x7FFFFFFFu ? static_cast<int>(bits) : -static_cast<int>(~bits) - 1;
-}
-
-// A byte of the text as a signed character code (0x80 and above negative).
-int signedByte(char c) {
-    const int b = static_cast<unsigned char>(c);
-    return b > 0x7F ? b - 0x100 : b;
 }
 
 // Fills DictBuffer with the step file's first line, as the step list reads
@@ -171,13 +166,6 @@ std::vector<AppliedFrame> PlayedFrames(const char* text, int length) {
     return frames;
 }
 
-bool IsReturnText(const char* text) { return text[1] == 'R'; }
-
-int ReturnItem(const char* text) {
-    // The digits count steps from 1, the items from 0.
-    return 10 * (signedByte(text[2]) - 0x30) + (signedByte(text[3]) - 0x30) - 1;
-}
-
 int LastStepBytes() { return lastStepBytes; }
 
 StepReadFault StepByStep() {
@@ -200,5 +188,6 @@ StepReadFault StepByStep() {
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
     CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
+    ShowSaveTarget();
     return fault;
 }

@@ -42,14 +42,6 @@ std::vector<AppliedFrame> ParseServoFrames(const char* text, int length);
 // Both kinds together, in the order in which they take effect. Pure.
 std::vector<AppliedFrame> PlayedFrames(const char* text, int length);
 
-// Whether the player takes the text as a return: its second byte is 'R'.
-bool IsReturnText(const char* text);
-
-// The item of the step list that a return text (second byte 'R', at least
-// four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
-// taken as signed, with no bound; "#R01" gives 0.
-int ReturnItem(const char* text);
-
 // Why a step file could not be read: status is 0 when it was read, or was
 // simply not there (a step never recorded); otherwise the engine's status
 // (RTE_ERR_NOT_REGULAR_FILE for a FIFO, a device, a folder) and the system's

@@ -1,7 +1,7 @@
 #include "readings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"

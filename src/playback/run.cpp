@@ -1,10 +1,10 @@
 #include "run.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "control/move.h"
 #include "link/backlog.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/rs232.h"
 #include "rte/status.h"

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDial>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -186,6 +187,12 @@ void connectControlEvents(int panel, Control& control) {
     case Kind::Ring:
         // The operator's choice only: a value the program sets calls nothing.
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [panel, id] { deliver(panel, id, EVENT_COMMIT); });
+        break;
+    case Kind::List:
+        // A check mark the operator set or took off; the program's own calls
+        // nothing.
+        QObject::connect(static_cast<QListWidget*>(w), &QListWidget::itemChanged, w,
                          [panel, id] { deliver(panel, id, EVENT_COMMIT); });
         break;
     default: break;

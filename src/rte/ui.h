@@ -15,8 +15,8 @@
 
 // Events delivered to control callbacks (the event argument).
 enum {
-    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut), or
-                           // the operator chose an item of a ring
+    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut), the
+                           // operator chose an item of a ring, or changed a list's marks
     EVENT_VAL_CHANGED = 2, // the operator changed a control's value
     EVENT_LEFT_CLICK = 3,  // left mouse button pressed on the control
     EVENT_RIGHT_CLICK = 5, // right mouse button pressed on the control
@@ -222,7 +222,11 @@ int GetTextBoxLineLength(int panel, int control, int line, int* length);
 int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSize);
 
 // Check-mark list. With the form's exclusive setting, checking an item (by
-// the operator or by CheckListItem) removes the marks of the others.
+// the operator or by CheckListItem) removes the marks of the others and makes
+// it the current (highlighted) item; the operator checks an item with one
+// click on its row, or Space or Enter on it, and a click on its check box
+// toggles the mark. Each mark the operator sets or takes off is a commit for
+// the list's callback.
 int IsListItemChecked(int panel, int control, int index, int* checked);
 int CheckListItem(int panel, int control, int index, int checked);
 int SetCtrlIndex(int panel, int control, int index);  // the item becomes current

@@ -1,11 +1,12 @@
 #include "generate.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "link/frame.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
+#include <cstring>
 #include <string>
 
 char DictBuffer[DICT_BUFFER_SIZE] = {};
@@ -44,4 +45,9 @@ int CreatCBK(int, int, int event, void*, int, int) {
     DictBuffer[MOTION_TEXT_LENGTH] = '\0'; // nothing of a longer earlier text remains
     ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
     return 0;
+}
+
+void ClearInstruction() {
+    std::memset(DictBuffer, 0, sizeof DictBuffer);
+    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
 }

@@ -3,7 +3,7 @@
 // What every part of the panel's logic shares: the main panel's handle, the
 // serial port in use, and the six servo channels.
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 
 extern int panelHandle; // the main panel, valid from start-up to the end of the event loop
 extern int ComPort;     // the port that every byte goes to; set on connect and at quit

@@ -40,6 +40,7 @@ enum {
     PANEL_MOVETIMER = 36, // paces the frames of a move under the speed limit
     PANEL_NOTICE = 37,    // a line of text under the run's controls, empty until there is news
     PANEL_LANGUAGE = 40,  // the language the panel speaks; usable at any time
+    PANEL_SAVETARGET = 41, // beside 保存: the step a save writes now
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.

@@ -1,6 +1,6 @@
-#include "app/panel/groups.h"
+#include "panel/groups.h"
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 
 const int kLinkKnobs[6] = {PANEL_ANGLE5, PANEL_ANGLE4, PANEL_ANGLE3,
                            PANEL_ANGLE2, PANEL_ANGLE1, PANEL_ANGLE0};

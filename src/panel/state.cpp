@@ -1,4 +1,4 @@
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 int panelHandle = 0;
 int ComPort = 0;
