@@ -192,6 +192,8 @@ public:
             w = new TimerControl(parent);
         else if (className == QLatin1String("PortSelector"))
             w = new PortSelector(parent);
+        else if (className == QLatin1String("QListWidget"))
+            w = rte::newCheckList(parent);
         if (w) {
             w->setObjectName(name);
             return w;

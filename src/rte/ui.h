@@ -64,7 +64,12 @@ enum {
     // set any value in the range.
     ATTR_ALLOWED_MIN = 20001,
     ATTR_ALLOWED_MAX = 20002,
+    // int: a second value a knob marks on its scale where it differs from
+    // the knob's own (the angle last sent, say), kept within the range;
+    // NO_SENT_VALUE, as at first, for none.
+    ATTR_SENT_VALUE = 20003,
 };
+enum { NO_SENT_VALUE = -2147483647 - 1 };
 
 // Panel and system attributes that the platform accepts and that have no
 // effect here: the toolkit already behaves as they ask.

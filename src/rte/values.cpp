@@ -194,6 +194,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
             return RTE_OK;
         }
+        case ATTR_SENT_VALUE:
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            static_cast<Knob*>(c.widget.data())->setSecondMark(value != NO_SENT_VALUE, value);
+            return RTE_OK;
         default: return wrongType(attribute);
         }
     });
@@ -247,6 +252,12 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
         case ATTR_ALLOWED_MAX:
             if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
                 *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_SENT_VALUE:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = k->hasSecondMark() ? k->secondMark() : NO_SENT_VALUE;
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
