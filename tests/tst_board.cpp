@@ -11,6 +11,7 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
+#include "rte/placement.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -211,7 +212,7 @@ private slots:
         QFETCH(QRect, keepVisible);
         QFETCH(QPoint, at);
         const QSize size(470, 600);
-        const QPoint got = board::placeBeside(room, panel, keepVisible, size);
+        const QPoint got = rte::placeBeside(room, panel, keepVisible, size);
         QCOMPARE(got, at);
         QVERIFY(!QRect(got, size).intersects(keepVisible));
     }

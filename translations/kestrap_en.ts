@@ -865,6 +865,14 @@ The automatic run has stopped.</translation>
     </message>
 </context>
 <context>
+    <name>rte</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>A label read out as its name and the value it shows.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>settings</name>
     <message>
         <source>运动设置</source>

@@ -175,6 +175,10 @@ int GOCBK(int, int, int event, void*, int, int) {
         stop();
     else
         start();
+    // The focus stays on GO/STOP, where Space starts or stops the run: the
+    // control it was on may just have been dimmed, and the next one along
+    // is Quit.
+    SetActiveCtrl(panelHandle, PANEL_GO);
     return 0;
 }
 
