@@ -2,6 +2,7 @@
 // the reading their item shows, read without touching them; a save updates
 // its item, and a change made on disk by another program updates the list.
 
+#include "app/motionsettings.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "panel/controls.h"
@@ -111,8 +112,10 @@ private slots:
         QTest::newRow("generated pose") << "file" << kPose << kPoseReading;
         QTest::newRow("played groups")
             << "file" << QByteArray("#0P90 #5P120 #1P45 ") << QStringLiteral("0:90 1:45 5:120");
-        QTest::newRow("a group never closed moves no knob")
-            << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90");
+        QTest::newRow("a group at the line's end, closed by the carriage return")
+            << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90 5:120");
+        QTest::newRow("no group that a board reads")
+            << "file" << QByteArray("P5#3 ") << QStringLiteral("P5#3 ");
         QTest::newRow("a channel set twice keeps the later angle")
             << "file" << QByteArray("#2P10 #2P20 ") << QStringLiteral("2:20");
         QTest::newRow("jump") << "file" << QByteArray("#R05") << QStringLiteral("→ 步骤 5");
@@ -198,6 +201,38 @@ private slots:
         fixture::press(PANEL_SAVE);
         QCOMPARE(itemText(4), shownAs(4, QStringLiteral("空")));
         QCOMPARE(fixture::checkedItems(), QList<int>{5});
+    }
+
+    // Steps that the limits in force would refuse are marked, as the board
+    // would read them, from the start and whenever the limits or the step
+    // change; other steps read as before.
+    void stepsBreakingALimit() {
+        QFile ini("kestrap.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
+        ini.close();
+        writeStep(0, "#3P170");        // its group ends at the carriage return
+        writeStep(1, "#0P10 #0P170 "); // channel 0 twice in one step
+        writeStep(2, "#3P150 #0P10 ");
+        writeStep(3, "#3P1000000170 "); // no angle a board takes: no move at all
+        fixture::startPanel();
+        const QString travel = QStringLiteral("（通道 3 超出行程限制）");
+        const QString speed = QStringLiteral("（通道 0 一步两转，超过速度限制）");
+        QCOMPARE(itemText(0), shownAs(0, "3:170" + travel));
+        QCOMPARE(itemText(1), shownAs(1, "0:170" + speed));
+        QCOMPARE(itemText(2), shownAs(2, QStringLiteral("0:10 3:150")));
+        QCOMPARE(itemText(3), shownAs(3, QStringLiteral("#3P1000000170 ")));
+
+        writeStep(2, "#3P151 #0P10 ");
+        QTRY_COMPARE(itemText(2), shownAs(2, "0:10 3:151" + travel));
+
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[motion]\nspeed=0\n");
+        ini.close();
+        LoadMotionSettings();
+        QCOMPARE(itemText(0), shownAs(0, QStringLiteral("3:170")));
+        QCOMPARE(itemText(1), shownAs(1, QStringLiteral("0:170")));
+        QCOMPARE(itemText(2), shownAs(2, QStringLiteral("0:10 3:151")));
     }
 
     // Another program changes the steps on disk: the list follows.

@@ -4,9 +4,11 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "datafiles.h"
 #include "events.h"
 #include "listbox.h"
+#include "placement.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -388,6 +390,9 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
         return failLoad(QStringLiteral("the user interface has not been started"));
     if (!fileName || !*fileName)
         return failLoad(QStringLiteral("no file name given"));
+    // Also where the toolkit was started by someone else (a test program).
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

@@ -20,7 +20,8 @@ constexpr double kMargin = 4;
 // this many radii high.
 constexpr double kHeightInRadii = 1.3;
 const QColor kKeyControlColour(0xe8, 0x7a, 0x00);
-const QColor kAllowedColour(0x2e, 0x9d, 0x4f); // the part of the scale a knob may be turned to
+const QColor kAllowedColour(0x2e, 0x9d, 0x4f);    // the part of the scale a knob may be turned to
+const QColor kSecondMarkColour(0x1f, 0x5f, 0xbf); // where the servo was sent, when not yet there
 
 QFont numberFont(const QFont& base) {
     QFont f = base;
@@ -267,6 +268,15 @@ void Knob::paintEvent(QPaintEvent*) {
         }
     }
 
+    // The second mark, a short bar across the scale, where it is not under
+    // the needle.
+    if (markShown_ && mark_ != value()) {
+        const QPointF e = direction(screenAngle(mark_));
+        p.setPen(QPen(isEnabled() ? kSecondMarkColour : palette().color(group, QPalette::Mid), 3.0,
+                      Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(l.pivot + e * r * 0.6, l.pivot + e * r * 1.02);
+    }
+
     // The needle, tapered, pointing at the value.
     const QPointF d = direction(screenAngle(value()));
     const QPointF n(-d.y(), d.x());
@@ -484,6 +494,16 @@ void Knob::setAllowedRange(int low, int high) {
     allowedHigh_ = std::max(low, high);
     allowedSet_ = true;
     update();
+}
+
+void Knob::setSecondMark(bool shown, int v) {
+    v = shown ? std::clamp(v, minimum(), maximum()) : 0;
+    // Only a mark that shows, or showed, needs a repaint.
+    const bool showed = markShown_ && mark_ != value();
+    markShown_ = shown;
+    mark_ = v;
+    if (showed || (shown && v != value()))
+        update();
 }
 
 int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }

@@ -58,6 +58,13 @@ public:
     int allowedMinimum() const;
     int allowedMaximum() const;
 
+    // A second value marked on the scale, brought into the range, wherever
+    // it differs from the knob's value (where the servo was last sent while
+    // it follows the knob, say); none until set.
+    void setSecondMark(bool shown, int value = 0);
+    bool hasSecondMark() const { return markShown_; }
+    int secondMark() const { return mark_; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +106,8 @@ private:
     bool allowedSet_ = false;
     int allowedLow_ = 0;
     int allowedHigh_ = 0;
+    bool markShown_ = false;
+    int mark_ = 0;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a
