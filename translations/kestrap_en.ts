@@ -263,6 +263,34 @@
         <source>按“保存”时写入的步骤</source>
         <translation>The step that “Save” writes</translation>
     </message>
+    <message>
+        <source>在前面插入空步骤</source>
+        <translation>Insert an empty step before</translation>
+    </message>
+    <message>
+        <source>删除这一步</source>
+        <translation>Delete this step</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>复制到下一步</source>
+        <translation>Duplicate into the next step</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -920,6 +948,90 @@ The settings have not changed.</translation>
     <message>
         <source>→ %1</source>
         <translation>→ %1</translation>
+    </message>
+    <message>
+        <source>编辑程序</source>
+        <translation>Editing the program</translation>
+    </message>
+    <message>
+        <source>跳到后一步（现在的步骤 %1）</source>
+        <translation>To the step after it (step %1 now)</translation>
+    </message>
+    <message>
+        <source>跳到前一步（步骤 %1）</source>
+        <translation>To the step before it (step %1)</translation>
+    </message>
+    <message>
+        <source>取消删除</source>
+        <translation>Cancel the delete</translation>
+    </message>
+    <message>
+        <source>步骤 %1 跳到要删除的步骤 %2。删除之后，这些跳转跳到哪里？</source>
+        <translation>Step %1 jumps to step %2, which is to be deleted. Where should these jumps go afterwards?</translation>
+    </message>
+    <message>
+        <source>删除步骤</source>
+        <translation>Deleting a step</translation>
+    </message>
+    <message>
+        <source>步骤 20 中还有内容，这样做会把它挤出程序。请先删除或移走步骤 20。</source>
+        <translation>Step 20 holds something, which this would push out of the program. Delete or move step 20 first.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 跳到步骤 20，这样做会把步骤 20 挤出程序。请先改动这个跳转。</source>
+        <translation>Step %1 jumps to step 20, which this would push out of the program. Change that jump first.</translation>
+    </message>
+    <message>
+        <source>步骤 20 是最后一步，后面没有位置可以复制到。</source>
+        <translation>Step 20 is the last step: there is no step after it to duplicate into.</translation>
+    </message>
+    <message>
+        <source>步骤 1 已经在最前面。</source>
+        <translation>Step 1 is at the top already.</translation>
+    </message>
+    <message>
+        <source>步骤 20 已经在最后面。</source>
+        <translation>Step 20 is at the bottom already.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）不是普通文件、无法读取或大于 1 MB，不能移动或改写。</source>
+        <translation>Step %1 (%2) is not a plain file, cannot be read or is larger than 1 MB: it cannot be moved or rewritten.</translation>
+    </message>
+    <message>
+        <source>%1
+程序没有改动。</source>
+        <translation>%1
+The program has not changed.</translation>
+    </message>
+    <message>
+        <source>没有勾选步骤：请先点一下要编辑的步骤。</source>
+        <translation>No step is checked: click the step to edit first.</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>步骤 %1 那时不是普通文件，或大于 1 MB，它的内容无法恢复。程序没有改动。</source>
+        <translation>Step %1 was not a plain file then, or was larger than 1 MB: what it held cannot be brought back. The program has not changed.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 的文件在面板之外被改动过。撤销会用改动之前的内容替换它。要撤销吗？</source>
+        <translation>The file of step %1 has been changed outside the panel. Undoing puts back what it held before the change undone. Undo?</translation>
+    </message>
+    <message>
+        <source>步骤 %1 的文件在面板之外被改动过。重做会用重做的内容替换它。要重做吗？</source>
+        <translation>The file of step %1 has been changed outside the panel. Redoing puts back what the change redone wrote. Redo?</translation>
+    </message>
+    <message>
+        <source>无法改动程序的步骤文件：%1
+程序没有改动。</source>
+        <translation>Cannot change the program's step files: %1
+The program has not changed.</translation>
     </message>
 </context>
 </TS>

@@ -10,4 +10,6 @@ const int kPortGroup[2] = {PANEL_COMPORT, PANEL_PORTSET};
 const int kRunGroup[13] = {PANEL_ANGLE5, PANEL_ANGLE4, PANEL_ANGLE3, PANEL_ANGLE2, PANEL_ANGLE1,
                            PANEL_ANGLE0, PANEL_SAVE,   PANEL_CREAT,  PANEL_STEP,   PANEL_RUTREN,
                            PANEL_PERIOD, PANEL_ALLM,   PANEL_LINK};
+const int kEditCommands[7] = {PANEL_INSERTSTEP, PANEL_DELETESTEP, PANEL_MOVEUP, PANEL_MOVEDOWN,
+                              PANEL_DUPLICATE,   PANEL_UNDO,       PANEL_REDO};
 const int kRunControls[4] = {PANEL_GO, PANEL_GOLED, PANEL_STEP, PANEL_QUIT};
