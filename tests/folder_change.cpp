@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     if (argc != 3)
@@ -26,6 +27,9 @@ int main(int argc, char* argv[]) {
     changes[2].name = "02.pavre";
     changes[3].name = "05.pavre";
     changes[3].bytes = std::string("#0P90 \r\n\0\xff\x80 end", 15);
+    // Marks in a trace where the change begins: the calls before it change
+    // nothing, so there is no point in killing the program there.
+    (void)getppid();
     if (ChangeFolderFiles(argv[2], changes) != 0) {
         std::printf("failed: %s\n", GetFileErrorText());
         return 1;

@@ -12,6 +12,9 @@ if ! command -v strace >/dev/null 2>&1; then
     echo "strace is not installed (scripts/setup installs it)"
     exit 77
 fi
+# The leak checker cannot run under a tracer; everything else of a sanitizer
+# build does.
+traced_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-killed-change.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -61,13 +64,14 @@ for code in yes no; do
     new=$(manifest "$work/new")
     [ "$old" != "$new" ] || { echo "the change changed nothing"; exit 1; }
 
-    # Every system call of one run, each as its name and how many calls of
+    # Every system call of one run from the moment the change begins (the
+    # program marks it with getppid), each as its name and how many calls of
     # that name came before it and itself, which is how strace counts.
     rm -rf "$work/run"
     make_fixture "$work/run" $code
-    strace -qq -o "$work/trace" "$program" change "$work/run/CODE"
+    ASAN_OPTIONS=$traced_asan strace -qq -o "$work/trace" "$program" change "$work/run/CODE"
     calls=$(sed -n 's/^\([a-z0-9_]*\)(.*/\1/p' "$work/trace" |
-        awk '{ seen[$1]++; print $1 ":" seen[$1] }')
+        awk '{ seen[$1]++ } begun { print $1 ":" seen[$1] } $1 == "getppid" { begun = 1 }')
 
     n=0
     olds=0
@@ -77,7 +81,8 @@ for code in yes no; do
         rm -rf "$work/run"
         make_fixture "$work/run" $code
         status=0
-        strace -qq -o /dev/null -e inject="${call%%:*}":signal=KILL:when="${call#*:}" \
+        ASAN_OPTIONS=$traced_asan \
+            strace -qq -o /dev/null -e inject="${call%%:*}":signal=KILL:when="${call#*:}" \
             "$program" change "$work/run/CODE" >"$work/out" 2>&1 || status=$?
         if [ "$status" -ne 137 ] && [ "$status" -ne 0 ]; then
             echo "killed at system call $n ($call): ended with $status"
@@ -100,7 +105,7 @@ for code in yes no; do
             exit 1
         fi
     done
-    echo "CODE there: $code: killed at each of its $n system calls, then started: the old folder $olds times, the new one $news times, whole"
+    echo "CODE there: $code: killed at each of the change's $n system calls, then started: the old folder $olds times, the new one $news times, whole"
     [ "$news" -gt 0 ] && [ "$olds" -gt 0 ] || { echo "the kills did not fall on both sides of the change"; exit 1; }
     rm -rf "$work/old" "$work/new" "$work/run"
 done

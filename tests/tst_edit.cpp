@@ -397,6 +397,123 @@ private slots:
         QVERIFY2(item.endsWith(step1 == "#R05" ? "→ 步骤 5" : "0:1"), qPrintable(item));
     }
 
+    // A program exported and imported into another program folder: every
+    // byte of every step comes back, the file is plain ASCII in short
+    // lines, and the import says what it changes and can be undone.
+    void exportAndImport() {
+        QByteArray longStep;
+        for (int i = 0; i < 3000; ++i)
+            longStep += char(i * 7 % 256);
+        const QList<QByteArray> steps = {
+            "#0090#1090#2090#3090#4090#5090", "#R01", "", kNone,
+            QByteArray("#0P90 \r\n\x00\xe6\xad\xa5 \"100%\" ", 22), longStep, "ends in a space "};
+        start(steps, 0);
+        QTemporaryDir shared, other;
+        const QString file = shared.filePath("arm.kestrap");
+        QString proposed;
+        rte::setFileSelectHandler([&](const QString&, const QString& startPath, bool) {
+            proposed = startPath;
+            return file;
+        });
+        choose(PANEL_EXPORT);
+        QCOMPARE(QFileInfo(proposed).fileName(), QDir(work->path()).dirName() + ".kestrap");
+        QFile exported(file);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QByteArray text = exported.readAll();
+        QVERIFY(text.startsWith("Kestrap program 1\n"));
+        for (const QByteArray& line : text.split('\n')) {
+            QVERIFY2(line.size() <= 80, line.constData());
+            for (char c : line)
+                QVERIFY(c >= 0x20 && c < 0x7F);
+        }
+
+        rte::setDirSelectHandler([&](const QString&, const QString&) { return other.path(); });
+        SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, 0);
+        fixture::press(PANEL_OPENPROGRAM);
+        rte::setDirSelectHandler(nullptr);
+        writeProgram({"#0P1 ", kNone, kNone, "#R02"});
+        Answers answers;
+        answers.answers << 0; // yes
+        choose(PANEL_IMPORT);
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked[0].contains(QStringLiteral("会改动这个程序的步骤 1、2、3、4、5、6、7（共 7 步）")),
+                 qPrintable(answers.asked[0]));
+        QCOMPARE(program(), steps);
+        choose(PANEL_UNDO);
+        QCOMPARE(program(), (QList<QByteArray>{"#0P1 ", kNone, kNone, "#R02"}));
+        rte::setFileSelectHandler(nullptr);
+        QCOMPARE(popups->seen, (QList<QPair<QString, QString>>{}));
+    }
+
+    // Files that are no program file: one message saying why, no question,
+    // and the program as it was.
+    void importRefused_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("why");
+        QByteArray good = "Kestrap program 1\n";
+        for (int i = 1; i <= 20; ++i)
+            good += "step " + QByteArray::number(i) + " none\n";
+        good += "end\n";
+        QByteArray binary;
+        for (int i = 0; i < 256; ++i)
+            binary += char(i);
+        QTest::newRow("binary") << binary << "它含有控制字符（第 1 行），不是文本文件";
+        QTest::newRow("no program") << QByteArray("hello\n") << "它不是 Kestrap 的程序文件";
+        QTest::newRow("empty") << QByteArray() << "它不是 Kestrap 的程序文件";
+        QTest::newRow("a newer version")
+            << QByteArray("Kestrap program 2\nend\n") << "它是更新版本的程序文件（第 1 行）";
+        QTest::newRow("cut short") << good.left(good.size() - 4) << "它没有以 end 结束";
+        QTest::newRow("a step missing")
+            << QByteArray(good).replace("step 7 none\n", "") << "其中没有步骤 7";
+        QTest::newRow("a step twice")
+            << QByteArray(good).replace("step 7 none", "step 8 none") << "第 9 行：步骤 8 出现了两次";
+        QTest::newRow("a bad escape")
+            << QByteArray(good).replace("step 3 none", "step 3 \"%G0\"")
+            << "第 4 行：步骤 3 中的 % 后面应是两位十六进制数字";
+        QTest::newRow("a quote not closed")
+            << QByteArray(good).replace("step 3 none", "step 3 \"#R01") << "第 4 行：步骤 3 的内容";
+        QTest::newRow("step 21")
+            << QByteArray(good).replace("step 20 none", "step 21 none") << "第 21 行的步骤编号";
+        QTest::newRow("non-ASCII outside a comment")
+            << QByteArray(good).replace("step 3 none", "step 3 \"\xe6\xad\xa5\"") << "第 4 行在注释之外";
+        QTest::newRow("more after the end") << good + "step 1 none\n" << "第 23 行：end 之后还有内容";
+        QTest::newRow("too large") << QByteArray("huge") << "它太大了";
+#ifndef _WIN32
+        QTest::newRow("a FIFO") << QByteArray("fifo") << "它不是普通文件";
+#endif
+    }
+    void importRefused() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, why);
+        start({A, B}, 0);
+        QTemporaryDir shared;
+        const QString file = shared.filePath("x.kestrap");
+        if (text == "huge") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20)); // sparse
+#ifndef _WIN32
+        } else if (text == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+#endif
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        rte::setFileSelectHandler([&](const QString&, const QString&, bool) { return file; });
+        Answers answers;
+        choose(PANEL_IMPORT); // would wait here on a FIFO
+        rte::setFileSelectHandler(nullptr);
+        QCOMPARE(popups->seen.size(), 1);
+        QCOMPARE(popups->seen[0].first, QStringLiteral("导入程序"));
+        const QString message = popups->seen[0].second;
+        QVERIFY2(message.startsWith(QStringLiteral("无法导入 %1：").arg(file)) &&
+                     message.contains(why) && message.endsWith(QStringLiteral("程序没有改动。")),
+                 qPrintable(message));
+        QVERIFY(answers.asked.isEmpty());
+        QCOMPARE(program(), (QList<QByteArray>{A, B}));
+    }
+
     // Each program folder keeps its own history across switches.
     void historyByProgram() {
         QTemporaryDir other;

@@ -14,6 +14,7 @@
 #include "steps/generate.h"
 #include "steps/history.h"
 #include "steps/return.h"
+#include "steps/share.h"
 #include "steps/store.h"
 
 namespace {
@@ -58,6 +59,8 @@ const CallbackEntry kCallbackTable[] = {
     {"DuplicateStepCBK", DuplicateStepCBK, CTRL_COMMAND},
     {"UndoCBK", UndoCBK, CTRL_COMMAND},
     {"RedoCBK", RedoCBK, CTRL_COMMAND},
+    {"ExportProgramCBK", ExportProgramCBK, CTRL_COMMAND},
+    {"ImportProgramCBK", ImportProgramCBK, CTRL_COMMAND},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -104,6 +107,8 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_DUPLICATE, CTRL_COMMAND, "DuplicateStepCBK"},
     {PANEL_UNDO, CTRL_COMMAND, "UndoCBK"},
     {PANEL_REDO, CTRL_COMMAND, "RedoCBK"},
+    {PANEL_EXPORT, CTRL_COMMAND, "ExportProgramCBK"},
+    {PANEL_IMPORT, CTRL_COMMAND, "ImportProgramCBK"},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 

@@ -49,6 +49,8 @@ enum {
     PANEL_DUPLICATE = 46,
     PANEL_UNDO = 47,
     PANEL_REDO = 48,
+    PANEL_EXPORT = 49,
+    PANEL_IMPORT = 50,
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.
