@@ -203,6 +203,56 @@ private slots:
         QCOMPARE(popups->seen, (QList<QPair<QString, QString>>{}));
     }
 
+    // The menu's shortcuts, pressed on the step list with step 4 current;
+    // undo and redo work wherever the focus is but in a field one types in.
+    void shortcuts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<QByteArray>>("after");
+        const QByteArray j = kJumpToA;
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << 0
+                                << QList<QByteArray>{A, B, j, "", D, E, jumpToD("05"), kNone, ""};
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << kProgram; // asks; cancelled
+        QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier)
+                                 << QList<QByteArray>{A, B, D, j, E, jumpToD("03"), kNone, ""};
+        QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier)
+                                   << QList<QByteArray>{A, B, j, E, D, jumpToD("05"), kNone, ""};
+        QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier)
+                                << QList<QByteArray>{A, B, j, D, D, E, jumpToD("04"), kNone, ""};
+    }
+    void shortcuts() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QList<QByteArray>, after);
+        Answers answers;
+        start(kProgram, 3);
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QVERIFY(QTest::qWaitForWindowActive(rte::panelWidget(panelHandle)));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        fixture::runQueuedEvents();
+        QCOMPARE(program(), after);
+        QCOMPARE(answers.asked.size(), key == Qt::Key_Delete ? 1 : 0);
+        if (key == Qt::Key_Delete)
+            return;
+        QWidget* elsewhere = fixture::widget(PANEL_QUIT);
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Z, Qt::ControlModifier);
+        fixture::runQueuedEvents();
+        QCOMPARE(program(), kProgram);
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        fixture::runQueuedEvents();
+        QCOMPARE(program(), after);
+        // In the instruction box the same keys undo typing.
+        QWidget* box = fixture::widget(PANEL_CODEBOX);
+        box->setEnabled(true);
+        box->setFocus();
+        QTest::keyClicks(box, "#R");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        fixture::runQueuedEvents();
+        QCOMPARE(program(), after);
+    }
+
     // Edits that would lose a step, or cannot be made: one message, and the
     // program and its check mark stay as they were.
     void refused_data() {
