@@ -3,8 +3,8 @@
 // rewritten, the refusals; undoing and redoing every change, mixed with
 // changes made by other programs, program by program.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "fixture.h"
 #include "rte/commands.h"
 #include "rte/testing.h"

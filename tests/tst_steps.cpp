@@ -2,10 +2,10 @@
 // knobs, composing a return instruction, and saving the text box's first line
 // as the current step's file.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"

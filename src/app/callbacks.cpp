@@ -1,12 +1,12 @@
 #include "callbacks.h"
 
-#include "app/panel/controls.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
 #include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
+#include "panel/controls.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
@@ -130,5 +130,5 @@ void RegisterPanelCallbacks() {
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
-    SetLinkDownHandler(StopMove);
+    SetLinkDownHandler(StopMotion);
 }

@@ -1,6 +1,6 @@
 #include "edit.h"
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "history.h"
 #include "rte/ui.h"
 #include "stepfile.h"

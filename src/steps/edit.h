@@ -5,7 +5,7 @@
 // pushed out of the program, and all the files an edit changes are written
 // at once (WriteSteps).
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 #include "program.h"
 
 #include <array>

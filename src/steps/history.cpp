@@ -1,6 +1,6 @@
 #include "history.h"
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 

@@ -21,7 +21,7 @@
 // every other byte is % and two hex digits. Blank lines are ignored, and so
 // are spaces and tabs between the parts of a line and at its end.
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 #include "program.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "share.h"
 
-#include "app/panel/controls.h"
+#include "panel/controls.h"
 #include "history.h"
 #include "programfile.h"
 #include "rte/fileio.h"

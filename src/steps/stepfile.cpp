@@ -1,7 +1,7 @@
 #include "stepfile.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 

@@ -1,9 +1,9 @@
 #include "store.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "generate.h"
 #include "history.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 #include "stepfile.h"
