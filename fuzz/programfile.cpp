@@ -4,8 +4,8 @@
 // steps made from the bytes (any bytes, none, empty) written and read back
 // are exactly those steps.
 
-#include "harness.h"
 #include "steps/programfile.h"
+#include "harness.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // rewritten, the refusals; undoing and redoing every change, mixed with
 // changes made by other programs, program by program.
 
+#include "fixture.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "fixture.h"
 #include "rte/commands.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -30,12 +30,15 @@ namespace {
 
 const QByteArray kNone = "<no file>";
 
+// A string literal's bytes, zero bytes inside it included.
+template <std::size_t N> QByteArray raw(const char (&bytes)[N]) { return QByteArray(bytes, N - 1); }
+
 // A program with poses, jumps and an empty step; step 6 has no file.
 const QByteArray A = "#0P10 ", B = "#0P20 ", D = "#0P40 ", E = "#0P50 ";
 const QByteArray kJumpToA = "#R01";
 // A jump to D with more after its digits, all of which must stay.
 QByteArray jumpToD(const char* digits) {
-    return QByteArray("#R") + digits + QByteArray(" tail\r\nsecond \xff\x00 line", 21);
+    return QByteArray("#R") + digits + raw(" tail\r\nsecond \xff\x00 line");
 }
 const QList<QByteArray> kProgram = {A, B, kJumpToA, D, E, jumpToD("04"), kNone, ""};
 
@@ -141,9 +144,9 @@ private slots:
         QTest::newRow("delete step 2")
             << int(PANEL_DELETESTEP) << 1 << -1
             << QList<QByteArray>{A, j, D, E, jumpToD("03"), kNone, ""} << 1 << "";
-        const QString question = QStringLiteral(
-            "步骤 6 跳到要删除的步骤 4。删除之后，这些跳转跳到哪里？ "
-            "[跳到后一步（现在的步骤 5） | 跳到前一步（步骤 3） | 取消删除]");
+        const QString question =
+            QStringLiteral("步骤 6 跳到要删除的步骤 4。删除之后，这些跳转跳到哪里？ "
+                           "[跳到后一步（现在的步骤 5） | 跳到前一步（步骤 3） | 取消删除]");
         QTest::newRow("delete a step jumped to: the jump goes to the next")
             << int(PANEL_DELETESTEP) << 3 << 0
             << QList<QByteArray>{A, B, j, E, jumpToD("04"), kNone, ""} << 3 << question;
@@ -286,8 +289,9 @@ private slots:
         QTest::newRow("move step 20 down")
             << int(PANEL_MOVEDOWN) << 19 << full
             << QStringLiteral("步骤 20 已经在最后面。\n程序没有改动。");
-        QTest::newRow("no step checked") << int(PANEL_DELETESTEP) << -1 << full
-                                         << QStringLiteral("没有勾选步骤：请先点一下要编辑的步骤。");
+        QTest::newRow("no step checked")
+            << int(PANEL_DELETESTEP) << -1 << full
+            << QStringLiteral("没有勾选步骤：请先点一下要编辑的步骤。");
 #ifndef _WIN32
         QTest::newRow("moving a FIFO")
             << int(PANEL_MOVEUP) << 6 << full
@@ -334,9 +338,11 @@ private slots:
         QTest::addColumn<QByteArray>("rewritten");
         QTest::newRow("one digit") << QByteArray("#R5") << QByteArray("#R12");
         QTest::newRow("no digit") << QByteArray("#R") << QByteArray("#R12");
-        QTest::newRow("one digit, then a line end") << QByteArray("#R5\nx") << QByteArray("#R12\nx");
+        QTest::newRow("one digit, then a line end")
+            << QByteArray("#R5\nx") << QByteArray("#R12\nx");
         QTest::newRow("one digit, then CR LF") << QByteArray("#R5\r\nx") << QByteArray("#R12\r\nx");
-        QTest::newRow("any first byte, text after") << QByteArray("xR03 ok") << QByteArray("xR12 ok");
+        QTest::newRow("any first byte, text after")
+            << QByteArray("xR03 ok") << QByteArray("xR12 ok");
     }
     void jumpRewritten() {
         QFETCH(QByteArray, jump);
@@ -382,7 +388,7 @@ private slots:
         QCOMPARE(program(), (QList<QByteArray>{"", A, B, "#R02"}));
 
         fixture::writeStep(2, "#0P99 "); // an editor changes step 3
-        answers.answers << 1; // no
+        answers.answers << 1;            // no
         choose(PANEL_UNDO);
         QCOMPARE(answers.asked.size(), 1);
         QVERIFY2(answers.asked[0].startsWith("步骤 3 的文件在面板之外被改动过。"),
@@ -454,9 +460,13 @@ private slots:
         QByteArray longStep;
         for (int i = 0; i < 3000; ++i)
             longStep += char(i * 7 % 256);
-        const QList<QByteArray> steps = {
-            "#0090#1090#2090#3090#4090#5090", "#R01", "", kNone,
-            QByteArray("#0P90 \r\n\x00\xe6\xad\xa5 \"100%\" ", 22), longStep, "ends in a space "};
+        const QList<QByteArray> steps = {"#0090#1090#2090#3090#4090#5090",
+                                         "#R01",
+                                         "",
+                                         kNone,
+                                         raw("#0P90 \r\n\x00\xe6\xad\xa5 \"100%\" "),
+                                         longStep,
+                                         "ends in a space "};
         start(steps, 0);
         QTemporaryDir shared, other;
         const QString file = shared.filePath("arm.kestrap");
@@ -486,7 +496,8 @@ private slots:
         answers.answers << 0; // yes
         choose(PANEL_IMPORT);
         QCOMPARE(answers.asked.size(), 1);
-        QVERIFY2(answers.asked[0].contains(QStringLiteral("会改动这个程序的步骤 1、2、3、4、5、6、7（共 7 步）")),
+        QVERIFY2(answers.asked[0].contains(
+                     QStringLiteral("会改动这个程序的步骤 1、2、3、4、5、6、7（共 7 步）")),
                  qPrintable(answers.asked[0]));
         QCOMPARE(program(), steps);
         choose(PANEL_UNDO);
@@ -515,18 +526,19 @@ private slots:
         QTest::newRow("cut short") << good.left(good.size() - 4) << "它没有以 end 结束";
         QTest::newRow("a step missing")
             << QByteArray(good).replace("step 7 none\n", "") << "其中没有步骤 7";
-        QTest::newRow("a step twice")
-            << QByteArray(good).replace("step 7 none", "step 8 none") << "第 9 行：步骤 8 出现了两次";
-        QTest::newRow("a bad escape")
-            << QByteArray(good).replace("step 3 none", "step 3 \"%G0\"")
-            << "第 4 行：步骤 3 中的 % 后面应是两位十六进制数字";
+        QTest::newRow("a step twice") << QByteArray(good).replace("step 7 none", "step 8 none")
+                                      << "第 9 行：步骤 8 出现了两次";
+        QTest::newRow("a bad escape") << QByteArray(good).replace("step 3 none", "step 3 \"%G0\"")
+                                      << "第 4 行：步骤 3 中的 % 后面应是两位十六进制数字";
         QTest::newRow("a quote not closed")
             << QByteArray(good).replace("step 3 none", "step 3 \"#R01") << "第 4 行：步骤 3 的内容";
-        QTest::newRow("step 21")
-            << QByteArray(good).replace("step 20 none", "step 21 none") << "第 21 行的步骤编号";
+        QTest::newRow("step 21") << QByteArray(good).replace("step 20 none", "step 21 none")
+                                 << "第 21 行的步骤编号";
         QTest::newRow("non-ASCII outside a comment")
-            << QByteArray(good).replace("step 3 none", "step 3 \"\xe6\xad\xa5\"") << "第 4 行在注释之外";
-        QTest::newRow("more after the end") << good + "step 1 none\n" << "第 23 行：end 之后还有内容";
+            << QByteArray(good).replace("step 3 none", "step 3 \"\xe6\xad\xa5\"")
+            << "第 4 行在注释之外";
+        QTest::newRow("more after the end") << good + "step 1 none\n"
+                                            << "第 23 行：end 之后还有内容";
         QTest::newRow("too large") << QByteArray("huge") << "它太大了";
 #ifndef _WIN32
         QTest::newRow("a FIFO") << QByteArray("fifo") << "它不是普通文件";

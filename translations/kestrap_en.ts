@@ -1058,10 +1058,6 @@ The settings have not changed.</translation>
         <translation>Step 20 is at the bottom already.</translation>
     </message>
     <message>
-        <source>步骤 %1（%2）不是普通文件、无法读取或大于 1 MB，不能移动或改写。</source>
-        <translation>Step %1 (%2) is not a plain file, cannot be read or is larger than 1 MB: it cannot be moved or rewritten.</translation>
-    </message>
-    <message>
         <source>%1
 程序没有改动。</source>
         <translation>%1
@@ -1123,7 +1119,7 @@ The program has not changed.</translation>
     </message>
     <message>
         <source>第 %1 行既不是步骤（step 编号 &quot;内容&quot; 或 step 编号 none），也不是 end</source>
-        <translation>line %1 is neither a step (step number "contents", or step number none) nor end</translation>
+        <translation>line %1 is neither a step (step number &quot;contents&quot;, or step number none) nor end</translation>
     </message>
     <message>
         <source>第 %1 行的步骤编号不是 1 到 20</source>
@@ -1204,6 +1200,10 @@ The program has not changed.</translation>
     <message>
         <source>导入 %1 会改动这个程序的步骤 %2（共 %3 步），其余步骤不变。导入之后可以撤销（Ctrl+Z）。要导入吗？</source>
         <translation>Importing %1 changes steps %2 of this program (%3 steps); the others stay as they are. The import can be undone (Ctrl+Z). Import?</translation>
+    </message>
+    <message>
+        <source>%1，不能移动或改写。</source>
+        <translation>%1: it cannot be moved or rewritten.</translation>
     </message>
 </context>
 </TS>

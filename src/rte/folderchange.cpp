@@ -256,8 +256,8 @@ int ChangeFolderFiles(const char* folder, const std::vector<FolderFileChange>& c
         if (c.remove || status < 0)
             continue;
         const stdfs::path model = w.folder / c.name;
-        status = writeNew(building / c.name, c.bytes, regular.count(c.name) ? &model : nullptr,
-                          &why);
+        status =
+            writeNew(building / c.name, c.bytes, regular.count(c.name) ? &model : nullptr, &why);
         if (status < 0)
             why = (w.folder / c.name).string() + ": " + why;
     }

@@ -1,7 +1,7 @@
 #include "edit.h"
 
-#include "panel/state.h"
 #include "history.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 #include "stepfile.h"
 
@@ -74,10 +74,9 @@ bool askWhereJumpsGo(const ProgramInfo& program, int current, int* jumpsTo) {
     const Text cancel = TR("steps", "取消删除");
     Text message = TR("steps", "步骤 %1 跳到要删除的步骤 %2。删除之后，这些跳转跳到哪里？");
     message.arg(StepNumbers(from)).arg(current + 1);
-    const int answer = GenericMessagePopup(TR("steps", "删除步骤"), message,
-                                           next ? toNext : toPrevious,
-                                           next && previous ? toPrevious : cancel,
-                                           next && previous ? cancel : Text());
+    const int answer = GenericMessagePopup(
+        TR("steps", "删除步骤"), message, next ? toNext : toPrevious,
+        next && previous ? toPrevious : cancel, next && previous ? cancel : Text());
     if (answer == 1) {
         *jumpsTo = next ? current : current - 1;
         return true;
@@ -104,13 +103,9 @@ void tellRefusal(const EditPlan& plan) {
         break;
     case EditRefusal::AtTheTop: why = TR("steps", "步骤 1 已经在最前面。"); break;
     case EditRefusal::AtTheBottom: why = TR("steps", "步骤 20 已经在最后面。"); break;
-    case EditRefusal::CannotBeKept: {
-        char path[STEP_PATH_SIZE];
-        StepFilePath(plan.refusedStep, path);
-        why = TR("steps", "步骤 %1（%2）不是普通文件、无法读取或大于 1 MB，不能移动或改写。");
-        why.arg(plan.refusedStep + 1).arg(path);
+    case EditRefusal::CannotBeKept:
+        why = TR("steps", "%1，不能移动或改写。").arg(CannotBeKept(plan.refusedStep));
         break;
-    }
     case EditRefusal::None: return;
     }
     MessagePopup(kTitle, TR("steps", "%1\n程序没有改动。").arg(why));

@@ -28,12 +28,12 @@ ProgramInfo ReadProgram();
 // Why an edit cannot be made.
 enum class EditRefusal {
     None,
-    LastStepTaken,  // inserting or duplicating would push out step 20's contents
+    LastStepTaken,    // inserting or duplicating would push out step 20's contents
     LastStepJumpedTo, // ... or the step that a jump names (refusedStep holds it)
-    NoRoomAfter,    // duplicating step 20
-    AtTheTop,       // moving step 1 up
-    AtTheBottom,    // moving step 20 down
-    CannotBeKept,   // a step that would be moved or rewritten cannot be read in full
+    NoRoomAfter,      // duplicating step 20
+    AtTheTop,         // moving step 1 up
+    AtTheBottom,      // moving step 20 down
+    CannotBeKept,     // a step that would be moved or rewritten cannot be read in full
 };
 
 // An edit worked out: each step's contents afterwards (only those that

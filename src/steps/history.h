@@ -30,7 +30,5 @@ void RecordChange(const ProgramChange& change);
 // anyone else is named in a question first; nothing changes unless the
 // operator agrees. Does nothing with nothing to undo or redo, or during an
 // automatic run.
-int UndoCBK(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
-int RedoCBK(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
+int UndoCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int RedoCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

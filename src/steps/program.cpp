@@ -88,3 +88,9 @@ std::string StepNumbers(const std::vector<int>& steps) {
     }
     return out;
 }
+
+Text CannotBeKept(int step) {
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    return TR("steps", "步骤 %1（%2）不是普通文件、无法读取或大于 1 MB").arg(step + 1).arg(path);
+}

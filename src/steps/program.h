@@ -42,6 +42,10 @@ using StepsChangedHook = void (*)();
 void SetStepsChangedHook(StepsChangedHook hook);
 void StepsChanged();
 
+// "步骤 N（CODE/NN.pavre）不是普通文件、无法读取或大于 1 MB": why a step
+// (0 to 20) whose content is Unreadable cannot be moved, replaced or shared.
+Text CannotBeKept(int step);
+
 // Steps (0 to 20) as the list numbers them, "3、7", for a message.
 std::string StepNumbers(const std::vector<int>& steps);
 

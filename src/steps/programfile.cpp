@@ -147,10 +147,9 @@ bool ReadProgramFile(const std::string& text, ProgramSteps* steps, ProgramFileEr
                 continue;
             }
             const std::string prefix = "Kestrap program ";
-            const bool versioned = line.compare(0, prefix.size(), prefix) == 0 &&
-                                   line.size() > prefix.size() &&
-                                   line.find_first_not_of("0123456789", prefix.size()) ==
-                                       std::string::npos;
+            const bool versioned =
+                line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size() &&
+                line.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
             return fail(versioned ? ProgramFileError::NewerVersion : ProgramFileError::NotAProgram,
                         lineNumber);
         }

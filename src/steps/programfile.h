@@ -37,20 +37,20 @@ std::string WriteProgramFile(const ProgramSteps& steps);
 struct ProgramFileError {
     enum Why {
         None,
-        Binary,        // a control byte (a zero, an escape...) anywhere
-        NotAProgram,   // the first line is not "Kestrap program 1"
-        NewerVersion,  // "Kestrap program N" with N > 1
-        NotASCII,      // a byte above 0x7F outside a comment
-        BadLine,       // a line that is neither a step, a continuation nor the end
-        BadStep,       // a step number outside 1 to 20
-        Repeated,      // a step that came before
-        BadText,       // a quote not closed, or something after it
-        BadEscape,     // a % not followed by two hex digits
+        Binary,           // a control byte (a zero, an escape...) anywhere
+        NotAProgram,      // the first line is not "Kestrap program 1"
+        NewerVersion,     // "Kestrap program N" with N > 1
+        NotASCII,         // a byte above 0x7F outside a comment
+        BadLine,          // a line that is neither a step, a continuation nor the end
+        BadStep,          // a step number outside 1 to 20
+        Repeated,         // a step that came before
+        BadText,          // a quote not closed, or something after it
+        BadEscape,        // a % not followed by two hex digits
         LoneContinuation, // a + line after no step text
-        TooLarge,      // a step of more than MAX_STEP_FILE bytes
-        AfterEnd,      // more after "end"
-        NoEnd,         // no "end": the file was cut short
-        Missing,       // a step that never came
+        TooLarge,         // a step of more than MAX_STEP_FILE bytes
+        AfterEnd,         // more after "end"
+        NoEnd,            // no "end": the file was cut short
+        Missing,          // a step that never came
     };
     Why why = None;
     int line = 0;

@@ -1,7 +1,7 @@
 #include "share.h"
 
-#include "panel/controls.h"
 #include "history.h"
+#include "panel/controls.h"
 #include "programfile.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
@@ -28,16 +28,9 @@ std::string shown(const std::string& path) {
 
 std::string chooseFile(const std::string& start, const Text& title, bool forSaving) {
     char chosen[PATH_SIZE] = "";
-    const int status = FileSelectPopup(start.c_str(), kFilter, title, forSaving ? 1 : 0, chosen,
-                                       sizeof chosen);
+    const int status =
+        FileSelectPopup(start.c_str(), kFilter, title, forSaving ? 1 : 0, chosen, sizeof chosen);
     return status == VAL_EXISTING_FILE_SELECTED || status == VAL_NEW_FILE_SELECTED ? chosen : "";
-}
-
-// The steps that cannot be read in full, first of all, as the message says.
-Text cannotBeKept(int step) {
-    char path[STEP_PATH_SIZE];
-    StepFilePath(step, path);
-    return TR("steps", "步骤 %1（%2）不是普通文件、无法读取或大于 1 MB").arg(step + 1).arg(path);
 }
 
 Text whyNotAProgram(const ProgramFileError& e) {
@@ -71,8 +64,7 @@ Text whyNotAProgram(const ProgramFileError& e) {
     case ProgramFileError::TooLarge: why = TR("steps", "第 %1 行：步骤 %2 超过 1 MB"); break;
     case ProgramFileError::AfterEnd: why = TR("steps", "第 %1 行：end 之后还有内容"); break;
     case ProgramFileError::NoEnd: return TR("steps", "它没有以 end 结束，可能不完整");
-    case ProgramFileError::Missing:
-        return TR("steps", "其中没有步骤 %1").arg(e.step);
+    case ProgramFileError::Missing: return TR("steps", "其中没有步骤 %1").arg(e.step);
     case ProgramFileError::None: break;
     }
     // Each text uses the places it names.
@@ -110,7 +102,8 @@ int ExportProgramCBK(int, int, int event, void*, int, int) {
     for (int i = 0; i < STEP_COUNT; ++i) {
         steps[static_cast<std::size_t>(i)] = StepFileContent(i);
         if (steps[static_cast<std::size_t>(i)].state == StepContent::Unreadable) {
-            MessagePopup(title, TR("steps", "%1，无法导出。没有写入任何文件。").arg(cannotBeKept(i)));
+            MessagePopup(title,
+                         TR("steps", "%1，无法导出。没有写入任何文件。").arg(CannotBeKept(i)));
             return 0;
         }
     }
@@ -157,8 +150,8 @@ int ImportProgramCBK(int, int, int event, void*, int, int) {
         if (now == wanted)
             continue;
         if (now.state == StepContent::Unreadable) {
-            MessagePopup(title, TR("steps", "%1，导入不能替换它。\n程序没有改动。")
-                                    .arg(cannotBeKept(i)));
+            MessagePopup(title,
+                         TR("steps", "%1，导入不能替换它。\n程序没有改动。").arg(CannotBeKept(i)));
             return 0;
         }
         changed.push_back(i);
@@ -166,8 +159,8 @@ int ImportProgramCBK(int, int, int event, void*, int, int) {
         change.steps.push_back({i, now, wanted});
     }
     if (changed.empty()) {
-        MessagePopup(title,
-                     TR("steps", "%1 中的程序与这个程序完全相同，没有需要改动的。").arg(shown(path)));
+        MessagePopup(
+            title, TR("steps", "%1 中的程序与这个程序完全相同，没有需要改动的。").arg(shown(path)));
         return 0;
     }
     Text question = TR("steps", "导入 %1 会改动这个程序的步骤 %2（共 %3 步），其余步骤不变。"
