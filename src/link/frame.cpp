@@ -14,6 +14,8 @@ void BuildFrame(int channel, int angle) {
 }
 
 void WriteFrame() {
+    char frame[5];
     for (int i = 0; i < 5; ++i)
-        ComWrtByte(ComPort, SendBuffer[i]);
+        frame[i] = static_cast<char>(SendBuffer[i] & 0xFF);
+    ComWrt(ComPort, frame, 5);
 }

@@ -98,8 +98,7 @@ bool playText(int step) {
     MoveTo(target, [frames = std::move(frames), bytes = std::move(bytes)] {
         for (const AppliedFrame& f : frames)
             SetKnobToSentAngle(f.channel, f.angle);
-        for (char b : bytes)
-            ComWrtByte(ComPort, static_cast<unsigned char>(b));
+        ComWrt(ComPort, bytes.data(), static_cast<int>(bytes.size()));
     });
     return true;
 }

@@ -66,9 +66,9 @@ struct StepReadFault {
 // 3. Otherwise, when the text is not empty: the text box's first line is
 //    parsed, the knobs of channels 0 to 5 named by its frames of either
 //    kind are set and each angle recorded as the last sent on its channel
-//    (all before anything is sent), and that line is written to ComPort
-//    byte by byte followed by a carriage return, which DictBuffer then
-//    holds after the text. Either way the next item (19 wraps to 0) becomes
+//    (all before anything is sent), and that line and a carriage return
+//    are written to ComPort in one write; DictBuffer then holds the
+//    carriage return after the text. Either way the next item (19 wraps to 0) becomes
 //    highlighted and checked. Under the speed limit the knobs and the bytes
 //    follow a paced move instead (control/move.h), which a later step ends
 //    where it has got to.
