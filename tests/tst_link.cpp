@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -400,6 +401,79 @@ private slots:
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already
+    }
+
+    // The far side goes while the link is up: the port is closed once, at
+    // once, the loss is told once with why, and the link takes its look
+    // down without closing the port a second time (which would forget why).
+    void lostPortIsClosedOnce() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        int closed = 0;
+        const int observer = AddComPortObserver(
+            [&closed, port = board.port](int p, ComPortEvent e, const ComLineSettings&) {
+                closed += p == port && e == COM_PORT_CLOSED;
+            });
+        fixture::Popups popups;
+        board.pty.close();
+        QTRY_COMPARE(fixture::linkState(), 0);
+        QCOMPARE(closed, 1);
+        QCOMPARE(popups.seen.size(), 1);
+        QVERIFY2(popups.seen[0].second.contains(QStringLiteral("设备已不存在")) ||
+                     popups.seen[0].second.contains(QStringLiteral("设备已挂断")),
+                 qPrintable(popups.seen[0].second));
+        const int why = GetComLoss(board.port);
+        QVERIFY2(why == COM_LOST_GONE || why == COM_LOST_HUNG_UP, qPrintable(QString::number(why)));
+        QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
+        QTest::qWait(100);
+        QCOMPARE(closed, 1);
+        QCOMPARE(popups.seen.size(), 1);
+        RemoveComPortObserver(observer);
+        checkLinkLook(false);
+    }
+
+    // The port's own queue holds exactly the size it was opened with,
+    // behind a device that takes nothing more: what fits is queued, in
+    // order, and the rest refused; once the far side reads, exactly those
+    // bytes follow what the device held.
+    void outputQueueHoldsItsSize_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("the link's 512") << 512;
+    }
+    void outputQueueHoldsItsSize() {
+        QFETCH(int, size);
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 115200, PARITY_NONE, 8, 1, size, size), 0);
+        // The device's own buffer filled by a second writer on the same line.
+        const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        QVERIFY(writer >= 0);
+        qint64 held = 0;
+        const QByteArray chunk(256, '.');
+        for (;;) {
+            const ssize_t n = ::write(writer, chunk.constData(), size_t(chunk.size()));
+            if (n > 0)
+                held += n;
+            else if (n < 0 && errno != EINTR)
+                break;
+        }
+        QCOMPARE(errno, EAGAIN);
+        ::close(writer);
+        QByteArray bytes;
+        for (int i = 0; i < size + 100; ++i)
+            bytes += char('a' + i % 26);
+        QCOMPARE(ComWrt(board.port, bytes.constData(), int(bytes.size())), size);
+        QCOMPARE(ComWrtByte(board.port, 'x'), int(RTE_ERR_OUTPUT_FULL));
+        QCOMPARE(ComWrt(board.port, "yz", 2), int(RTE_ERR_OUTPUT_FULL));
+        QByteArray got;
+        QTRY_COMPARE_WITH_TIMEOUT((got += board.readAll(0)).size(), held + size, 20000);
+        QCOMPARE(got.mid(held), bytes.left(size));
+        QCOMPARE(board.readAll(100), QByteArray());
+        CloseCom(board.port);
     }
 
     // Sending into a link whose far side is gone: one message, not one per byte.

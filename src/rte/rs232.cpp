@@ -13,10 +13,11 @@ namespace line = rte::line;
 
 namespace {
 
-// The open (or opening, or lost) line of each port number.
+// The open (or opening) line of each port number.
 std::map<int, line::Line*> lines;
-// Why the last opening of a port failed, for ports with no line.
+// Why the last opening of a port failed, or why its line was lost since.
 std::map<int, line::OpenFailure> failures;
+std::map<int, int> losses;
 
 line::Line* lineOf(int port) {
     auto it = lines.find(port);
@@ -37,19 +38,12 @@ bool forget(int port) {
         return false;
     line::Line* l = it->second;
     lines.erase(it);
-    // Why it was lost stays known, as a failed opening's does.
-    if (l->state() == line::State::Lost)
-        failures[port] = l->failure();
     l->close();
     l->deleteLater();
     return true;
 }
 
-// The failure that says why a port is not open: its lost line's, or that
-// of its last opening.
 const line::OpenFailure* failureOf(int port) {
-    if (line::Line* l = lineOf(port); l && l->state() == line::State::Lost)
-        return &l->failure();
     auto it = failures.find(port);
     return it == failures.end() ? nullptr : &it->second;
 }
@@ -89,7 +83,15 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         return RTE_ERR_PORT_OPEN_FAILED;
     }
     failures.erase(port);
+    losses.erase(port);
     lines[port] = l;
+    // A lost line is forgotten at once, what it was lost to kept: the port
+    // is closed already, and CloseCom has nothing more to close.
+    l->whenLost = [port, l] {
+        failures[port] = l->failure();
+        losses[port] = l->loss();
+        forget(port);
+    };
     return RTE_OK;
 }
 
@@ -179,13 +181,9 @@ int FlushInQ(int port) {
 
 int CloseCom(int port) {
     rte::assertUserInterfaceThread();
-    line::Line* l = lineOf(port);
-    if (!l)
-        return RTE_ERR_BAD_PORT;
-    // A lost line was closed when it was lost: it is only forgotten now.
-    const bool lost = l->state() == line::State::Lost;
-    forget(port);
-    return lost ? RTE_ERR_BAD_PORT : RTE_OK;
+    // A lost port was closed when it was lost: only why is forgotten.
+    losses.erase(port);
+    return forget(port) ? RTE_OK : RTE_ERR_BAD_PORT;
 }
 
 int GetComFailure(int port) {
@@ -194,8 +192,8 @@ int GetComFailure(int port) {
 }
 
 int GetComLoss(int port) {
-    line::Line* l = lineOf(port);
-    return l ? l->loss() : 0;
+    auto it = losses.find(port);
+    return it == losses.end() ? 0 : it->second;
 }
 
 const char* GetComErrorText(int port) {

@@ -110,7 +110,8 @@ std::string GetComLockFile(int port);
 // far side hung up, the user may no longer use it, or it failed otherwise;
 // systemText is the system's own words (UTF-8, maybe empty). By then the
 // device is closed already, once, and nothing more arrives from it; the port
-// takes no more bytes, and CloseCom only forgets it (RTE_ERR_BAD_PORT).
+// takes no more bytes, and CloseCom has nothing left to close
+// (RTE_ERR_BAD_PORT) but forgets why it was lost.
 // COM_LOST_NOT_OPENED: a port that OpenComConfig accepted while another
 // program was letting go of its device could not be opened after all;
 // GetComFailure and the calls after it say why, as for a failed opening.
@@ -124,7 +125,8 @@ enum ComLoss {
 };
 using ComLostCallbackPtr = void (*)(int portNumber, int why, const char* systemText);
 int InstallComLostCallback(int port, ComLostCallbackPtr callback);
-// Why the port was lost (a ComLoss), or 0 while it was not.
+// Why the port was lost (a ComLoss), or 0: while it was not, and once it is
+// opened again or CloseCom is called for it.
 int GetComLoss(int port);
 
 struct ComPortInfo {

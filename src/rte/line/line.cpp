@@ -133,6 +133,8 @@ void Line::fail(int why, const QString& text) {
     const ComLostCallbackPtr lost = lossReceiver_;
     lossReceiver_ = nullptr;
     receiver_ = nullptr;
+    if (const std::function<void()> forget = std::move(whenLost))
+        forget();
     if (!lost)
         return;
     // After whatever noticed the loss has returned (a device's own signal,

@@ -12,7 +12,8 @@
 //   Opening/Open/Lost --close()--> Closing --> Closed (observers told)
 //
 // A lost line holds no device: it keeps only why it was lost, and the
-// port's loss callback is called once with that, as a callback of its own.
+// port's loss callback is called once with that, as a callback of its own;
+// the port forgets the line once it is lost (whenLost).
 // Bytes written while it opens wait in the output queue.
 
 #include "device.h"
@@ -20,6 +21,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,10 @@ public:
     // says it as a ComFailure); loss() is 0 while it was not lost.
     const OpenFailure& failure() const { return failure_; }
     int loss() const { return loss_; }
+
+    // Called once, as soon as the line is lost, before its owner hears of
+    // it: for the port's bookkeeping (the line may be let go of there).
+    std::function<void()> whenLost;
 
     void setReceiver(ComCallbackPtr callback, void* data);
     void setLossReceiver(ComLostCallbackPtr callback) { lossReceiver_ = callback; }
