@@ -731,6 +731,12 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2</source>
         <translation>The settings file %1 holds settings that cannot be used; their defaults are used instead:%2</translation>
     </message>
+    <message>
+        <source>
+……还有 %1 处不能使用的设置没有列出，它们也都改用默认值。</source>
+        <translation>
+…and %1 more settings that cannot be used are not listed; they are at their defaults too.</translation>
+    </message>
 </context>
 <context>
     <name>playback</name>
@@ -873,6 +879,22 @@ The speed limit and the travel limits are at their defaults (no limits).</transl
 设置没有改变。</source>
         <translation>Cannot save the settings file %1: %2
 The settings have not changed.</translation>
+    </message>
+    <message>
+        <source>另一个程序正锁着它</source>
+        <translation>another program holds its lock</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>它超过了 64 KB</source>
+        <translation>it is larger than 64 KB</translation>
+    </message>
+    <message>
+        <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
+        <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
     </message>
 </context>
 <context>

@@ -172,9 +172,9 @@ void OpenStartProgram() {
         useProgram();
         return;
     }
-    char documents[PATH_SIZE] = "";
-    GetDocumentsDir(documents, sizeof documents);
-    const std::string fallback = std::string(documents) + kPathSeparator + kProgramsFolder;
+    std::string documents;
+    GetDocumentsDir(&documents);
+    const std::string fallback = documents + kPathSeparator + kProgramsFolder;
     // Where nothing else works, the folder started in stays, and a save
     // says why it cannot be made there.
     if (MakeDir(fallback.c_str()) < 0 || SetDir(fallback.c_str()) < 0)

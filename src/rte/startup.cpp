@@ -75,6 +75,9 @@ int InitCVIRTEEx(void*, char** argv, void*) {
         programName = QFileInfo(QString::fromLocal8Bit(qtArgv[0])).fileName().toLocal8Bit();
     if (programTitle.isEmpty())
         programTitle = QString::fromLocal8Bit(programName);
+    // From the first moment: a request to stop while the toolkit starts (or
+    // fails to) still ends the program.
+    rte::installTerminationRequests();
     std::string why;
     if (!rte::displayAnswers(&why)) {
         initError = QByteArray::fromStdString(why);
@@ -92,7 +95,7 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     heldMessages.shrink_to_fit();
     app->setApplicationName(programTitle);
     app->setDesktopFileName(QString::fromLocal8Bit(programName));
-    rte::installTerminationRequests();
+    rte::watchTerminationRequests();
     return 1;
 }
 
@@ -150,7 +153,14 @@ int DiscardPanel(int panel) {
 int RunUserInterface() {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
-    return QApplication::exec();
+    // Asked to stop while the program started (in a message box that start-up
+    // showed, say): the close has been done, and a loop started now would wait
+    // for an end that was asked for already.
+    if (rte::terminationRequested())
+        return 0;
+    const int code = QApplication::exec();
+    rte::terminationLoopEnded();
+    return code;
 }
 
 int QuitUserInterface(int code) {
