@@ -49,6 +49,26 @@ bool deviceHeld(const fixture::Board& board) {
     return !(p.revents & POLLHUP);
 }
 
+// The lock file that a program holding the board's device leaves behind
+// when it is killed; empty when it keeps none.
+std::string lockLeftBehind(const fixture::Board& board) {
+    const QString device = QString::fromStdString(board.pty.slavePath());
+    QProcess holder;
+    holder.start(HOLD_PORT_EXE, {device});
+    if (!holder.waitForReadyRead(10000))
+        return {};
+    const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
+    std::string lockFile;
+    {
+        fixture::Popups busy;
+        OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512);
+        lockFile = GetComLockFile(port);
+    }
+    holder.kill();
+    holder.waitForFinished(10000);
+    return QFile::exists(QString::fromStdString(lockFile)) ? lockFile : std::string();
+}
+
 // Everything on the panel that bytes from the board must never change.
 QString panelContents() {
     QString s;
@@ -544,6 +564,32 @@ private slots:
         CloseCom(board.port);
     }
 
+    // A lock whose program has let go of the device but keeps it locked:
+    // the press returns at once and the link looks up while the device is
+    // tried again, then goes down with the message a busy port gets.
+    void lockNeverLetGo() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        const std::string lockFile = lockLeftBehind(board);
+        QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
+        QProcess keeper;
+        keeper.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
+        QVERIFY(keeper.waitForReadyRead(10000));
+        choosePort(board.port);
+        fixture::Popups popups;
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        QTRY_COMPARE(fixture::linkState(), 0);
+        checkLinkLook(false);
+        QCOMPARE(popups.seen.size(), 1);
+        QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));
+        QVERIFY2(popups.seen[0].second.contains(QStringLiteral("占用")),
+                 qPrintable(popups.seen[0].second));
+        QVERIFY(!deviceHeld(board));
+        keeper.kill();
+        keeper.waitForFinished();
+    }
+
     // A lock file whose program has ended does not keep the port closed:
     // connecting removes it and goes ahead, with no message.
     void staleLockFile_data() {
@@ -560,20 +606,8 @@ private slots:
         QFETCH(QString, left);
         fixture::Board board;
         QVERIFY(board.create());
-        const QString device = QString::fromStdString(board.pty.slavePath());
-        // The lock file a program holding the port leaves, killed.
-        QProcess holder;
-        holder.start(HOLD_PORT_EXE, {device});
-        QVERIFY(holder.waitForReadyRead(10000));
-        const std::string lockFile = [&] {
-            const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
-            fixture::Popups busy;
-            OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512);
-            return GetComLockFile(port);
-        }();
+        const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
-        holder.kill();
-        QVERIFY(holder.waitForFinished(10000));
         QFile lock(QString::fromStdString(lockFile));
         QVERIFY(lock.exists());
         QProcess later;
@@ -603,9 +637,13 @@ private slots:
             lock.close();
         }
         choosePort(board.port);
+        fixture::Popups popups;
         fixture::pressLink();
         fixture::checkLinkLook(true);
-        QVERIFY(deviceHeld(board));
+        // A lock being let go of is tried again a moment later, the press
+        // having returned at once.
+        QTRY_VERIFY(deviceHeld(board));
+        QVERIFY(popups.seen.isEmpty());
         fixture::pressLink();
         if (later.state() != QProcess::NotRunning) {
             later.kill();

@@ -69,9 +69,7 @@ void Line::retryOpen() {
     openTimer_->stop();
     // Not opened after all: the port is lost before it was open, and its
     // owner hears why as it would have from OpenComConfig.
-    const OpenFailure why = failure_;
-    fail(COM_LOST_NOT_OPENED, QString::fromUtf8(why.text));
-    failure_ = why;
+    fail(COM_LOST_NOT_OPENED, QString::fromUtf8(failure_.text));
 }
 
 void Line::attach(std::unique_ptr<Device> device) {
@@ -119,9 +117,11 @@ void Line::fail(int why, const QString& text) {
     const bool wasOpen = state_ == State::Open;
     state_ = State::Lost;
     loss_ = why;
-    failure_ = OpenFailure{};
-    failure_.kind = failureOfLoss(why);
-    failure_.text = text.toUtf8();
+    if (why != COM_LOST_NOT_OPENED) {
+        failure_ = OpenFailure{};
+        failure_.kind = failureOfLoss(why);
+        failure_.text = text.toUtf8();
+    }
     stopTimers();
     out_.clear();
     // The device is let go now; the object goes with the line, since this
