@@ -64,7 +64,12 @@ enum {
     // set any value in the range.
     ATTR_ALLOWED_MIN = 20001,
     ATTR_ALLOWED_MAX = 20002,
+    // int: a second value a knob marks on its scale where it differs from
+    // the knob's own (the angle last sent, say), kept within the range;
+    // NO_SENT_VALUE, as at first, for none.
+    ATTR_SENT_VALUE = 20003,
 };
+enum { NO_SENT_VALUE = -2147483647 - 1 };
 
 // Panel and system attributes that the platform accepts and that have no
 // effect here: the toolkit already behaves as they ask.
@@ -207,6 +212,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // a label reads back as the program set it (as its source, when it was given
 // as Text), or as the form gave it, whatever language it is shown in.
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
+
+// Gives a control the keyboard focus within its panel. RTE_ERR_BAD_VALUE_TYPE
+// for a dimmed control or one that takes no focus.
+int SetActiveCtrl(int panel, int control);
 
 // Text box. Its text is bytes: one character shown per byte, so any byte of a
 // step text shows and comes back unchanged. A line ends at a line feed, a
