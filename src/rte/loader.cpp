@@ -288,7 +288,8 @@ QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
 // A control whose form gives it a widthSample shows that text whole, in its
 // own font, without scrolling sideways: its minimum width makes room for it,
 // its frame, a check box beside list items and a scroll bar, so that the
-// window opens wide enough for it on any font.
+// window opens wide enough for it on any font. A text message is given the
+// size of the sample for good.
 void applyWidthSample(QWidget* w) {
     const QString sample = w->property("widthSample").toString();
     if (sample.isEmpty())
@@ -304,6 +305,14 @@ void applyWidthSample(QWidget* w) {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
         list->setMinimumWidth(text + indicator + 4 * margin + 2 * list->frameWidth() +
                               list->verticalScrollBar()->sizeHint().width() + 4);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        // A line the program sets again and again (at every step of a run):
+        // of one size whatever it says, so that no new text lays the
+        // window out.
+        const QString shown = label->text();
+        label->setText(sample);
+        label->setFixedSize(label->sizeHint());
+        label->setText(shown);
     }
 }
 
