@@ -10,6 +10,8 @@
 #include "rte/watch.h"
 #include "settings.h"
 #include "steps/generate.h"
+#include "steps/program.h"
+#include "steps/stepfile.h"
 #include "steps/store.h"
 
 #include <string>
@@ -131,6 +133,7 @@ void useProgram() {
     showTitle();
     RememberProgram(programFolder);
     CloseProgram();
+    RemoveInterruptedSaves(); // and finishes or undoes an edit cut short
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
     ShowSaveTarget();
@@ -213,6 +216,7 @@ void openProgram(const std::string& folder) {
 
 void OpenStartProgram() {
     SetStepSavedHook(stepSaved);
+    SetStepsChangedHook(ShowStepReadings);
     const std::string start = workingFolder();
     Text ignored;
     if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {
