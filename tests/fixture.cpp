@@ -9,12 +9,12 @@
 #include "link/frame.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "rte/portselector.h"
+#include "app/widgets/portselector.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/widgets.h"
 #include "steps/generate.h"
 
 #include <QCoreApplication>

@@ -13,6 +13,7 @@
 #include "steps/generate.h"
 #include "steps/return.h"
 #include "steps/store.h"
+#include "widgets/register.h"
 
 namespace {
 constexpr int kButton = CTRL_COMMAND_BUTTON;
@@ -105,6 +106,7 @@ const int kRequiredSettingsControlCount =
     sizeof kRequiredSettingsControls / sizeof kRequiredSettingsControls[0];
 
 void RegisterPanelCallbacks() {
+    RegisterPanelWidgets();
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);

@@ -43,6 +43,15 @@ enum {
     PANEL_SAVETARGET = 41, // beside 保存: the step a save writes now
 };
 
+// The knobs' own attribute (int): the part of a knob's range that the
+// operator may turn it to, shown on its scale; the whole range by default.
+// Setting one end past the other takes the other along. The program may
+// still set any value in the range.
+enum {
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
+};
+
 // The step list holds the 20 steps of a program, items 0 to 19.
 enum { STEP_COUNT = 20 };
 

@@ -1,9 +1,8 @@
 #pragma once
 
-// The control classes of our own that a panel form may use, besides Qt's
-// QPushButton, QSpinBox, QDoubleSpinBox, QComboBox, QPlainTextEdit and
-// QListWidget, and the timer control (timercontrol.h). The form loader
-// creates them by class name.
+// The panel's own controls besides those of Qt and of the engine: its knob
+// and its lamp, which the engine's loader makes by class name once they are
+// registered (register.h).
 
 #include <QCheckBox>
 #include <QDial>
@@ -27,6 +26,8 @@
 //   a key would; otherwise the value is refused.
 class Knob : public QDial {
     Q_OBJECT
+    Q_PROPERTY(int allowedMinimum READ allowedMinimum WRITE setAllowedMinimum)
+    Q_PROPERTY(int allowedMaximum READ allowedMaximum WRITE setAllowedMaximum)
 public:
     explicit Knob(QWidget* parent = nullptr);
     ~Knob() override;
@@ -51,6 +52,9 @@ public:
     void setAllowedRange(int low, int high);
     int allowedMinimum() const;
     int allowedMaximum() const;
+    // One end of it; the other gives way where they would cross.
+    void setAllowedMinimum(int low);
+    void setAllowedMaximum(int high);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

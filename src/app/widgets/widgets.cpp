@@ -411,3 +411,8 @@ void Knob::setAllowedRange(int low, int high) {
 int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }
 
 int Knob::allowedMaximum() const { return allowedSet_ ? allowedHigh_ : maximum(); }
+
+// The other end gives way rather than the two crossing.
+void Knob::setAllowedMinimum(int low) { setAllowedRange(low, std::max(low, allowedMaximum())); }
+
+void Knob::setAllowedMaximum(int high) { setAllowedRange(std::min(allowedMinimum(), high), high); }
