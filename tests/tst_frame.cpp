@@ -2,6 +2,7 @@
 // frames on a real port arriving back to back.
 
 #include "fixture.h"
+#include "control/commanded.h"
 #include "link/frame.h"
 #include "panel/state.h"
 #include "rte/rs232.h"
@@ -55,9 +56,9 @@ private slots:
         });
         ComPort = board.port;
         BuildFrame(0, 90);
-        WriteFrame();
+        SendFrame();
         BuildFrame(5, 180);
-        WriteFrame();
+        SendFrame();
         SetComTrafficTap(nullptr);
         QCOMPARE(pieces, (QList<QByteArray>{"#0090", "#5180"}));
         QCOMPARE(board.read(10), QByteArray("#0090#5180"));
@@ -72,7 +73,7 @@ private slots:
         SetComTrafficTap([&tapped](int, ComDirection, const char*, int) { ++tapped; });
         ComPort = 99;
         BuildFrame(1, 45);
-        WriteFrame();
+        SendFrame();
         SetComTrafficTap(nullptr);
         QCOMPARE(tapped, 0);
         QByteArray built;
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         ComPort = board.port;
         BuildFrame(2, 30);
-        WriteFrame();
+        SendFrame();
         QCOMPARE(board.read(5), QByteArray("#2030"));
         QCOMPARE(board.readAll(100), QByteArray());
         CloseCom(board.port);

@@ -814,6 +814,32 @@ The automatic run has stopped.</translation>
         <source>串口还有 %1 个字节没有发出，这一步没有执行。请等舵机板收完后再按“单步”。</source>
         <translation>%1 bytes have not yet gone out on the port; this step was not played. Wait until the board has taken them, then press “Single step” again.</translation>
     </message>
+    <message>
+        <source>步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。
+自动运行已停止。</source>
+        <translation>Step %1 (%2) turns channel %3 to %4 degrees and straight after to %5 degrees in the same step: the servo would jump, faster than the speed limit (%6 degrees a second). The step was not sent.
+The automatic run has stopped.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。</source>
+        <translation>Step %1 (%2) turns channel %3 to %4 degrees and straight after to %5 degrees in the same step: the servo would jump, faster than the speed limit (%6 degrees a second). The step was not sent.</translation>
+    </message>
+    <message>
+        <source>速度限制</source>
+        <translation>Speed limit</translation>
+    </message>
+    <message>
+        <source>（通道 %1 超出行程限制）</source>
+        <translation> (channel %1 beyond its travel limits)</translation>
+    </message>
+    <message>
+        <source>（通道 %1 一步两转，超过速度限制）</source>
+        <translation> (channel %1 turned twice in one step, faster than the speed limit)</translation>
+    </message>
+    <message>
+        <source>周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，下一步开始时它还没有到达，它本身的指令也不会发出。</source>
+        <translation>A period of %1 s is too short: under the speed limit (%2 degrees a second), step %3 needs %4 s to reach its pose, so the next step starts before it gets there, and its own instruction is not sent.</translation>
+    </message>
 </context>
 <context>
     <name>program</name>
@@ -836,6 +862,14 @@ The automatic run has stopped.</translation>
     <message>
         <source>选择文件夹…</source>
         <translation>Choose a folder…</translation>
+    </message>
+</context>
+<context>
+    <name>rte</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>A label read out as its name and the value it shows.</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -111,5 +111,5 @@ void RegisterPanelCallbacks() {
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
-    SetLinkDownHandler(StopMove);
+    SetLinkDownHandler(StopMotion);
 }

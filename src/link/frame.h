@@ -1,7 +1,8 @@
 #pragma once
 
 // The servo command frame: '#', the channel digit and three angle digits,
-// five bytes with no terminator.
+// five bytes with no terminator, built in SendBuffer and written from there
+// in one write (control/commanded.h).
 
 extern int SendBuffer[10]; // elements 0 to 4 hold the frame being written
 
@@ -15,8 +16,3 @@ constexpr int UnitsDigit(int n) { return 48 + n % 10; }
 
 // Fills SendBuffer[0..4] with the frame for the channel (0 to 5) and angle.
 void BuildFrame(int channel, int angle);
-
-// Writes SendBuffer[0..4] (the low 8 bits of each) to ComPort in order, in
-// one write: where the output queue has room for only the first bytes, the
-// others are dropped, none retried.
-void WriteFrame();

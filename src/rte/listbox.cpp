@@ -15,9 +15,27 @@ using rte::withWidget;
 
 namespace {
 
+class CheckList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        // The list view lays all its items out again on any change of data;
+        // a check mark keeps every size, so only the rows are repainted.
+        if (roles == QList<int>{Qt::CheckStateRole})
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            QListWidget::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 bool exclusive(const QListWidget* list) { return list->property("exclusiveCheck").toBool(); }
 
 } // namespace
+
+QListWidget* rte::newCheckList(QWidget* parent) { return new CheckList(parent); }
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "datafiles.h"
 #include "events.h"
 #include "listbox.h"
+#include "placement.h"
 #include "registry.h"
 #include "shown.h"
 #include "testing.h"
@@ -187,6 +189,8 @@ public:
         QWidget* w = rte::makeProgramControl(className, parent);
         if (!w && className == QLatin1String("TimerControl"))
             w = new TimerControl(parent);
+        else if (!w && className == QLatin1String("QListWidget"))
+            w = rte::newCheckList(parent);
         if (w) {
             w->setObjectName(name);
             return w;
@@ -397,6 +401,9 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
         return failLoad(QStringLiteral("the user interface has not been started"));
     if (!fileName || !*fileName)
         return failLoad(QStringLiteral("no file name given"));
+    // Also where the toolkit was started by someone else (a test program).
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

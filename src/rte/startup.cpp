@@ -2,7 +2,9 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "display.h"
+#include "placement.h"
 #include "registry.h"
 #include "shown.h"
 #include "termination.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +98,8 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     heldMessages.shrink_to_fit();
     app->setApplicationName(programTitle);
     app->setDesktopFileName(QString::fromLocal8Bit(programName));
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     rte::watchTerminationRequests();
     return 1;
 }
@@ -105,6 +110,15 @@ int DisplayPanel(int panel) {
     QWidget* w = rte::panelWidget(panel);
     if (!w)
         return RTE_ERR_BAD_PANEL;
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved) && QGuiApplication::primaryScreen()) {
+        // No place of its own yet (none kept from an earlier run): the middle
+        // of the screen, rather than wherever the window manager likes.
+        if (!w->testAttribute(Qt::WA_Resized))
+            w->adjustSize();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize frame = w->size().grownBy(rte::frameMargins(w));
+        rte::openAt(w, rte::firstPlace(room, frame), w->size());
+    }
     w->show();
     w->raise();
     w->activateWindow();

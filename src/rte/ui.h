@@ -206,6 +206,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // as Text), or as the form gave it, whatever language it is shown in.
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
 
+// Gives a control the keyboard focus within its panel. RTE_ERR_BAD_VALUE_TYPE
+// for a dimmed control or one that takes no focus.
+int SetActiveCtrl(int panel, int control);
+
 // Text box. Its text is bytes: one character shown per byte, so any byte of a
 // step text shows and comes back unchanged. A line ends at a line feed, a
 // carriage return or both together.

@@ -11,6 +11,7 @@ void RegisterPanelWidgets() {
                               [](QWidget* parent) { return new Knob(parent); });
     rte::registerControlAttribute(QStringLiteral("Knob"), ATTR_ALLOWED_MIN, "allowedMinimum");
     rte::registerControlAttribute(QStringLiteral("Knob"), ATTR_ALLOWED_MAX, "allowedMaximum");
+    rte::registerControlAttribute(QStringLiteral("Knob"), ATTR_SENT_VALUE, "sentValue");
     rte::registerControlClass(QStringLiteral("Led"), CTRL_INDICATOR,
                               [](QWidget* parent) { return new Led(parent); });
     rte::registerControlClass(QStringLiteral("PortSelector"), CTRL_RING,

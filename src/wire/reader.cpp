@@ -1,6 +1,6 @@
-#include "protocol.h"
+#include "reader.h"
 
-namespace board {
+namespace wire {
 namespace {
 
 // No servo turns that far: a longer angle, or a group longer than any the
@@ -119,4 +119,19 @@ void Reader::step(char c, std::vector<Event>& events) {
     }
 }
 
-} // namespace board
+std::vector<Move> ReadMoves(const char* bytes, std::size_t size, Reader& board) {
+    std::vector<Event> events;
+    board.feed(bytes, size, events);
+    std::vector<Move> moves;
+    for (const Event& e : events)
+        if (e.isMove())
+            moves.push_back({e.channel, e.angle});
+    return moves;
+}
+
+std::vector<Move> ReadMoves(const char* bytes, std::size_t size) {
+    Reader fresh;
+    return ReadMoves(bytes, size, fresh);
+}
+
+} // namespace wire

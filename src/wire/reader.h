@@ -1,15 +1,19 @@
 #pragma once
 
-// How the servo board reads what the panel sends: five-byte servo frames
-// ("#", a channel digit, three angle digits, no terminator) and played step
-// texts (groups of "#", channel digits, "P", angle digits, the text ending
-// with a carriage return). Plain C++ with no allocation beyond the caller's
-// vector, so that it can be fed any bytes at all.
+// How a servo board reads the bytes it is sent: five-byte servo frames ("#",
+// a channel digit, three angle digits, no terminator) and played step texts
+// (groups of "#", channel digits, "P", angle digits, a further "P" starting
+// the angle again; the text ending with a carriage return). A group ends at
+// the first byte that cannot continue it, the carriage return included.
+// This is the one reading of the wire: the simulated board moves its servos
+// by it, and the panel judges every text by it before sending, so that what
+// the panel checks is what the board does. Plain C++ with no allocation
+// beyond the caller's vector, so that it can be fed any bytes at all.
 
 #include <cstddef>
 #include <vector>
 
-namespace board {
+namespace wire {
 
 enum { CHANNEL_COUNT = 6 };
 
@@ -24,8 +28,13 @@ struct Event {
     int channel = 0;
     int angle = 0;
     int count = 0;
+
+    bool isMove() const { return kind == Frame || kind == Group; }
 };
 
+// A board's reading of its line. A plain value: a copy stands where the
+// original stands, so bytes can be judged as the board would read them next
+// without disturbing it.
 class Reader {
 public:
     // Reads the bytes, which may come in chunks of any size, and appends
@@ -56,4 +65,17 @@ private:
     long frames_ = 0, groups_ = 0, texts_ = 0, unknown_ = 0;
 };
 
-} // namespace board
+// A move the board makes: one of its channels (0 to 5) sent to an angle
+// (0 to 999999999; a servo turns no further than its end).
+struct Move {
+    int channel;
+    int angle;
+};
+
+// The moves the board makes on the bytes, in order, its reader standing as
+// board does before them; board is left as it stands after them.
+std::vector<Move> ReadMoves(const char* bytes, std::size_t size, Reader& board);
+// The same for a board that has read nothing before.
+std::vector<Move> ReadMoves(const char* bytes, std::size_t size);
+
+} // namespace wire
