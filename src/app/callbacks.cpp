@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "motionsettings.h"
 #include "panel/controls.h"
+#include "playback/readings.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
@@ -112,4 +113,5 @@ void RegisterPanelCallbacks() {
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
     SetLinkDownHandler(StopMotion);
+    SetStepSavedHook(ShowStepReading);
 }

@@ -12,7 +12,8 @@ extern const RequiredControl kRequiredControls[];
 extern const int kRequiredControlCount;
 
 // Makes the panel's own control classes, the callbacks and the controls the
-// logic needs known to the engine (before the panel is loaded) and lets the parts that must hear of each
-// other do so: a lost link stops an automatic run, and a link that goes down
-// ends a paced move.
+// logic needs known to the engine (before the panel is loaded), and lets the
+// parts that must hear of each other do so, all in this one place: a lost
+// link stops an automatic run, a link that goes down ends a paced move, and
+// a saved step is shown in the step list.
 void RegisterPanelCallbacks();
