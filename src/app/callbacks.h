@@ -15,5 +15,5 @@ extern const int kRequiredControlCount;
 // logic needs known to the engine (before the panel is loaded), and lets the
 // parts that must hear of each other do so, all in this one place: a lost
 // link stops an automatic run, a link that goes down ends a paced move, and
-// a saved step is shown in the step list.
+// saved or changed steps are shown in the step list.
 void RegisterPanelCallbacks();
