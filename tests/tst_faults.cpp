@@ -5,6 +5,7 @@
 // nobody was saving exactly as they were.
 
 #include "app/motionsettings.h"
+#include "app/widgets/portselector.h"
 #include "app/settings.h"
 #include "motion/settings.h"
 #include "app/shell.h"
@@ -17,7 +18,6 @@
 #include "panel/groups.h"
 #include "panel/state.h"
 #include "rte/fileio.h"
-#include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

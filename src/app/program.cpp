@@ -116,10 +116,6 @@ void stepsChanged(int, void*) {
     ShowStepReadings();
 }
 
-void stepSaved(int step) {
-    followProgram();
-    ShowStepReading(step);
-}
 
 void useProgram() {
     programFolder = workingFolder();
@@ -215,8 +211,6 @@ void openProgram(const std::string& folder) {
 } // namespace
 
 void OpenStartProgram() {
-    SetStepSavedHook(stepSaved);
-    SetStepsChangedHook(ShowStepReadings);
     const std::string start = workingFolder();
     Text ignored;
     if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {
@@ -236,6 +230,11 @@ void OpenStartProgram() {
     if (MakeDir(fallback.c_str()) < 0 || SetDir(fallback.c_str()) < 0)
         SetDir(start.c_str());
     useProgram();
+}
+
+void ShowSavedStep(int step) {
+    followProgram();
+    ShowStepReading(step);
 }
 
 void CloseProgram() {
