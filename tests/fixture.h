@@ -4,7 +4,7 @@
 // pseudo-terminal standing in for the board, a temporary working folder and
 // a stand-in operator for message popups.
 
-#include "board/pty.h"
+#include "farside.h"
 #include "rte/widgets.h"
 
 #include <QByteArray>
@@ -74,7 +74,7 @@ QPoint knobPoint(const Knob* knob, int angle, double reach = 0.8);
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {
-    PseudoTerminal pty;
+    FarSide pty;
     int port = 0;
     // Creates the pair and gives its device a port number (not opened).
     bool create();
