@@ -28,11 +28,11 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
-#include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <thread>
+#ifdef Q_OS_UNIX
+#include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,13 +40,8 @@ using fixture::checkLinkLook;
 using fixture::choosePort;
 using fixture::selector;
 
-// Whether the panel's side of a pseudo-terminal is open: the master side
-// reports a hang-up while no one holds the device.
-bool deviceHeld(const fixture::Board& board) {
-    pollfd p{board.pty.masterFd(), POLLIN, 0};
-    poll(&p, 1, 0);
-    return !(p.revents & POLLHUP);
-}
+using fixture::deviceHeld;
+using fixture::lineSpeed;
 
 // Everything on the panel that bytes from the board must never change.
 QString panelContents() {
@@ -76,12 +71,6 @@ int wakeupsWithin(int ms) {
 
 // Opens a port without the panel, as the link would.
 bool openPlain(int port) { return OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512) == 0; }
-
-speed_t lineSpeed(const fixture::Board& board) {
-    termios t{};
-    tcgetattr(board.pty.masterFd(), &t);
-    return cfgetospeed(&t);
-}
 
 } // namespace
 
@@ -136,7 +125,7 @@ private slots:
         QVERIFY(first.create() && second.create());
         choosePort(first.port);
         fixture::pressLink();
-        QCOMPARE(lineSpeed(first), speed_t(B9600));
+        QCOMPARE(lineSpeed(first), 9600L);
         fixture::pressLink();
 
         choosePort(second.port);
@@ -145,17 +134,13 @@ private slots:
         QCOMPARE(ComPort, second.port);
         QVERIFY(deviceHeld(second));
         QVERIFY(!deviceHeld(first));
-        QCOMPARE(lineSpeed(second), speed_t(B115200));
-        termios t{};
-        tcgetattr(second.pty.masterFd(), &t);
-        QCOMPARE(int(t.c_cflag & CSIZE), int(CS8));
-        QCOMPARE(int(t.c_cflag & (PARENB | CSTOPB | CRTSCTS)), 0);
-        QCOMPARE(int(t.c_iflag & (IXON | IXOFF)), 0);
+        QCOMPARE(lineSpeed(second), 115200L);
+        QVERIFY(fixture::linePlain8N1(second));
         fixture::pressLink();
 
         QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 1200), 0);
         fixture::pressLink();
-        QCOMPARE(lineSpeed(second), speed_t(B1200));
+        QCOMPARE(lineSpeed(second), 1200L);
     }
 
     void onlyCommitActs() {
@@ -215,14 +200,21 @@ private slots:
         choosePort(board.port);
         fixture::pressLink();
         std::atomic<bool> stop{false};
-        std::thread flood([fd = board.pty.masterFd(), &stop] {
+        std::thread flood([&board, &stop] {
             const std::string chunk(4096, 'F');
+#ifdef Q_OS_UNIX
+            // Never blocked for long: a write finds room or waits 10 ms.
+            const int fd = board.pty.masterFd();
             while (!stop) {
                 if (::write(fd, chunk.data(), chunk.size()) < 0 && errno != EAGAIN)
                     break;
                 pollfd p{fd, POLLOUT, 0};
                 poll(&p, 1, 10);
             }
+#else
+            while (!stop && board.pty.write(chunk)) {
+            }
+#endif
         });
         QTest::qWait(300);
         QVERIFY(GetInQLen(ComPort) < 1 << 20);
@@ -282,8 +274,11 @@ private slots:
     void openFailures() {
         QFETCH(QString, kind);
         QFETCH(QString, advice);
-        if (kind == "permission" && geteuid() == 0)
-            QSKIP("root may open any device");
+        QString why;
+        if (kind == "permission" && !fixture::permissionsApply(&why))
+            QSKIP(qPrintable(why));
+        if (kind == "held" && !fixture::portsExclusive(&why))
+            QSKIP(qPrintable(why));
         fixture::WorkDir work;
         fixture::Board board;
         QVERIFY(board.create());
@@ -300,7 +295,7 @@ private slots:
             QVERIFY(holder.waitForReadyRead(10000));
             QCOMPARE(holder.readAll(), QByteArray("held\n"));
         } else {
-            QCOMPARE(chmod(device.toLocal8Bit().constData(), 0), 0);
+            QVERIFY(QFile::setPermissions(device, {}));
         }
         const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
         choosePort(port);

@@ -2,7 +2,7 @@
 // writes the other end: bytes both ways, in order and unchanged, a flood
 // drained, a hang-up reported once, and a port that is not there.
 
-#include "farside.h"
+#include "farend.h"
 #include "rte/line/serialline_win.h"
 
 #include <QSignalSpy>
@@ -18,7 +18,7 @@ class SerialLineTest : public QObject {
 
 private slots:
     void bothWays() {
-        FarSide far;
+        FarEnd far;
         QVERIFY2(far.open(), far.errorText().c_str());
         SerialLine line;
         QCOMPARE(line.open(QString::fromStdString(far.slavePath()), {}), SerialLine::OPEN_OK);
@@ -43,7 +43,7 @@ private slots:
 
     // What the far side floods is all taken, and clearInput drops it.
     void floodDrained() {
-        FarSide far;
+        FarEnd far;
         QVERIFY2(far.open(), far.errorText().c_str());
         SerialLine line;
         QCOMPARE(line.open(QString::fromStdString(far.slavePath()), {115200, 0, 8, 1}),
@@ -64,7 +64,7 @@ private slots:
     }
 
     void hangUpReportedOnce() {
-        FarSide far;
+        FarEnd far;
         QVERIFY2(far.open(), far.errorText().c_str());
         SerialLine line;
         QCOMPARE(line.open(QString::fromStdString(far.slavePath()), {}), SerialLine::OPEN_OK);
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!line.errorString().isEmpty());
         QVERIFY(!line.isOpen());
 
-        FarSide far;
+        FarEnd far;
         QVERIFY2(far.open(), far.errorText().c_str());
         const QString port = QString::fromStdString(far.slavePath());
         QCOMPARE(line.open(QStringLiteral("\\\\.\\") + port, {}), SerialLine::OPEN_OK);

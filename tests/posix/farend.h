@@ -5,4 +5,4 @@
 
 #include "board/pty.h"
 
-using FarSide = PseudoTerminal;
+using FarEnd = PseudoTerminal;

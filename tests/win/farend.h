@@ -15,12 +15,12 @@
 
 #include <string>
 
-class FarSide {
+class FarEnd {
 public:
-    FarSide() = default;
-    ~FarSide();
-    FarSide(const FarSide&) = delete;
-    FarSide& operator=(const FarSide&) = delete;
+    FarEnd() = default;
+    ~FarEnd();
+    FarEnd(const FarEnd&) = delete;
+    FarEnd& operator=(const FarEnd&) = delete;
 
     // Makes the pair and opens the far side. Returns false and sets
     // errorText() when it cannot (outside a Wine run, say).

@@ -1,4 +1,4 @@
-#include "farside.h"
+#include "farend.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,9 +68,9 @@ DWORD finish(HANDLE h, OVERLAPPED& ov, int waitMs) {
 
 } // namespace
 
-FarSide::~FarSide() { close(); }
+FarEnd::~FarEnd() { close(); }
 
-bool FarSide::open() {
+bool FarEnd::open() {
     close();
     if (linkFolder().empty()) {
         error_ = "no folder of COM port links (KESTRAP_WINE_PORTS): not a Wine run";
@@ -135,7 +135,7 @@ bool FarSide::open() {
     return true;
 }
 
-void FarSide::close() {
+void FarEnd::close() {
     if (handle_) {
         CloseHandle(static_cast<HANDLE>(handle_));
         handle_ = nullptr;
@@ -150,7 +150,7 @@ void FarSide::close() {
     }
 }
 
-bool FarSide::write(const std::string& bytes) {
+bool FarEnd::write(const std::string& bytes) {
     if (!handle_)
         return false;
     HANDLE h = static_cast<HANDLE>(handle_);
@@ -170,7 +170,7 @@ bool FarSide::write(const std::string& bytes) {
     return done == bytes.size();
 }
 
-std::string FarSide::readSome(std::size_t max, int waitMs) {
+std::string FarEnd::readSome(std::size_t max, int waitMs) {
     if (!handle_ || max == 0)
         return {};
     HANDLE h = static_cast<HANDLE>(handle_);
@@ -185,7 +185,7 @@ std::string FarSide::readSome(std::size_t max, int waitMs) {
     return std::string(buf, n);
 }
 
-std::string FarSide::read(int timeoutMs, int quietMs) {
+std::string FarEnd::read(int timeoutMs, int quietMs) {
     std::string got = readSome(4096, timeoutMs);
     if (got.empty())
         return got;
@@ -194,7 +194,7 @@ std::string FarSide::read(int timeoutMs, int quietMs) {
     return got;
 }
 
-std::string FarSide::readExactly(std::size_t count, int timeoutMs) {
+std::string FarEnd::readExactly(std::size_t count, int timeoutMs) {
     std::string got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (got.size() < count) {

@@ -1,0 +1,47 @@
+// What the tests ask of Windows: there are no FIFOs, a program may make no
+// symbolic link without a privilege, and a second program cannot look at a
+// COM port that another has open, so the far side knows only what crosses
+// the line.
+
+#include "fixture.h"
+
+#include "rte/rs232.h"
+
+#include <algorithm>
+
+namespace fixture {
+
+bool makeFifo(const QByteArray&, QString* why) {
+    *why = QStringLiteral("Windows has no FIFOs in folders");
+    return false;
+}
+
+bool makeSymlink(const QByteArray&, const QByteArray&, QString* why) {
+    *why = QStringLiteral("Windows lets a program make symbolic links only with a privilege");
+    return false;
+}
+
+bool fifoUnread(const QByteArray&) { return true; }
+
+bool permissionsApply(QString* why) {
+    *why = QStringLiteral("Windows keeps no user from a COM port by file permissions");
+    return false;
+}
+
+bool portsExclusive(QString* why) {
+    *why = QStringLiteral("Wine lets a second program open a COM port that one has open");
+    return false;
+}
+
+bool fileOnPathRefused() { return false; }
+
+bool deviceHeld(const Board& board) {
+    const std::vector<int> open = OpenComPorts();
+    return std::find(open.begin(), open.end(), board.port) != open.end();
+}
+
+long lineSpeed(const Board& board) { return GetComBaudRate(board.port); }
+
+bool linePlain8N1(const Board&) { return true; }
+
+} // namespace fixture
