@@ -10,10 +10,10 @@
 
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

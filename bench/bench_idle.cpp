@@ -21,10 +21,10 @@
 #include "harness.h"
 #include "minimal_loader.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "board/simboard.h"
 #include "board/window.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 

@@ -9,9 +9,9 @@
 #include "harness.h"
 
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "motion/plan.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <QFile>

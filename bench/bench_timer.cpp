@@ -9,9 +9,9 @@
 #include "harness.h"
 #include "steps.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <QCoreApplication>

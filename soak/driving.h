@@ -3,7 +3,7 @@
 // How the long runs work the real panel: as the operator does, a press at a
 // time, and reading what a control shows.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 

@@ -17,10 +17,10 @@
 #include "figures.h"
 
 #include "app/callbacks.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "board/pty.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -23,13 +23,13 @@
 
 #include "app/callbacks.h"
 #include "app/monitor/monitor.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/run.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
@@ -229,7 +229,7 @@ void start() {
     s.wire.cycle = &s.cycle;
     QObject::connect(&s.board->device(), &board::Device::received, &s.board->device(),
                      [](const QByteArray& bytes) { soakRun.wire.take(bytes); });
-    const board::Reader& r = s.board->device().reader();
+    const wire::Reader& r = s.board->device().reader();
     s.frames0 = r.frames();
     s.groups0 = r.groups();
     s.texts0 = r.texts();
@@ -300,11 +300,11 @@ int report() {
     }
     const double ranSeconds = secondsBetween(s.goAt, s.endAt);
     const long long expected = soak::ExpectedBytes(s.cycle, s.ticks.count);
-    const board::Reader& r = s.board->device().reader();
+    const wire::Reader& r = s.board->device().reader();
     // What the board should have made of the bytes: the same cycle read by
     // a board of its own.
-    board::Reader model;
-    std::vector<board::Event> events;
+    wire::Reader model;
+    std::vector<wire::Event> events;
     const std::string& bytes = s.cycle.bytes;
     const long long loops = s.ticks.count / static_cast<long long>(s.cycle.items.size());
     model.feed(bytes.data(), bytes.size(), events);
@@ -312,7 +312,7 @@ int report() {
                perUnknown = model.unknownBytes();
     const std::size_t rest =
         s.cycle.bytesAfter[static_cast<std::size_t>(s.ticks.count % s.cycle.items.size())];
-    board::Reader tail;
+    wire::Reader tail;
     tail.feed(bytes.data(), rest, events);
     const long long wantFrames = loops * perFrames + tail.frames(),
                     wantGroups = loops * perGroups + tail.groups(),

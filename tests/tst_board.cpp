@@ -2,20 +2,21 @@
 // the board inside the panel's process: chosen at start, connected, driven
 // and unplugged.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
-#include "board/protocol.h"
 #include "board/servo.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
+#include "rte/placement.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "wire/reader.h"
 
 #include <QScreen>
 #include <QTest>
@@ -23,18 +24,18 @@
 
 namespace {
 
-QString describe(const std::vector<board::Event>& events) {
+QString describe(const std::vector<wire::Event>& events) {
     QStringList out;
-    for (const board::Event& e : events) {
+    for (const wire::Event& e : events) {
         switch (e.kind) {
-        case board::Event::Frame:
+        case wire::Event::Frame:
             out << QStringLiteral("F%1=%2").arg(e.channel).arg(e.angle);
             break;
-        case board::Event::Group:
+        case wire::Event::Group:
             out << QStringLiteral("G%1=%2").arg(e.channel).arg(e.angle);
             break;
-        case board::Event::TextEnd: out << QStringLiteral("CR"); break;
-        case board::Event::Unknown: out << QStringLiteral("?%1").arg(e.count); break;
+        case wire::Event::TextEnd: out << QStringLiteral("CR"); break;
+        case wire::Event::Unknown: out << QStringLiteral("?%1").arg(e.count); break;
         }
     }
     return out.join(' ');
@@ -105,21 +106,21 @@ private slots:
     void reader() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, events);
-        board::Reader whole;
-        std::vector<board::Event> got;
+        wire::Reader whole;
+        std::vector<wire::Event> got;
         whole.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()), got);
         QCOMPARE(describe(got), events);
 
-        board::Reader bytewise;
-        std::vector<board::Event> again;
+        wire::Reader bytewise;
+        std::vector<wire::Event> again;
         for (char c : bytes)
             bytewise.feed(&c, 1, again);
         QCOMPARE(describe(again), events);
     }
 
     void readerTotals() {
-        board::Reader r;
-        std::vector<board::Event> events;
+        wire::Reader r;
+        std::vector<wire::Event> events;
         const QByteArray text("#0090#1090xx#0P45 #9P1\r#5180");
         r.feed(text.constData(), static_cast<std::size_t>(text.size()), events);
         QCOMPARE(r.frames(), 3L);
@@ -134,8 +135,8 @@ private slots:
         std::mt19937 random(20240611);
         std::uniform_int_distribution<int> byte(0, 255), pick(0, 7);
         const char likely[] = "#P0123\r ";
-        board::Reader r;
-        std::vector<board::Event> events;
+        wire::Reader r;
+        std::vector<wire::Event> events;
         long skipped = 0;
         for (int round = 0; round < 200; ++round) {
             std::string chunk;
@@ -143,10 +144,10 @@ private slots:
                 chunk += pick(random) < 6 ? likely[pick(random)] : static_cast<char>(byte(random));
             events.clear();
             r.feed(chunk.data(), chunk.size(), events);
-            for (const board::Event& e : events) {
-                if (e.kind == board::Event::Frame || e.kind == board::Event::Group)
-                    QVERIFY(e.channel >= 0 && e.channel < board::CHANNEL_COUNT && e.angle >= 0);
-                if (e.kind == board::Event::Unknown)
+            for (const wire::Event& e : events) {
+                if (e.kind == wire::Event::Frame || e.kind == wire::Event::Group)
+                    QVERIFY(e.channel >= 0 && e.channel < wire::CHANNEL_COUNT && e.angle >= 0);
+                if (e.kind == wire::Event::Unknown)
                     skipped += e.count;
             }
         }
@@ -211,7 +212,7 @@ private slots:
         QFETCH(QRect, keepVisible);
         QFETCH(QPoint, at);
         const QSize size(470, 600);
-        const QPoint got = board::placeBeside(room, panel, keepVisible, size);
+        const QPoint got = rte::placeBeside(room, panel, keepVisible, size);
         QCOMPARE(got, at);
         QVERIFY(!QRect(got, size).intersects(keepVisible));
     }

@@ -2,13 +2,13 @@
 // timers ticked one at a time, and the frames read at the far side of a
 // pseudo-terminal standing in for the board.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDial>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <QWheelEvent>
@@ -467,6 +468,55 @@ private slots:
         QVERIFY(orange(image.pixelColor(ring)));
         QTest::keyClick(k, Qt::Key_Escape);
         QVERIFY(!orange(k->grab().toImage().pixelColor(ring)));
+    }
+
+    // A knob set far more often than the screen shows a picture (a fast
+    // paced move) is drawn at most once a frame, always with its last value
+    // at the end, and nothing behind it is drawn again.
+    void repaintsAtTheScreensRate() {
+        Knob* k = knob(0);
+        QVERIFY(QTest::qWaitForWindowExposed(k->window()));
+        QTest::qWait(100);
+        struct Watch : QObject {
+            QWidget* knob;
+            int paints = 0, behind = 0, lastPainted = -1;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() != QEvent::Paint)
+                    return false;
+                if (o == knob) {
+                    ++paints;
+                    lastPainted = static_cast<QDial*>(knob)->value();
+                    return false;
+                }
+                // Something else drawn where the knob stands.
+                auto* w = static_cast<QWidget*>(o);
+                const QRect at(knob->mapTo(w, QPoint()), knob->size());
+                if (static_cast<QPaintEvent*>(e)->region().intersects(at))
+                    ++behind;
+                return false;
+            }
+        } watch;
+        watch.knob = k;
+        k->installEventFilter(&watch);
+        k->parentWidget()->installEventFilter(&watch);
+        k->window()->installEventFilter(&watch);
+        const double rate = k->screen()->refreshRate() >= 1 ? k->screen()->refreshRate() : 60;
+        QElapsedTimer clock;
+        clock.start();
+        int sets = 0;
+        for (int angle = 1; clock.elapsed() < 300; angle = angle % 180 + 1, ++sets) {
+            SetCtrlVal(panelHandle, channel(0).knob, angle);
+            QTest::qWait(1);
+        }
+        SetCtrlVal(panelHandle, channel(0).knob, 33);
+        const double frames = clock.elapsed() * rate / 1000.0;
+        QTRY_COMPARE(watch.lastPainted, 33);
+        QVERIFY2(watch.paints <= frames + 3,
+                 qPrintable(QStringLiteral("%1 paints for %2 values in %3 frames")
+                                .arg(watch.paints)
+                                .arg(sets)
+                                .arg(frames)));
+        QCOMPARE(watch.behind, 0);
     }
 
     void rightButtonChangesNothing() {

@@ -2,10 +2,11 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
-#include "app/panel/controls.h"
 #include "fixture.h"
+#include "panel/controls.h"
 #include "rte/dispatch.h"
 #include "rte/fileio.h"
+#include "rte/inifile.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -935,6 +937,53 @@ private slots:
         QCOMPARE(entries(), QStringList{"05.pavre"});
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("#R03"));
+    }
+
+    // The user's settings file: every value comes back byte for byte, and
+    // where it is UTF-8 text the toolkit's own settings store reads our file
+    // alike, and we read what it writes.
+    void settingsText_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("a path") << QByteArray("/home/li/robot arm");
+        QTest::newRow("Chinese") << QByteArray("/home/李/机械臂");
+        QTest::newRow("spaces at both ends") << QByteArray("  a b  ");
+        QTest::newRow("quotes and backslashes") << QByteArray("say \"hi\" C:\\arm\\");
+        QTest::newRow("; , =") << QByteArray("a,b;c=d");
+        QTest::newRow("control characters") << QByteArray("x\x01" "a\tb\nc\x7f" "1");
+        QTest::newRow("not UTF-8, then hex digits") << QByteArray("arm\xff" "ab\xfe" "9");
+        QTest::newRow("a cut UTF-8 character") << QByteArray("\xe6\x9c");
+        QTest::newRow("a leading @") << QByteArray("@ByteArray(x)");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void settingsText() {
+        QFETCH(QByteArray, value);
+        const rte::ini::Values values{
+            {"programs/recent1", value.toStdString()}, {"top", "t"}, {"b c/k%ey", "v"}};
+        const std::string text = rte::ini::write(values);
+        QCOMPARE(rte::ini::read(text), values);
+        if (QString::fromUtf8(value).toUtf8() != value)
+            return; // the toolkit's store would read characters, not bytes
+        QFile ours("ours.ini");
+        QVERIFY(ours.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ours.write(text.data(), static_cast<qint64>(text.size()));
+        ours.close();
+        {
+            QSettings toolkit("ours.ini", QSettings::IniFormat);
+            QCOMPARE(toolkit.value("programs/recent1").toString().toUtf8(), value);
+            QCOMPARE(toolkit.value("top").toString(), QStringLiteral("t"));
+            QCOMPARE(toolkit.value("b c/k%ey").toString(), QStringLiteral("v"));
+        }
+        QFile::remove("theirs.ini");
+        {
+            QSettings toolkit("theirs.ini", QSettings::IniFormat);
+            for (const auto& [key, v] : values)
+                toolkit.setValue(QString::fromStdString(key), QString::fromStdString(v));
+        }
+        QFile theirs("theirs.ini");
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(rte::ini::read(theirs.readAll().toStdString()), values);
+        QFile::remove("ours.ini");
+        QFile::remove("theirs.ini");
     }
 
     void serialRoundTrip() {

@@ -4,15 +4,16 @@
 // message, the right look, a program that goes quiet, and step files that
 // nobody was saving exactly as they were.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
+#include "app/motionsettings.h"
 #include "app/shell.h"
 #include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDial>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -40,10 +43,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +108,11 @@ QMap<QString, QByteArray> stepFiles(const QString& folder = "CODE") {
             seen = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     return files;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
@@ -635,8 +646,10 @@ private slots:
         fixture::checkLinkLook(false);
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0].first, QStringLiteral("无法连接"));
-        // A path too long to read is named by its start and its end.
-        QVERIFY2(popups[0].second.contains(path.left(80)) && popups[0].second.contains(advice),
+        // A path too long to read is named by its start and its end; a
+        // control character in it shows as a dot.
+        const QString named = QString(path).replace(QChar(1), QChar(0x00B7));
+        QVERIFY2(popups[0].second.contains(named.left(80)) && popups[0].second.contains(advice),
                  qPrintable(popups[0].second));
         QVERIFY2(popups[0].second.size() < 400, qPrintable(popups[0].second));
         QVERIFY2(popups[0].second.contains(QString::fromUtf8(GetComErrorText(port))),
@@ -838,6 +851,196 @@ private slots:
         expected["03.pavre"] = "#R02";
         QCOMPARE(stepFiles(), expected);
         QCOMPARE(popups, QList<Popup>{});
+    }
+
+    // A program's kestrap.ini with many lines that cannot be used, or values
+    // that hold a NUL or run on for kilobytes: read at once, and one message
+    // that lists the first ten problems, each cut short, and says how many
+    // more there are.
+    void settingsMessagesAreShort_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("says");
+        QByteArray many = "[motion]\n";
+        for (int i = 0; i < 30000; ++i)
+            many += "x\n";
+        QTest::newRow("30,000 bad lines") << many << "……还有 29990 处不能使用的设置没有列出";
+        QTest::newRow("300 bad lines") << "[limits]\n" + QByteArray("channel9=1,2\n").repeated(300)
+                                       << "……还有 290 处不能使用的设置没有列出";
+        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6\0" "0\n", 18)
+                                          << "[motion] speed=6·0：不是整数";
+        QTest::newRow("a value of 60 KB")
+            << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
+            << "[limits] channel0=" + QString(51, u'x') + "…：";
+    }
+    void settingsMessagesAreShort() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, says);
+        QFile f("kestrap.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(file), file.size());
+        f.close();
+        LoadMotionSettings(); // as a start, or 打开程序…, reads it
+        QCOMPARE(popups.size(), 1);
+        const QString m = popups[0].second;
+        QVERIFY2(m.contains(says), qPrintable(m.left(3000)));
+        QVERIFY2(!m.contains(QChar(0)), qPrintable(m));
+        QVERIFY2(m.count(u'\n') <= 11 && m.size() < 2000, qPrintable(m.left(3000)));
+        QFile::remove("kestrap.ini");
+        LoadMotionSettings();
+    }
+
+    // The real message box, for texts of every length: never taller than
+    // the screen, its OK button on it; a text too long for a box scrolls in
+    // a field of its own, whole.
+    void noMessageTallerThanTheScreen_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("40 lines") << 40;
+        QTest::newRow("300 lines") << 300;
+        QTest::newRow("30,000 lines") << 30000;
+    }
+    void noMessageTallerThanTheScreen() {
+        QFETCH(int, lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "第 " + std::to_string(i + 1) + " 行：[motion] x：不是“名称=值”的形式\n";
+        text += "最后一行";
+        rte::setPopupHandler(nullptr);
+        QRect frame, button;
+        QString shown;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == rte::panelWidget(panelHandle))
+                return;
+            frame = box->frameGeometry();
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                shown = m->text();
+            else if (auto* field = box->findChild<QPlainTextEdit*>())
+                shown = field->toPlainText();
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                button = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+                b->click();
+            }
+        });
+        closer.start();
+        MessagePopup(Text::verbatim("运动设置"), Text::verbatim(text));
+        closer.stop();
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(frame.height() > 0 && frame.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 high on a screen %2 high")
+                                .arg(frame.height())
+                                .arg(screen.height())));
+        QVERIFY2(screen.contains(button), qPrintable(QStringLiteral("the button at %1,%2")
+                                                         .arg(button.x())
+                                                         .arg(button.y())));
+        shown.remove(QChar(0x200B)); // where a long word may wrap
+        QVERIFY(shown.endsWith("最后一行"));
+        QCOMPARE(shown.count(u'\n'), lines);
+    }
+
+    // The real program, started where the system puts something in the way
+    // of its settings, and asked to stop: it starts at once, says on
+    // standard error what it cannot keep (once), and ends with 0 at SIGTERM
+    // or SIGINT, its Quit keeping the settings as far as it can. With a
+    // message box up while it starts (the motion settings of its program
+    // refused), the request ends it all the same.
+    void realProgramStopsAtOnce_data() {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<bool>("boxAtStart");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("a folder in place of the settings' lock")
+            << "lock folder" << false << int(SIGTERM);
+        QTest::newRow("a folder in place of the settings' lock, SIGINT")
+            << "lock folder" << false << int(SIGINT);
+        QTest::newRow("the settings' lock held by another program")
+            << "held lock" << false << int(SIGTERM);
+        QTest::newRow("a lock left by a program on another machine")
+            << "stale lock" << false << int(SIGTERM);
+        QTest::newRow("a message box up at start") << "lock folder" << true << int(SIGTERM);
+        QTest::newRow("a message box up at start, SIGINT") << "lock folder" << true << int(SIGINT);
+    }
+    void realProgramStopsAtOnce() {
+        QFETCH(QString, inTheWay);
+        QFETCH(bool, boxAtStart);
+        QFETCH(int, signal);
+        const QString config = work->file("config");
+        const QString settings = config + "/Kestrap/kestrap.ini";
+        const QString lock = settings + ".lock";
+        QVERIFY(QDir().mkpath(config + "/Kestrap"));
+        int holder = -1;
+        if (inTheWay == "lock folder")
+            QVERIFY(QDir().mkpath(lock));
+        if (inTheWay == "held lock") {
+            holder = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0600);
+            QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
+        }
+        const QByteArray staleLock = "99999999\nkestrap\nanother-machine\n";
+        if (inTheWay == "stale lock") {
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(staleLock);
+        }
+        if (boxAtStart) {
+            QFile motion("kestrap.ini");
+            QVERIFY(motion.open(QIODevice::WriteOnly));
+            motion.write("[motion]\nspeed=fast\n");
+        }
+        const QMap<QString, QByteArray> files = stepFiles();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work->path());
+        QElapsedTimer clock;
+        clock.start();
+        program.start(KESTRAP_EXE, QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        // Up: it has said that it cannot keep the settings, or it has kept
+        // the program folder it opened.
+        QByteArray said;
+        const auto up = [&] {
+            said += program.readAllStandardError();
+            return inTheWay == "stale lock" ? contents(settings).contains("recent1=")
+                                            : said.contains("the settings are not kept");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(up(), 20000);
+        const qint64 started = clock.restart();
+        QTest::qWait(200); // whatever it does right after start, it does now
+        clock.restart();
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(10000));
+        const qint64 ended = clock.elapsed();
+        said += program.readAllStandardError();
+        qInfo("up after %lld ms; ended %lld ms after the signal", started, ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QList<QByteArray> lines = said.split('\n');
+        QList<QByteArray> notKept;
+        for (const QByteArray& line : lines)
+            if (line.contains("not kept"))
+                notKept << line;
+        if (inTheWay == "stale lock") {
+            QVERIFY2(notKept.isEmpty(), said.constData());
+            QVERIFY(!QFileInfo::exists(lock)); // taken over, then let go
+            QVERIFY2(contents(settings).contains("baud=9600"), contents(settings).constData());
+        } else {
+            QVERIFY2(notKept.size() == 1 && notKept[0].startsWith("kestrap: ") &&
+                         notKept[0].contains(QFile::encodeName(lock)),
+                     said.constData());
+            QVERIFY(!QFileInfo::exists(settings));
+        }
+        if (inTheWay == "lock folder")
+            QVERIFY(QFileInfo(lock).isDir());
+        if (holder >= 0) {
+            QVERIFY(QFileInfo(lock).isFile());
+            ::close(holder);
+        }
+        QCOMPARE(stepFiles(), files);
     }
 };
 

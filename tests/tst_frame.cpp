@@ -1,9 +1,10 @@
 // The servo command frame: its five bytes for any channel and angle, and
 // frames on a real port arriving back to back.
 
-#include "app/panel/state.h"
 #include "fixture.h"
+#include "control/commanded.h"
 #include "link/frame.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 
 #include <QTest>
@@ -48,9 +49,9 @@ private slots:
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
         ComPort = board.port;
         BuildFrame(0, 90);
-        WriteFrame();
+        SendFrame();
         BuildFrame(5, 180);
-        WriteFrame();
+        SendFrame();
         QCOMPARE(board.read(10), QByteArray("#0090#5180"));
         QCOMPARE(board.readAll(100), QByteArray());
         CloseCom(board.port);
@@ -60,7 +61,7 @@ private slots:
     void frameToClosedPortIsHarmless() {
         ComPort = 99;
         BuildFrame(1, 45);
-        WriteFrame();
+        SendFrame();
         QCOMPARE(SendBuffer[4], '5');
     }
 };

@@ -8,12 +8,12 @@
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -311,6 +311,7 @@ private slots:
         // Shown, not only recorded: the monitor draws what arrives in batches.
         QTRY_VERIFY(monitor()->findChild<QPlainTextEdit*>()->toPlainText().contains("#0120"));
         fixture::runQueuedEvents();
+        fixture::settlePortList();
 
         const QStringList chinese = steadyTexts();
         QVERIFY(chinese.filter("→ 步骤 1").size() == 1); // the readings are there
@@ -335,7 +336,15 @@ private slots:
         QCOMPARE(labelOf(PANEL_LINK), QByteArray("断开"));
 
         choose("zh_CN");
-        QCOMPARE(steadyTexts(), chinese);
+        const QStringList back = steadyTexts();
+        QStringList differ;
+        for (const QString& t : back)
+            if (!chinese.contains(t))
+                differ << "+ " + t;
+        for (const QString& t : chinese)
+            if (!back.contains(t))
+                differ << "- " + t;
+        QVERIFY2(back == chinese, qPrintable(differ.join('\n')));
     }
 
     // The motion settings dialog, a panel of its own form, speaks the
@@ -371,18 +380,18 @@ private slots:
         SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
         ResetTextBox(panelHandle, PANEL_CODEBOX, "no instruction");
         fixture::press(PANEL_SAVE);
-        fixture::Board board;
-        QVERIFY(board.create());
-        fixture::choosePort(board.port);
-        board.pty.close();
+        // A device in the test's own folder: no other program can make it
+        // appear between the choice and the press.
+        const int port = ComPortNumberForDevice(work->file("ttyGONE").toLocal8Bit().constData());
+        fixture::choosePort(port);
         fixture::pressLink();
         QCOMPARE(popups->seen.size(), 2);
         QCOMPARE(popups->seen[0].first, QStringLiteral("Generate"));
         QCOMPARE(popups->seen[0].second, QStringLiteral("No instruction has been made yet"));
         QCOMPARE(popups->seen[1].first, QStringLiteral("Cannot connect"));
-        const QString device = QString::fromStdString(ComPortDevice(board.port));
+        const QString device = QString::fromStdString(ComPortDevice(port));
         QVERIFY2(popups->seen[1].second.startsWith("Cannot open the serial port " + device + ": " +
-                                                   QString::fromUtf8(GetComErrorText(board.port)) +
+                                                   QString::fromUtf8(GetComErrorText(port)) +
                                                    "\n"),
                  qPrintable(popups->seen[1].second));
         QVERIFY2(!hasChinese(popups->seen[1].second), qPrintable(popups->seen[1].second));
@@ -443,7 +452,7 @@ private slots:
     // Chosen when its translation cannot be found (a broken installation):
     // one message, and the panel stays as it was.
     void choiceRefusedWithoutATranslation() {
-        fixture::runQueuedEvents(); // the port list as it first fills
+        fixture::settlePortList();
         const QStringList before = steadyTexts();
         SetProgramName("no-such-program", "Kestrap");
         QComboBox* ring = languageRing();

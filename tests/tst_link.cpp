@@ -1,12 +1,12 @@
 // The servo link: connecting and disconnecting with the Link button, the
 // receive handler, the port selector, and every way a port can fail.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
 #include "link/link.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/dispatch.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"

@@ -3,12 +3,13 @@
 
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "control/commanded.h"
 #include "link/frame.h"
 #include "link/link.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -68,7 +69,7 @@ private slots:
     // the far side already has every byte.
     void showsSentBytes() {
         BuildFrame(2, 135);
-        WriteFrame();
+        SendFrame();
         QCOMPARE(board.read(5), QByteArray("#2135"));
         const QString text = monitor->text();
         QVERIFY2(text.contains(QStringLiteral("发送")) && text.contains("#2135") &&
@@ -93,7 +94,7 @@ private slots:
     void rateAgainstBaud() {
         for (int i = 0; i < 6; ++i) {
             BuildFrame(i, 90);
-            WriteFrame();
+            SendFrame();
         }
         board.read(30);
         const QString rate = monitor->rateText();
@@ -119,7 +120,7 @@ private slots:
     void clearAndSave() {
         fixture::WorkDir work;
         BuildFrame(0, 7);
-        WriteFrame();
+        SendFrame();
         board.read(5);
         QString error;
         QVERIFY(monitor->saveTo(work.file("traffic.txt"), &error));

@@ -3,14 +3,14 @@
 // and the travel limits, with a pseudo-terminal as the board.
 
 #include "app/motionsettings.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/shell.h"
 #include "control/move.h"
 #include "fixture.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/run.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +140,77 @@ Pose checkPaced(const Pose& start, const Pose& target, const QList<QByteArray>& 
     return at;
 }
 
+// A servo board's reading of what it receives, written from the wire format
+// alone: '#', a channel digit and three angle digits make a frame; '#',
+// channel digits, 'P' and angle digits make a group, a further 'P' starting
+// the angle again, which the first byte that cannot continue it ends (the
+// carriage return too). Channels 0 to 5 exist. Each move is judged as it
+// comes: never beyond a channel's limits, and never further from the
+// channel's last angle than the speed allows in the time since, counted up
+// to one update of the slowest pacing here (a knob's 50 ms tick): a servo
+// that stood still for longer is no slower for it, and would slam to an
+// angle sent further away. A servo goes no further than the ends of its
+// scale. Time is what the test says has passed: bytes fed together take
+// none.
+class BoardModel {
+public:
+    BoardModel(int speed, QList<QPair<int, int>> limits) : speed_(speed), limits_(limits) {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            angle_[c] = 90; // where the knobs stand at start
+    }
+    void feed(const QByteArray& bytes, double nowSeconds) {
+        static const QRegularExpression frame("^#([0-9])([0-9]{3})$");
+        static const QRegularExpression going("^#([0-9]{0,3}|[0-9]+P[0-9P]*)$");
+        static const QRegularExpression group("^#([0-9]+)P(?:[0-9P]*P)?([0-9]+)$");
+        for (char b : bytes) {
+            pending_ += b;
+            if (const auto m = frame.match(QString::fromLatin1(pending_)); m.hasMatch()) {
+                move(m.captured(1).toInt(), m.captured(2).toInt(), nowSeconds);
+                pending_.clear();
+            } else if (!going.match(QString::fromLatin1(pending_)).hasMatch()) {
+                const QByteArray ended = pending_.chopped(1);
+                if (const auto g = group.match(QString::fromLatin1(ended)); g.hasMatch())
+                    move(g.captured(1).toInt(), g.captured(2).toInt(), nowSeconds);
+                pending_ = b == '#' ? QByteArray("#") : QByteArray();
+            }
+        }
+    }
+    int angle(int channel) const { return angle_[channel]; }
+    int moves() const { return moves_; }
+
+private:
+    void move(int channel, int angle, double now) {
+        if (channel >= CHANNEL_COUNT)
+            return;
+        ++moves_;
+        const auto [low, high] = limits_[channel];
+        if (angle < low || angle > high)
+            QTest::qFail(qPrintable(QStringLiteral("channel %1 sent to %2, beyond %3 to %4")
+                                        .arg(channel)
+                                        .arg(angle)
+                                        .arg(low)
+                                        .arg(high)),
+                         __FILE__, __LINE__);
+        const int turn = std::abs(std::min(angle, 180) - std::min(angle_[channel], 180));
+        if (speed_ > 0 && turn > speed_ * std::min(now - when_[channel], 0.05) + 1e-6)
+            QTest::qFail(qPrintable(QStringLiteral("channel %1 turns %2 to %3 in %4 s")
+                                        .arg(channel)
+                                        .arg(angle_[channel])
+                                        .arg(angle)
+                                        .arg(now - when_[channel])),
+                         __FILE__, __LINE__);
+        angle_[channel] = angle;
+        when_[channel] = now;
+    }
+
+    int speed_;
+    QList<QPair<int, int>> limits_;
+    QByteArray pending_;
+    int angle_[CHANNEL_COUNT];
+    double when_[CHANNEL_COUNT] = {};
+    int moves_ = 0;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -172,6 +245,16 @@ class MotionTest : public QObject {
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PORTSET, baud), 0);
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
+    }
+
+    // A speed limit and a channel's travel limits, as an operator sets them,
+    // the line at 115200 baud (so that glides go a degree at a time), and a
+    // board that judges what it receives by them.
+    BoardModel limitsSet() {
+        settings("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
+        fixture::pressLink();
+        linkUp(115200);
+        return BoardModel(60, {{0, 180}, {0, 180}, {0, 180}, {20, 150}, {0, 180}, {0, 180}});
     }
 
 private slots:
@@ -459,6 +542,11 @@ private slots:
         Sent sent;
         press(PANEL_GO);
         QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
+        // 180 degrees at 60 a second, one degree every 17 ms: the notice line
+        // says the pose will not be reached, naming the step and the time.
+        const QString notice = static_cast<QLabel*>(fixture::widget(PANEL_NOTICE))->text();
+        for (const char* part : {"周期 1.00 秒太短", "步骤 1 ", "3.06 秒"})
+            QVERIFY2(notice.contains(QString::fromUtf8(part)), qPrintable(notice));
         QList<QByteArray> first;
         for (int k = 0; k < 30; ++k) {
             QCOMPARE(rte::fireTimer(panelHandle, PANEL_MOVETIMER), 1);
@@ -507,6 +595,9 @@ private slots:
         } else if (how == "disconnect") {
             fixture::pressLink();
         } else if (how == "lost") {
+            // The loss is noticed through the event loop, where the move
+            // timer would tick meanwhile: its next tick is put off.
+            SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_INTERVAL, 3600.0);
             board->pty.close();
             QTRY_COMPARE(fixture::linkState(), 0);
         } else if (how == "knob") {
@@ -524,6 +615,202 @@ private slots:
                                 fixture::knobPoint(fixture::knob(4), 90));
         if (board->pty.isOpen())
             QCOMPARE(board->readAll(), before);
+    }
+
+    // --- Every guard judges the bytes as a board reads them ---
+
+    // Steps played one after another with 单步 under a speed limit and a
+    // channel's travel limits, judged by a board's reading of what the
+    // pseudo-terminal received: no move beyond a limit, none faster than the
+    // speed, the knobs at the angles the board was last sent, and a refused
+    // step sending nothing, with one message naming it.
+    void playedAsTheBoardReadsThem_data() {
+        QTest::addColumn<QList<QByteArray>>("steps");
+        QTest::addColumn<Pose>("pose");                   // the knobs at the end
+        QTest::addColumn<QList<QStringList>>("refusals"); // what each message names
+        const Pose centred{90, 90, 90, 90, 90, 90};
+        const auto said = [](std::initializer_list<const char*> parts) {
+            QStringList out;
+            for (const char* p : parts)
+                out << QString::fromUtf8(p);
+            return QList<QStringList>{out};
+        };
+        const QList<QStringList> none;
+        QTest::newRow("a group that ends the line, beyond a limit")
+            << QList<QByteArray>{"#3P170"} << centred << said({"步骤 1", "通道 3", "170"});
+        QTest::newRow("the same with a space after it")
+            << QList<QByteArray>{"#3P170 "} << centred << said({"步骤 1", "通道 3", "170"});
+        QTest::newRow("a channel named twice, the second time beyond")
+            << QList<QByteArray>{"#3P100 #3P170 "} << centred << said({"通道 3", "170"});
+        QTest::newRow("a channel named twice at two angles")
+            << QList<QByteArray>{"#0P10 #0P170 "} << centred << said({"通道 0", "10", "170"});
+        QTest::newRow("a channel named twice at one angle, in both forms")
+            << QList<QByteArray>{"#0P45 #0045"} << Pose{45, 90, 90, 90, 90, 90} << none;
+        QTest::newRow("a group ending the line, then the next glide from there")
+            << QList<QByteArray>{"#0P45#5P120", "#5P60 "} << Pose{45, 90, 90, 90, 90, 60} << none;
+        QTest::newRow("a P before any group moves nothing")
+            << QList<QByteArray>{"P5#3 "} << centred << none;
+        QTest::newRow("leading zeros")
+            << QList<QByteArray>{"#03P0150 ", "#003P020"} << Pose{90, 90, 90, 20, 90, 90} << none;
+        QTest::newRow("leading zeros, beyond a limit")
+            << QList<QByteArray>{"#003P00151 "} << centred << said({"通道 3", "151"});
+        QTest::newRow("several P: the last angle counts")
+            << QList<QByteArray>{"#3P200P100 #2P1P2P130"} << Pose{90, 90, 130, 100, 90, 90} << none;
+        QTest::newRow("a first P starting afresh, beyond a limit")
+            << QList<QByteArray>{"#3P100P19 "} << centred << said({"通道 3", "19"});
+        QTest::newRow("junk around the groups")
+            << QList<QByteArray>{"xx#1P60yy#4P30\xB0z#"} << Pose{90, 60, 90, 90, 30, 90} << none;
+        QTest::newRow("a frame beyond a limit among junk")
+            << QList<QByteArray>{"ab#3151cd"} << centred << said({"通道 3", "151"});
+        QTest::newRow("frames and groups, channels the board lacks")
+            << QList<QByteArray>{"#0180#7P10 #3P21 #9180#1000"} << Pose{180, 0, 90, 21, 90, 90}
+            << none;
+        QTest::newRow("a broken group, then a good one")
+            << QList<QByteArray>{"#3P#3P100 #2#2P40"} << Pose{90, 90, 40, 100, 90, 90} << none;
+        QTest::newRow("refused twice: the check mark stays")
+            << QList<QByteArray>{"#3P10 ", "#3P10 "} << centred
+            << said({"步骤 1", "10"}) + said({"步骤 1", "10"});
+    }
+    void playedAsTheBoardReadsThem() {
+        QFETCH(QList<QByteArray>, steps);
+        QFETCH(Pose, pose);
+        QFETCH(QList<QStringList>, refusals);
+        BoardModel model = limitsSet();
+        for (int k = 0; k < steps.size(); ++k)
+            writeStep(k, steps[k]);
+        Sent sent;
+        fixture::Popups popups;
+        double now = 0;
+        QByteArray all;
+        for (int k = 0; k < steps.size(); ++k) {
+            lineFree();
+            press(PANEL_STEP);
+            const QByteArray atOnce = sent.take();
+            model.feed(atOnce, now);
+            all += atOnce;
+            while (rte::fireTimer(panelHandle, PANEL_MOVETIMER) == 1) {
+                now += movePeriod();
+                const QByteArray update = sent.take();
+                model.feed(update, now);
+                all += update;
+            }
+            now += 1; // the operator's pause before the next press
+        }
+        QCOMPARE(board->read(all.size()), all);
+        QCOMPARE(board->readAll(), QByteArray());
+        QCOMPARE(popups.seen.size(), refusals.size());
+        for (int k = 0; k < refusals.size(); ++k)
+            for (const QString& part : refusals[k])
+                QVERIFY2(popups.seen[k].second.contains(part), qPrintable(popups.seen[k].second));
+        if (!refusals.isEmpty())
+            QCOMPARE(fixture::checkedItems(), QList<int>{int(steps.size() - refusals.size())});
+        for (int c = 0; c < CHANNEL_COUNT; ++c) {
+            QCOMPARE(knobAngles()[c], pose[c]);
+            QCOMPARE(std::clamp(model.angle(c), 0, 180), pose[c]);
+        }
+    }
+
+    // Knobs turned faster than the speed limit, by keys, by assistive
+    // technology and by a drag: the knob shows where the hand put it, its
+    // second mark where the servo was sent, and the servo follows at the
+    // limit, on after the knob is let go, until the two meet.
+    void knobsFollowedAtTheLimit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Home, then End") << "keys";
+        QTest::newRow("assistive technology") << "accessibility";
+        QTest::newRow("a fast drag") << "drag";
+    }
+    void knobsFollowedAtTheLimit() {
+        QFETCH(QString, how);
+        BoardModel model = limitsSet();
+        const int c = how == "drag" ? 3 : 0;
+        Knob* k = fixture::knob(c);
+        double interval = 0;
+        GetCtrlAttribute(panelHandle, kChannels[c].timer, ATTR_INTERVAL, &interval);
+        double now = 0;
+        Sent sent;
+        QByteArray all;
+        const auto ticks = [&](int n) {
+            for (int i = 0; i < n && fixture::intAttr(kChannels[c].timer, ATTR_ENABLED); ++i) {
+                lineFree(); // as the time between two ticks lets it
+                rte::fireTimer(panelHandle, kChannels[c].timer);
+                now += interval;
+                const QByteArray bytes = sent.take();
+                model.feed(bytes, now);
+                all += bytes;
+            }
+        };
+        int goal = 180;
+        if (how == "drag") {
+            goal = 150; // the knob stops at the channel's limit
+            QTest::mousePress(k, Qt::LeftButton, {}, fixture::knobPoint(k, 90));
+            for (int d = 100; d <= 170; d += 10)
+                QTest::mouseMove(k, fixture::knobPoint(k, d));
+            ticks(2);
+            QTest::mouseRelease(k, Qt::LeftButton, {}, fixture::knobPoint(k, 170));
+            fixture::runQueuedEvents();
+        } else {
+            k->setFocus();
+            QTest::keyClick(k, Qt::Key_Return);
+            if (how == "keys") {
+                QTest::keyClick(k, Qt::Key_Home);
+                ticks(2);
+                QTest::keyClick(k, Qt::Key_End);
+            } else {
+                QVERIFY(k->setValueAsKey(0));
+                ticks(2);
+                QVERIFY(k->setValueAsKey(180));
+            }
+            ticks(2);
+            QTest::keyClick(k, Qt::Key_Escape);
+        }
+        QCOMPARE(intVal(kChannels[c].knob), goal);
+        const int sentNow = fixture::intAttr(kChannels[c].knob, ATTR_SENT_VALUE);
+        QCOMPARE(sentNow, model.angle(c));
+        QVERIFY2(std::abs(goal - sentNow) > 30, qPrintable(QString::number(sentNow)));
+        // Let go: the timer runs on until the servo is there, and then stops.
+        QCOMPARE(fixture::intAttr(kChannels[c].timer, ATTR_ENABLED), 1);
+        ticks(200);
+        QCOMPARE(fixture::intAttr(kChannels[c].timer, ATTR_ENABLED), 0);
+        QCOMPARE(model.angle(c), goal);
+        QCOMPARE(fixture::intAttr(kChannels[c].knob, ATTR_SENT_VALUE), goal);
+        QCOMPARE(intVal(kChannels[c].knob), goal);
+        QVERIFY(model.moves() >= 20); // three degrees a tick
+        QCOMPARE(board->read(all.size()), all);
+    }
+
+    // A servo still following its knob stops where it is at STOP, a link
+    // taken down, or a step played; a hand on another knob leaves it going.
+    void aFollowEnds() {
+        settings("[motion]\nspeed=60\n");
+        fixture::pressLink();
+        linkUp(115200);
+        writeStep(0, "#1P100 ");
+        Knob* k = fixture::knob(0);
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Return);
+        QTest::keyClick(k, Qt::Key_End);
+        QTest::keyClick(k, Qt::Key_Escape);
+        QCOMPARE(fixture::intAttr(PANEL_TIMER0, ATTR_ENABLED), 1);
+        rte::fireTimer(panelHandle, PANEL_TIMER0);
+        QCOMPARE(board->read(5), QByteArray("#0093"));
+        // Another knob taken and let go: the first servo goes on.
+        Knob* other = fixture::knob(2);
+        QTest::mousePress(other, Qt::LeftButton, {}, fixture::knobPoint(other, 90));
+        QTest::mouseRelease(other, Qt::LeftButton, {}, fixture::knobPoint(other, 90));
+        fixture::runQueuedEvents();
+        QCOMPARE(fixture::intAttr(PANEL_TIMER0, ATTR_ENABLED), 1);
+        rte::fireTimer(panelHandle, PANEL_TIMER0);
+        QCOMPARE(board->readAll(), QByteArray("#0096"));
+        // A played step: the servo stops at 96 and the knob shows it.
+        lineFree();
+        Sent sent;
+        press(PANEL_STEP);
+        QCOMPARE(fixture::intAttr(PANEL_TIMER0, ATTR_ENABLED), 0);
+        QCOMPARE(intVal(PANEL_ANGLE0), 180);
+        runMove(sent);
+        QCOMPARE(intVal(PANEL_ANGLE0), 96);
+        QCOMPARE(intVal(PANEL_ANGLE1), 100);
     }
 
     // --- Travel limits ---

@@ -2,11 +2,11 @@
 // map with its identifier, kind and callback, and the look at start.
 
 #include "app/callbacks.h"
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -71,7 +71,7 @@ private slots:
             {PANEL_CODEBOX, "PANEL_CODEBOX", "QPlainTextEdit", "", true},
             {PANEL_TIMER0, "PANEL_TIMER0", "TimerControl", "Timer0CBK", false},
             {PANEL_CREAT, "PANEL_CREAT", "QPushButton", "CreatCBK", true},
-            {PANEL_STEPLIST, "PANEL_STEPLIST", "QListWidget", "", false},
+            {PANEL_STEPLIST, "PANEL_STEPLIST", "QListWidget", "StepListCBK", false},
             {PANEL_RUTREN, "PANEL_RUTREN", "QPushButton", "RutrenCBK", true},
             {PANEL_SAVE, "PANEL_SAVE", "QPushButton", "SaveCBK", true},
             {PANEL_STEP, "PANEL_STEP", "QPushButton", "StepCBK", true},
@@ -85,6 +85,7 @@ private slots:
             {PANEL_MOVETIMER, "PANEL_MOVETIMER", "TimerControl", "MOVETIMERCBK", false},
             {PANEL_NOTICE, "PANEL_NOTICE", "QLabel", "", false},
             {PANEL_LANGUAGE, "PANEL_LANGUAGE", "QComboBox", "LanguageCBK", false},
+            {PANEL_SAVETARGET, "PANEL_SAVETARGET", "QLabel", "", false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.id << r.name << r.kind << r.callback << r.dimmed;
@@ -118,7 +119,7 @@ private slots:
         int withId = 0;
         for (QWidget* w : rte::panelWidget(panel)->findChildren<QWidget*>())
             withId += w->property("ctrlId").isValid();
-        QCOMPARE(withId, 34);
+        QCOMPARE(withId, 35);
         for (int unused : {6, 14, 25})
             QVERIFY(!fixture::widget(unused));
     }

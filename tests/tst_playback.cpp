@@ -1,13 +1,13 @@
-// Playing recorded steps: the frame parser, one step read from its file and
-// executed, the automatic run with GO/STOP and the single step.
+// Playing recorded steps: one step read from its file and executed, the
+// automatic run with GO/STOP and the single step.
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "control/knobs.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "playback/player.h"
 #include "playback/run.h"
 #include "rte/rs232.h"
@@ -34,13 +34,6 @@ using fixture::labelOf;
 
 const QList<int> kCentred{90, 90, 90, 90, 90, 90};
 const QByteArray kMotion = "#0090#1090#2090#3090#4090#5090";
-
-QString describe(const std::vector<AppliedFrame>& frames) {
-    QStringList parts;
-    for (const AppliedFrame& f : frames)
-        parts << QStringLiteral("%1:%2").arg(f.channel).arg(f.angle);
-    return parts.join(' ');
-}
 
 using fixture::stepPath;
 using fixture::writeStep;
@@ -146,69 +139,6 @@ private slots:
         dir.reset();
     }
 
-    void parser_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("frames");
-        QTest::newRow("generated motion instruction") << kMotion << "";
-        QTest::newRow("no frames at all") << QByteArray("hello, board") << "";
-        QTest::newRow("empty") << QByteArray() << "";
-        QTest::newRow("last frame not closed") << QByteArray("#0P90#5P120") << "0:90";
-        QTest::newRow("closed by a space, any channel")
-            << QByteArray("#1P90 #7P10 ") << "1:90 7:10";
-        QTest::newRow("second P restarts the angle") << QByteArray("#2P1#2P2P3 ") << "2:1 2:3";
-        QTest::newRow("P outside a frame carries over") << QByteArray("P5#3 ") << "0:3";
-        QTest::newRow("P with no digits") << QByteArray("#4P-5 ") << "4:0";
-        QTest::newRow("no channel digits") << QByteArray("#P7 ") << "0:7";
-        QTest::newRow("hash without P opens afresh") << QByteArray("#3#1P8#") << "1:8";
-        QTest::newRow("lower-case p is other") << QByteArray("#0p30 #1p40#") << "";
-        QTest::newRow("byte above 0x7F closes") << QByteArray("#3P45\xB0#4P46\xFF") << "3:45 4:46";
-        QTest::newRow("zero byte closes") << QByteArray("#5P12\0", 6) << "5:12";
-        QTest::newRow("multi-digit channel") << QByteArray("#12P30 #05P30 ") << "12:30 5:30";
-        QTest::newRow("angle beyond a knob") << QByteArray("#1P999 ") << "1:999";
-        QTest::newRow("angle wraps at 2^32") << QByteArray("#0P4294967386 ") << "0:90";
-        QTest::newRow("angle turns negative") << QByteArray("#0P2147483648 ") << "0:-2147483648";
-        QTest::newRow("ten digits") << QByteArray("#0P10000000000 ") << "0:1410065408";
-        // 10^32 and 10^33 are multiples of 2^32.
-        QTest::newRow("long angle run") << QByteArray("#5P1" + QByteArray(32, '0') + " ") << "5:0";
-        QTest::newRow("long channel run")
-            << QByteArray("#1" + QByteArray(32, '0') + "2P7 ") << "2:7";
-        // 10^1000 - 1 modulo 2^32, by long division, read as two's complement.
-        std::int64_t r = 0;
-        for (int k = 0; k < 1000; ++k)
-            r = (r * 10 + 9) % 4294967296;
-        QTest::newRow("a thousand digits")
-            << QByteArray("#0P" + QByteArray(1000, '9') + " ")
-            << QStringLiteral("0:%1").arg(r >= 2147483648 ? r - 4294967296 : r);
-    }
-    void parser() {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, frames);
-        QCOMPARE(describe(ParseFrames(text.constData(), static_cast<int>(text.size()))), frames);
-    }
-
-    // Both kinds of frame that move knobs when a step is played, in the
-    // order in which they take effect.
-    void playedFrames_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("frames");
-        QTest::newRow("generated pose")
-            << QByteArray("#0120#1045#2135#3060#4090#5010") << "0:120 1:45 2:135 3:60 4:90 5:10";
-        QTest::newRow("centred") << kMotion << "0:90 1:90 2:90 3:90 4:90 5:90";
-        QTest::newRow("a frame takes effect at its last digit") << QByteArray("#01234") << "0:123";
-        QTest::newRow("too short") << QByteArray("#012 #3") << "";
-        QTest::newRow("channels beyond 5 are listed") << QByteArray("#9180#6000") << "9:180 6:0";
-        QTest::newRow("a hash opens afresh") << QByteArray("##0120#R01") << "0:120";
-        QTest::newRow("groups are no servo frames") << QByteArray("#0P90 #12P30 ") << "0:90 12:30";
-        QTest::newRow("mixed, in order")
-            << QByteArray("#0P30 #0150#1P20 #1010 ") << "0:30 0:150 1:20 1:10";
-        QTest::newRow("digits before a P") << QByteArray("#1090P5 ") << "1:90 1090:5";
-    }
-    void playedFrames() {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, frames);
-        QCOMPARE(describe(PlayedFrames(text.constData(), static_cast<int>(text.size()))), frames);
-    }
-
     // One step read from its file and executed: what is shown, what the knobs
     // do, the exact bytes on the port and where the check mark goes.
     void stepFiles_data() {
@@ -229,9 +159,11 @@ private slots:
                                << QByteArray() << 0;
         QTest::newRow("generated motion instruction")
             << "file" << kMotion << QList<QByteArray>{kMotion} << kCentred << kMotion + "\r" << 0;
+        // The carriage return after the text ends its last group, for the
+        // board and so for the knobs.
         QTest::newRow("frames, no line end")
             << "file" << QByteArray("#0P30 #5P150 #2P10") << QList<QByteArray>{"#0P30 #5P150 #2P10"}
-            << QList<int>{30, 90, 90, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r") << 0;
+            << QList<int>{30, 90, 10, 90, 90, 150} << QByteArray("#0P30 #5P150 #2P10\r") << 0;
         QTest::newRow("generated pose") << "file" << QByteArray("#0120#1045#2135#3060#4090#5010")
                                         << QList<QByteArray>{"#0120#1045#2135#3060#4090#5010"}
                                         << QList<int>{120, 45, 135, 60, 90, 10}
@@ -255,22 +187,23 @@ private slots:
             << QList<QByteArray>{cut90} << QList<int>{90, 45, 90, 90, 90, 90} << cut90 + "\r" << 0;
         QTest::newRow("90 bytes cut inside a frame")
             << "file" << QByteArray(85, 'x') + "#1P45 "
-            << QList<QByteArray>{QByteArray(85, 'x') + "#1P45"} << kCentred
+            << QList<QByteArray>{QByteArray(85, 'x') + "#1P45"} << QList<int>{90, 45, 90, 90, 90, 90}
             << QByteArray(85, 'x') + "#1P45\r" << 0;
         QTest::newRow("binary") << "file" << binary << QList<QByteArray>{binary}
                                 << QList<int>{90, 90, 90, 77, 90, 90} << binary + "\r" << 0;
         QTest::newRow("zero byte ends the text")
-            << "file" << QByteArray("#0P60\0#1P70 ", 12) << QList<QByteArray>{"#0P60"} << kCentred
-            << QByteArray("#0P60\r") << 0;
+            << "file" << QByteArray("#0P60\0#1P70 ", 12) << QList<QByteArray>{"#0P60"}
+            << QList<int>{60, 90, 90, 90, 90, 90} << QByteArray("#0P60\r") << 0;
         QTest::newRow("zero byte first, then a return")
             << "file" << QByteArray("\0R05", 4) << QList<QByteArray>{} << kCentred << QByteArray()
             << 0;
         QTest::newRow("a return past the line's end")
             << "file" << QByteArray("\nR05") << QList<QByteArray>{} << kCentred << QByteArray()
             << 0;
+        // A board takes no angle of ten digits: channel 3 is not moved.
         QTest::newRow("angles beyond the knobs")
             << "file" << QByteArray("#4P999 #3P4294967206 ")
-            << QList<QByteArray>{"#4P999 #3P4294967206 "} << QList<int>{90, 90, 90, 0, 180, 90}
+            << QList<QByteArray>{"#4P999 #3P4294967206 "} << QList<int>{90, 90, 90, 90, 180, 90}
             << QByteArray("#4P999 #3P4294967206 \r") << 0;
         QTest::newRow("channels beyond 5, a repeated channel")
             << "file" << QByteArray("#6P10 #2P5 #10P20 #2P6 ")

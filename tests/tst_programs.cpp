@@ -3,14 +3,14 @@
 // be used are refused, the panel finds a program when started where none can
 // be, and the port, baud rate, period, window and programs survive a restart.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@
 #include <memory>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -38,6 +41,7 @@ const QByteArray kPose = "#0120#1045#2135#3060#4090#5010";
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString title() { return rte::panelWidget(panelHandle)->windowTitle(); }
+QString notice() { return static_cast<QLabel*>(fixture::widget(PANEL_NOTICE))->text(); }
 QString program() { return QDir::currentPath(); }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -159,6 +163,7 @@ private slots:
         ComPort = board.port;
         CheckListItem(panelHandle, PANEL_STEPLIST, 4, 1);
 
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "#R07"); // the last program's instruction
         Chooser chooser;
         chooser.dialogAnswers << second.path();
         // Ctrl+O, as the operator would; with no other program used before,
@@ -174,6 +179,9 @@ private slots:
         QVERIFY2(itemText(0).endsWith("  1:40"), qPrintable(itemText(0)));
         QVERIFY2(itemText(1).endsWith("  → 步骤 1"), qPrintable(itemText(1)));
         QCOMPARE(fixture::checkedItems(), QList<int>{0}); // as a start there would have it
+        int lines = -1;
+        GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
+        QCOMPARE(lines, 0); // nothing of it can be saved here
 
         pressUndimmed(PANEL_STEP);
         QCOMPARE(board.read(7), QByteArray("#1P40 \r"));
@@ -450,35 +458,83 @@ private slots:
     }
 
     // A settings store that is no plain small file is neither read (start-up
-    // does not wait on it) nor written.
-    void settingsStoreSetAside_data() {
+    // does not wait on it) nor written, and one whose lock is in the way is
+    // not written: nothing waits on the lock, and the notice line says once
+    // that the settings are not kept. A lock left by a program that has
+    // ended is taken over.
+    void settingsStoreInTheWay_data() {
         QTest::addColumn<QString>("as");
+        QTest::addColumn<bool>("kept");
 #ifndef _WIN32
-        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("a lock held by another program") << "held lock" << false;
+        QTest::newRow("a lock left by a program on another machine") << "stale lock" << true;
 #endif
-        QTest::newRow("huge file") << "huge";
+        QTest::newRow("huge file") << "huge" << false;
+        QTest::newRow("a folder in place of its lock") << "lock folder" << false;
     }
-    void settingsStoreSetAside() {
+    void settingsStoreInTheWay() {
         QFETCH(QString, as);
+        QFETCH(bool, kept);
         fixture::startPanel();
         fixture::stopPanel();
         const QString file = fixture::settingsFile();
+        const QString lock = file + ".lock";
         QFile::remove(file);
         const QByteArray huge = "[link]\nbaud=115200\n" + QByteArray(1 << 20, '#');
+        const QByteArray staleLock = "99999999\nkestrap\nanother-machine\n";
 #ifndef _WIN32
         if (as == "fifo")
             QCOMPARE(::mkfifo(file.toLocal8Bit().constData(), 0600), 0);
+        int holder = -1;
+        if (as == "held lock") {
+            holder = ::open(lock.toLocal8Bit().constData(), O_RDWR | O_CREAT, 0600);
+            QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
+        }
 #endif
+        if (as == "stale lock")
+            writeFile(lock, staleLock);
         if (as == "huge")
             writeFile(file, huge);
+        if (as == "lock folder")
+            QVERIFY(QDir().mkpath(lock));
         fixture::restartPanel();
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 9600);
+        const QString said = notice();
+        if (kept) {
+            QCOMPARE(said, QString());
+        } else {
+            QVERIFY2(said.startsWith("面板的设置无法保存（" + native(file)) &&
+                         said.endsWith("下次启动时不会恢复这次的设置。"),
+                     qPrintable(said));
+            std::string problem;
+            QVERIFY(GetUserSettingsProblem(&problem, nullptr) < 0);
+            QCOMPARE(QString::fromStdString(problem),
+                     as == "fifo" || as == "huge" ? native(file) : native(lock));
+        }
+        SetCtrlVal(panelHandle, PANEL_NOTICE, "");
         SetCtrlVal(panelHandle, PANEL_PORTSET, 19200);
+        KeepSettings();
+        QCOMPARE(notice(), QString()); // said once a run
         quit();
+        fixture::restartPanel();
+        QCOMPARE(fixture::intVal(PANEL_PORTSET), kept ? 19200 : 9600);
+        QCOMPARE(notice(), said); // and again at the next start, while it stays in the way
+        fixture::stopPanel();
         if (as == "huge")
             QCOMPARE(contents(file), huge);
-        else
+        else if (!kept)
             QVERIFY(!QFileInfo(file).isFile());
+        if (as == "lock folder")
+            QVERIFY(QFileInfo(lock).isDir());
+        if (as == "stale lock")
+            QVERIFY(!QFileInfo::exists(lock));
+#ifndef _WIN32
+        if (holder >= 0) {
+            QVERIFY(QFileInfo(lock).isFile());
+            ::close(holder);
+        }
+#endif
         QVERIFY(popups->seen.isEmpty());
     }
 };

@@ -2,10 +2,11 @@
 // the reading their item shows, read without touching them; a save updates
 // its item, and a change made on disk by another program updates the list.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "app/motionsettings.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -58,6 +61,31 @@ QStringList snapshot() {
     return out;
 }
 
+// What a widget is asked to repaint, and whether its window was asked to
+// lay itself out again, while it watches.
+class RepaintWatch : public QObject {
+public:
+    RepaintWatch(QWidget* painted, QWidget* window) : painted_(painted), window_(window) {
+        painted_->installEventFilter(this);
+        window_->installEventFilter(this);
+    }
+    QRegion region;
+    int layouts = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == painted_ && event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        if (watched == window_ && event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return false;
+    }
+
+private:
+    QWidget* painted_;
+    QWidget* window_;
+};
+
 } // namespace
 
 class StepListTest : public QObject {
@@ -84,8 +112,10 @@ private slots:
         QTest::newRow("generated pose") << "file" << kPose << kPoseReading;
         QTest::newRow("played groups")
             << "file" << QByteArray("#0P90 #5P120 #1P45 ") << QStringLiteral("0:90 1:45 5:120");
-        QTest::newRow("a group never closed moves no knob")
-            << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90");
+        QTest::newRow("a group at the line's end, closed by the carriage return")
+            << "file" << QByteArray("#0P90#5P120") << QStringLiteral("0:90 5:120");
+        QTest::newRow("no group that a board reads")
+            << "file" << QByteArray("P5#3 ") << QStringLiteral("P5#3 ");
         QTest::newRow("a channel set twice keeps the later angle")
             << "file" << QByteArray("#2P10 #2P20 ") << QStringLiteral("2:20");
         QTest::newRow("jump") << "file" << QByteArray("#R05") << QStringLiteral("→ 步骤 5");
@@ -173,6 +203,38 @@ private slots:
         QCOMPARE(fixture::checkedItems(), QList<int>{5});
     }
 
+    // Steps that the limits in force would refuse are marked, as the board
+    // would read them, from the start and whenever the limits or the step
+    // change; other steps read as before.
+    void stepsBreakingALimit() {
+        QFile ini("kestrap.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[motion]\nspeed=60\n[limits]\nchannel3=20,150\n");
+        ini.close();
+        writeStep(0, "#3P170");        // its group ends at the carriage return
+        writeStep(1, "#0P10 #0P170 "); // channel 0 twice in one step
+        writeStep(2, "#3P150 #0P10 ");
+        writeStep(3, "#3P1000000170 "); // no angle a board takes: no move at all
+        fixture::startPanel();
+        const QString travel = QStringLiteral("（通道 3 超出行程限制）");
+        const QString speed = QStringLiteral("（通道 0 一步两转，超过速度限制）");
+        QCOMPARE(itemText(0), shownAs(0, "3:170" + travel));
+        QCOMPARE(itemText(1), shownAs(1, "0:170" + speed));
+        QCOMPARE(itemText(2), shownAs(2, QStringLiteral("0:10 3:150")));
+        QCOMPARE(itemText(3), shownAs(3, QStringLiteral("#3P1000000170 ")));
+
+        writeStep(2, "#3P151 #0P10 ");
+        QTRY_COMPARE(itemText(2), shownAs(2, "0:10 3:151" + travel));
+
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[motion]\nspeed=0\n");
+        ini.close();
+        LoadMotionSettings();
+        QCOMPARE(itemText(0), shownAs(0, QStringLiteral("3:170")));
+        QCOMPARE(itemText(1), shownAs(1, QStringLiteral("0:170")));
+        QCOMPARE(itemText(2), shownAs(2, QStringLiteral("0:10 3:151")));
+    }
+
     // Another program changes the steps on disk: the list follows.
     void outsideChanges_data() {
         QTest::addColumn<QString>("change");
@@ -227,6 +289,55 @@ private slots:
         if (!change.startsWith("new CODE"))
             QCOMPARE(itemText(2), shownAs(2, QStringLiteral("→ 步骤 1")));
         QCOMPARE(fixture::checkedItems(), QList<int>{0});
+    }
+
+    // Moving the mark, as a run does at every step or by a click on an
+    // item's check box, repaints the rows whose marks changed and lays out
+    // none of the list's other items; the list's own size is not asked
+    // again, so the window is not laid out for it (a click also names the
+    // new step beside 保存, which may lay the window out).
+    void markMovesRepaintOnlyItsRows_data() {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("as the player moves it") << false;
+        QTest::newRow("a click on a check box") << true;
+    }
+    void markMovesRepaintOnlyItsRows() {
+        QFETCH(bool, byHand);
+        fixture::startPanel();
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QSize before = list->size();
+        if (byHand) // the list has the focus already: taking it repaints the list whole
+            list->setFocus();
+        QTest::qWait(200); // what start-up left to do is done
+        fixture::runQueuedEvents();
+        QCOMPARE(fixture::checkedItems(), QList<int>{0});
+        RepaintWatch watch(list->viewport(), list->window());
+        QRegion rows = list->visualItemRect(list->item(0));
+        for (int i = 5; i <= 6; ++i)
+            rows += list->visualItemRect(list->item(i));
+        SetCtrlIndex(panelHandle, PANEL_STEPLIST, 5);
+        if (byHand) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualItemRect(list->item(6));
+            option.features = QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box =
+                list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        } else {
+            CheckListItem(panelHandle, PANEL_STEPLIST, 6, 1);
+        }
+        QTRY_VERIFY(!watch.region.isEmpty());
+        fixture::runQueuedEvents();
+        QTest::qWait(50);
+        QCOMPARE(fixture::checkedItems(), QList<int>{6});
+        if (!byHand)
+            QCOMPARE(watch.layouts, 0);
+        QCOMPARE(watch.region.subtracted(rows), QRegion());
+        QVERIFY(watch.region.intersects(list->visualItemRect(list->item(0))));
+        QVERIFY(watch.region.intersects(list->visualItemRect(list->item(6))));
+        QCOMPARE(list->size(), before);
     }
 };
 

@@ -2,21 +2,25 @@
 // knobs, composing a return instruction, and saving the text box's first line
 // as the current step's file.
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "app/shell.h"
 #include "fixture.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 #include "steps/generate.h"
+#include "steps/stepfile.h"
 
 #include <QApplication>
 #include <QDial>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <cstring>
 #include <memory>
@@ -327,6 +331,74 @@ private slots:
             QCOMPARE(contents(kept), old);
         QCOMPARE(QDir(work->file("CODE")).entryList(QDir::Files | QDir::Hidden).size(),
                  obstacle == "file" || obstacle == "folder" ? 0 : 1); // no leftovers
+    }
+
+    // One click on a step's row, or Space or Enter on it, makes it the step
+    // that plays and that a save writes: its mark is the only one, the
+    // highlight is on it, and the panel says so beside 保存. A click on a
+    // check box still toggles it.
+    void oneClickPicksTheStep_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QList<int>>("checked");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a click on its text") << "text" << QList<int>{6} << "→ 步骤 7";
+        QTest::newRow("Space") << "Space" << QList<int>{6} << "→ 步骤 7";
+        QTest::newRow("Enter") << "Enter" << QList<int>{6} << "→ 步骤 7";
+        QTest::newRow("its check box") << "box" << QList<int>{6} << "→ 步骤 7";
+        QTest::newRow("the check box of the checked step")
+            << "box of 2" << QList<int>{} << "→ CODE/20.pavre";
+        QTest::newRow("Space on the checked step keeps it")
+            << "Space on 2" << QList<int>{2} << "→ 步骤 3";
+    }
+    void oneClickPicksTheStep() {
+        QFETCH(QString, how);
+        QFETCH(QList<int>, checked);
+        QFETCH(QString, target);
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        const auto saveTarget = [] {
+            return static_cast<QLabel*>(fixture::widget(PANEL_SAVETARGET))->text();
+        };
+        QCOMPARE(saveTarget(), QStringLiteral("→ 步骤 1"));
+        list->setFocus();
+        list->setCurrentRow(2);
+        QTest::keyClick(list, Qt::Key_Space);
+        fixture::runQueuedEvents();
+        QCOMPARE(saveTarget(), QStringLiteral("→ 步骤 3"));
+        const int item = how.endsWith(" 2") ? 2 : 6;
+        const QRect row = list->visualItemRect(list->item(item));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = row;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        if (how.startsWith("box")) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        } else if (how == "text") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(box.right() + row.width() / 3, row.center().y()));
+        } else {
+            list->setCurrentRow(item);
+            QTest::keyClick(list, how == "Enter" ? Qt::Key_Return : Qt::Key_Space);
+        }
+        fixture::runQueuedEvents();
+        QCOMPARE(fixture::checkedItems(), checked);
+        QCOMPARE(currentItem(), item);
+        QCOMPARE(saveTarget(), target);
+
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "#R05");
+        press(PANEL_SAVE);
+        const int saved = checked.isEmpty() ? NO_STEP_CHECKED : checked[0];
+        QCOMPARE(contents(stepPath(saved)), QByteArray("#R05"));
+        if (saved < STEP_COUNT - 1) {
+            QCOMPARE(currentItem(), saved + 1);
+            QCOMPARE(saveTarget(), QStringLiteral("→ 步骤 %1").arg(saved + 2));
+            // Playing a step moves the mark, the highlight and the target.
+            press(PANEL_STEP);
+            QCOMPARE(fixture::checkedItems(), QList<int>{saved + 2});
+            QCOMPARE(currentItem(), saved + 2);
+            QCOMPARE(saveTarget(), QStringLiteral("→ 步骤 %1").arg(saved + 3));
+        }
     }
 
     // A new operator records five poses and a return, and finds each step file

@@ -255,6 +255,14 @@
         <source>限速运动定时器</source>
         <translation>Paced move timer</translation>
     </message>
+    <message>
+        <source>保存到</source>
+        <translation>Saves to</translation>
+    </message>
+    <message>
+        <source>按“保存”时写入的步骤</source>
+        <translation>The step that “Save” writes</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -723,6 +731,12 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2</source>
         <translation>The settings file %1 holds settings that cannot be used; their defaults are used instead:%2</translation>
     </message>
+    <message>
+        <source>
+……还有 %1 处不能使用的设置没有列出，它们也都改用默认值。</source>
+        <translation>
+…and %1 more settings that cannot be used are not listed; they are at their defaults too.</translation>
+    </message>
 </context>
 <context>
     <name>playback</name>
@@ -800,6 +814,32 @@ The automatic run has stopped.</translation>
         <source>串口还有 %1 个字节没有发出，这一步没有执行。请等舵机板收完后再按“单步”。</source>
         <translation>%1 bytes have not yet gone out on the port; this step was not played. Wait until the board has taken them, then press “Single step” again.</translation>
     </message>
+    <message>
+        <source>步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。
+自动运行已停止。</source>
+        <translation>Step %1 (%2) turns channel %3 to %4 degrees and straight after to %5 degrees in the same step: the servo would jump, faster than the speed limit (%6 degrees a second). The step was not sent.
+The automatic run has stopped.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，舵机会跳过去，超过速度限制（每秒 %6 度）。这一步没有发送。</source>
+        <translation>Step %1 (%2) turns channel %3 to %4 degrees and straight after to %5 degrees in the same step: the servo would jump, faster than the speed limit (%6 degrees a second). The step was not sent.</translation>
+    </message>
+    <message>
+        <source>速度限制</source>
+        <translation>Speed limit</translation>
+    </message>
+    <message>
+        <source>（通道 %1 超出行程限制）</source>
+        <translation> (channel %1 beyond its travel limits)</translation>
+    </message>
+    <message>
+        <source>（通道 %1 一步两转，超过速度限制）</source>
+        <translation> (channel %1 turned twice in one step, faster than the speed limit)</translation>
+    </message>
+    <message>
+        <source>周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，下一步开始时它还没有到达，它本身的指令也不会发出。</source>
+        <translation>A period of %1 s is too short: under the speed limit (%2 degrees a second), step %3 needs %4 s to reach its pose, so the next step starts before it gets there, and its own instruction is not sent.</translation>
+    </message>
 </context>
 <context>
     <name>program</name>
@@ -822,6 +862,14 @@ The automatic run has stopped.</translation>
     <message>
         <source>选择文件夹…</source>
         <translation>Choose a folder…</translation>
+    </message>
+</context>
+<context>
+    <name>rte</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>A label read out as its name and the value it shows.</extracomment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -866,6 +914,22 @@ The speed limit and the travel limits are at their defaults (no limits).</transl
         <translation>Cannot save the settings file %1: %2
 The settings have not changed.</translation>
     </message>
+    <message>
+        <source>另一个程序正锁着它</source>
+        <translation>another program holds its lock</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>它超过了 64 KB</source>
+        <translation>it is larger than 64 KB</translation>
+    </message>
+    <message>
+        <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
+        <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
+    </message>
 </context>
 <context>
     <name>steps</name>
@@ -904,6 +968,14 @@ The settings have not changed.</translation>
     <message>
         <source>通道 %1 的角度 %2 超出了它的行程限制（%3 到 %4），没有生成指令。请先转动这个旋钮。</source>
         <translation>Channel %1 stands at %2, beyond its travel limits (%3 to %4); no instruction was made. Turn that knob first.</translation>
+    </message>
+    <message>
+        <source>→ 步骤 %1</source>
+        <translation>→ step %1</translation>
+    </message>
+    <message>
+        <source>→ %1</source>
+        <translation>→ %1</translation>
     </message>
 </context>
 </TS>

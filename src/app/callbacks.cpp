@@ -1,12 +1,12 @@
 #include "callbacks.h"
 
-#include "app/panel/controls.h"
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
 #include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
+#include "panel/controls.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
@@ -48,6 +48,7 @@ const CallbackEntry kCallbackTable[] = {
     {"SettingsOkCBK", SettingsOkCBK, kButton},
     {"SettingsCancelCBK", SettingsCancelCBK, kButton},
     {"LanguageCBK", LanguageCBK, CTRL_RING},
+    {"StepListCBK", StepListCBK, CTRL_LIST_BOX},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -72,7 +73,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_ALLM, kButton, "AllMCBK"},
     {PANEL_CODEBOX, CTRL_TEXT_BOX, nullptr},
     {PANEL_CREAT, kButton, "CreatCBK"},
-    {PANEL_STEPLIST, CTRL_LIST_BOX, nullptr},
+    {PANEL_STEPLIST, CTRL_LIST_BOX, "StepListCBK"},
     {PANEL_RUTREN, kButton, "RutrenCBK"},
     {PANEL_SAVE, kButton, "SaveCBK"},
     {PANEL_STEP, kButton, "StepCBK"},
@@ -86,6 +87,7 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_MOVETIMER, kTimer, "MOVETIMERCBK"},
     {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
     {PANEL_LANGUAGE, CTRL_RING, "LanguageCBK"},
+    {PANEL_SAVETARGET, CTRL_TEXT_MESSAGE, nullptr},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 
@@ -107,5 +109,5 @@ void RegisterPanelCallbacks() {
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
-    SetLinkDownHandler(StopMove);
+    SetLinkDownHandler(StopMotion);
 }

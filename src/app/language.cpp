@@ -1,8 +1,9 @@
 #include "language.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/settings.h"
+#include "settings.h"
 #include "rte/text.h"
 #include "rte/ui.h"
 
@@ -43,6 +44,6 @@ int LanguageCBK(int, int, int event, void*, int, int) {
                          .arg(chosen));
         return 0;
     }
-    SetUserSetting(kKey, chosen);
+    KeepUserSetting(kKey, chosen);
     return 0;
 }

@@ -1,7 +1,7 @@
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "callbacks.h"
 #include "language.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "program.h"
 #include "settings.h"
 #include "shell.h"
@@ -41,7 +41,7 @@ int main(int, char* argv[]) {
     PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
-    EnableTrafficMonitor(panelHandle);
+    EnableTrafficMonitor(panelHandle, kRunControls, 4);
     RunUserInterface();
     CloseProgram();
     DiscardPanel(panelHandle);

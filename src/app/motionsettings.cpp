@@ -1,12 +1,14 @@
 #include "motionsettings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "control/travel.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
+#include "playback/readings.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,9 +42,19 @@ bool readFile(std::string* text, Text* why) {
     return false;
 }
 
+bool same(const MotionSettings& a, const MotionSettings& b) {
+    return a.speed == b.speed && std::equal(a.lowest, a.lowest + CHANNEL_COUNT, b.lowest) &&
+           std::equal(a.highest, a.highest + CHANNEL_COUNT, b.highest);
+}
+
+// The step list marks the steps that break the limits: read again when they
+// change.
 void putInForce(const MotionSettings& s) {
+    const bool changed = !same(s, Motion);
     Motion = s;
     ShowTravelLimits();
+    if (changed)
+        ShowStepReadings();
 }
 
 } // namespace

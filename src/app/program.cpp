@@ -1,14 +1,15 @@
 #include "program.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "motionsettings.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "playback/readings.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
 #include "rte/watch.h"
 #include "settings.h"
+#include "steps/generate.h"
 #include "steps/store.h"
 
 #include <string>
@@ -78,6 +79,7 @@ void useProgram() {
     CloseProgram();
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
+    ShowSaveTarget();
 }
 
 void refuse(const std::string& folder, const Text& reason) {
@@ -149,6 +151,7 @@ void openProgram(const std::string& folder) {
     }
     SetCtrlIndex(panelHandle, PANEL_STEPLIST, 0);
     CheckListItem(panelHandle, PANEL_STEPLIST, 0, 1);
+    ClearInstruction(); // nothing of the last program is saved into this one
     useProgram();
     // The speed and travel limits of the arm this program was made for.
     LoadMotionSettings();
@@ -169,9 +172,9 @@ void OpenStartProgram() {
         useProgram();
         return;
     }
-    char documents[PATH_SIZE] = "";
-    GetDocumentsDir(documents, sizeof documents);
-    const std::string fallback = std::string(documents) + kPathSeparator + kProgramsFolder;
+    std::string documents;
+    GetDocumentsDir(&documents);
+    const std::string fallback = documents + kPathSeparator + kProgramsFolder;
     // Where nothing else works, the folder started in stays, and a save
     // says why it cannot be made there.
     if (MakeDir(fallback.c_str()) < 0 || SetDir(fallback.c_str()) < 0)

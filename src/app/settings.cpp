@@ -1,8 +1,8 @@
 #include "settings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "board/simboard.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
@@ -18,12 +18,39 @@ const char kPeriod[] = "run/periodMs"; // whole milliseconds: no decimal point t
 const char kGeometry[] = "window/geometry";
 const char kRecent[] = "programs/recent";
 
-enum { VALUE_SIZE = 4096 };
-
 std::string setting(const char* key) {
-    char value[VALUE_SIZE];
-    return GetUserSetting(key, value, sizeof value) == 1 ? value : "";
+    std::string value;
+    GetUserSetting(key, &value);
+    return value;
 }
+
+// The panel whose operator has been told that the settings are not kept.
+int toldPanel = 0;
+
+// Says once a run, on the notice line (which holds nothing up), that what
+// is set now will not be there at the next start; the panel works on.
+void checkKept(int status) {
+    if (status >= 0 || toldPanel == panelHandle)
+        return;
+    toldPanel = panelHandle;
+    std::string file, reason;
+    const int why = GetUserSettingsProblem(&file, &reason);
+    const Text shownReason = why == RTE_ERR_LOCKED ? TR("settings", "另一个程序正锁着它")
+                             : why == RTE_ERR_NOT_REGULAR_FILE
+                                 ? TR("settings", "它不是普通文件")
+                             : why == RTE_ERR_TOO_LARGE ? TR("settings", "它超过了 64 KB")
+                                                        : Text::verbatim(reason);
+    SetCtrlVal(panelHandle, PANEL_NOTICE,
+               TR("settings", "面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。")
+                   .arg(file)
+                   .arg(shownReason));
+}
+
+void keep(const char* key, const std::string& value) {
+    checkKept(SetUserSetting(key, value.c_str()));
+}
+
+void forget(const char* key) { checkKept(RemoveUserSetting(key)); }
 
 // A whole number written in decimal digits only, within limits; false for
 // anything else.
@@ -43,6 +70,8 @@ bool wholeNumber(const std::string& text, long lowest, long highest, long* value
 std::string recentKey(int k) { return std::string(kRecent) + std::to_string(k + 1); }
 
 } // namespace
+
+void KeepUserSetting(const char* key, const std::string& value) { keep(key, value); }
 
 void RestoreSettings() {
     // The simulated board unless the port used last is still there, so that
@@ -71,18 +100,18 @@ void KeepSettings() {
     GetCtrlVal(panelHandle, PANEL_COMPORT, &port);
     const std::string device = ComPortDevice(port);
     if (port == SimulatedBoardPort() || device.empty())
-        RemoveUserSetting(kPort);
+        forget(kPort);
     else
-        SetUserSetting(kPort, device.c_str());
+        keep(kPort, device);
     int baud = 0;
     if (GetCtrlVal(panelHandle, PANEL_PORTSET, &baud) == 0)
-        SetUserSetting(kBaud, std::to_string(baud).c_str());
+        keep(kBaud, std::to_string(baud));
     double period = 0;
     if (GetCtrlVal(panelHandle, PANEL_PERIOD, &period) == 0)
-        SetUserSetting(kPeriod, std::to_string(std::lround(period * 1000)).c_str());
-    char geometry[VALUE_SIZE];
+        keep(kPeriod, std::to_string(std::lround(period * 1000)));
+    char geometry[1024]; // a few dozen characters of base64
     if (GetPanelAttribute(panelHandle, ATTR_PANEL_GEOMETRY, geometry, sizeof geometry) == 0)
-        SetUserSetting(kGeometry, geometry);
+        keep(kGeometry, geometry);
 }
 
 std::vector<std::string> RecentPrograms() {
@@ -103,8 +132,8 @@ void RememberProgram(const std::string& folder) {
     for (int k = 0; k < RECENT_PROGRAMS; ++k) {
         const std::string key = recentKey(k);
         if (k < static_cast<int>(folders.size()))
-            SetUserSetting(key.c_str(), folders[k].c_str());
+            keep(key.c_str(), folders[k]);
         else
-            RemoveUserSetting(key.c_str());
+            forget(key.c_str());
     }
 }

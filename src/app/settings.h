@@ -18,6 +18,10 @@ void RestoreSettings();
 // default, and its device is a new one each run.
 void KeepSettings();
 
+// Keeps one value in the user's settings. Where they cannot be kept (their
+// file locked or in the way), the panel says so once on its notice line.
+void KeepUserSetting(const char* key, const std::string& value);
+
 enum { RECENT_PROGRAMS = 6 };
 // The program folders used, the last one first, at most RECENT_PROGRAMS.
 std::vector<std::string> RecentPrograms();

@@ -1,9 +1,10 @@
 #include "shell.h"
 
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
+#include "control/commanded.h"
 #include "control/move.h"
 #include "motionsettings.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "rte/mouse.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
@@ -16,13 +17,14 @@ void init() {
     SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
     SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
     RemoveInterruptedSaves();
+    ForgetCommandedAngles();
     LoadMotionSettings();
 }
 
 int QUITCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
-    StopMove(); // no frame of a move goes out after Quit
+    StopMotion(); // no frame of a move goes out after Quit
     KeepSettings();
     GetCtrlVal(panelHandle, PANEL_COMPORT, &ComPort);
     CloseCom(ComPort);

@@ -3,7 +3,8 @@
 // Start-up, panel set-up and quitting.
 
 // Turns on the knobs' extended mouse events, clears away what saves that
-// were cut short left and reads the program's motion settings; called once,
+// were cut short left, forgets what the board was sent (nothing yet) and
+// reads the program's motion settings; called once,
 // after the panel is shown and before the event loop starts.
 void init();
 

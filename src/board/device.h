@@ -8,7 +8,7 @@
 // unplugged (the master side closed, so that the panel's port hangs up) and
 // plugged in again.
 
-#include "protocol.h"
+#include "wire/reader.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,6 +20,11 @@
 class QSocketNotifier;
 
 namespace board {
+
+// The board reads its line as every servo board does.
+using wire::CHANNEL_COUNT;
+using wire::Event;
+using wire::Reader;
 
 class Device : public QObject {
     Q_OBJECT

@@ -1,11 +1,13 @@
 #include "centre.h"
 
-#include "app/panel/state.h"
+#include "commanded.h"
 #include "knobs.h"
 #include "link/backlog.h"
 #include "link/frame.h"
+#include "motion/guard.h"
 #include "motion/settings.h"
 #include "move.h"
+#include "panel/state.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -25,7 +27,7 @@ void sendCentre() {
     SendBuffer[4] = 0x30;
     for (const Channel& ch : kChannels) {
         SendBuffer[1] = ch.wireDigit;
-        WriteFrame();
+        SendFrame();
     }
     // Each channel was sent 90, so a repeat timer that is running does not
     // send it once more.
@@ -33,12 +35,12 @@ void sendCentre() {
         SetKnobToSentAngle(ch.channel, CENTRE);
 }
 
-// A channel whose travel limits keep it off the centre, or -1.
+// A channel whose travel limits keep it off the centre, judged on the
+// centring's bytes as the board reads them, or -1.
 int channelKeptOffCentre() {
-    for (const Channel& ch : kChannels)
-        if (BeyondTravelLimits(ch.channel, CENTRE))
-            return ch.channel;
-    return -1;
+    static const char bytes[] = "#0090#1090#2090#3090#4090#5090";
+    const Breach breach = FirstBreach(MovesIfSent(bytes, sizeof bytes - 1));
+    return breach.kind == Breach::TRAVEL ? breach.channel : -1;
 }
 
 // Centring now: straight to the pose, or gliding there under the speed limit.

@@ -9,8 +9,16 @@
 // a stalled line) and stops the timer, so the knob's final angle reaches the
 // board. Starting a repeat timer ends a paced move (move.h)
 // where it is.
+//
+// Under the speed limit a knob turned faster than the limit (Home or End
+// under keyboard control, a fast drag) is followed by its servo at the
+// limit: each tick sends the angle the servo may have reached since the
+// last, the knob shows where the hand put it and its second mark where the
+// servo was sent (control/commanded.h), and once the knob is let go its
+// timer runs on until the two meet. With the limit off the knobs send
+// exactly as described above.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 // The angle last sent on each channel, by channel: by its repeat timer, by
 // centring, a played step or a paced move. 0 until something is sent on the
@@ -22,6 +30,10 @@ extern int PreAngle[CHANNEL_COUNT];
 // angle sent on that channel, so that the timer does not send it again.
 // A channel outside 0 to 5 is ignored.
 void SetKnobToSentAngle(int channel, int angle);
+
+// Ends the following of every knob let go before its servo got there: the
+// servos stop where they were last sent.
+void EndKnobFollows();
 
 int Tune0CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Tune1CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

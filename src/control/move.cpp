@@ -1,10 +1,11 @@
 #include "move.h"
 
-#include "app/panel/controls.h"
+#include "commanded.h"
 #include "knobs.h"
 #include "link/frame.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
+#include "panel/controls.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"
 
@@ -32,15 +33,20 @@ void StopMove() {
 
 bool MoveUnderWay() { return move.underWay; }
 
-void MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
+void StopMotion() {
     StopMove();
+    EndKnobFollows();
+}
+
+int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
+    StopMotion();
     int from[CHANNEL_COUNT];
     for (const Channel& ch : kChannels)
-        GetCtrlVal(panelHandle, ch.knob, &from[ch.channel]);
+        from[ch.channel] = ServoAngle(ch.channel);
     MovePlan plan = PlanMove(from, target, Motion.speed, GetComBaudRate(ComPort));
     if (plan.periodMs <= 0) {
         sendPose();
-        return;
+        return 0;
     }
     move.plan = std::move(plan);
     move.next = 0;
@@ -50,6 +56,7 @@ void MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
     // from now.
     SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_INTERVAL, move.plan.periodMs / 1000.0);
     SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_ENABLED, 1);
+    return move.plan.periodMs * static_cast<int>(move.plan.updates.size() + 1);
 }
 
 int MOVETIMERCBK(int, int, int event, void*, int, int) {
@@ -58,7 +65,7 @@ int MOVETIMERCBK(int, int, int event, void*, int, int) {
     if (move.next < move.plan.updates.size()) {
         for (const ChannelAngle& f : move.plan.updates[move.next]) {
             BuildFrame(f.channel, f.angle);
-            WriteFrame();
+            SendFrame();
             SetKnobToSentAngle(f.channel, f.angle);
         }
         ++move.next;

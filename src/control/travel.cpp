@@ -1,7 +1,7 @@
 #include "travel.h"
 
-#include "app/panel/state.h"
 #include "motion/settings.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 void ShowTravelLimits() {

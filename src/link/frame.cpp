@@ -1,8 +1,5 @@
 #include "frame.h"
 
-#include "app/panel/state.h"
-#include "rte/rs232.h"
-
 int SendBuffer[10] = {};
 
 void BuildFrame(int channel, int angle) {
@@ -11,9 +8,4 @@ void BuildFrame(int channel, int angle) {
     SendBuffer[2] = HundredsDigit(angle);
     SendBuffer[3] = TensDigit(angle);
     SendBuffer[4] = UnitsDigit(angle);
-}
-
-void WriteFrame() {
-    for (int i = 0; i < 5; ++i)
-        ComWrtByte(ComPort, SendBuffer[i]);
 }

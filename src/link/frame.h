@@ -1,7 +1,8 @@
 #pragma once
 
 // The servo command frame: '#', the channel digit and three angle digits,
-// five bytes with no terminator, written one byte at a time.
+// five bytes with no terminator, built in SendBuffer and written from there
+// one byte at a time.
 
 extern int SendBuffer[10]; // elements 0 to 4 hold the frame being written
 
@@ -15,7 +16,3 @@ constexpr int UnitsDigit(int n) { return 48 + n % 10; }
 
 // Fills SendBuffer[0..4] with the frame for the channel (0 to 5) and angle.
 void BuildFrame(int channel, int angle);
-
-// Writes SendBuffer[0..4] to ComPort, one ComWrtByte per element, in order;
-// a failed byte is not retried and the rest are still written.
-void WriteFrame();

@@ -1,9 +1,9 @@
 #include "link.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "frame.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "permission.h"
 #include "rte/rs232.h"
 #include "rte/ui.h"

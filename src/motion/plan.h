@@ -4,7 +4,7 @@
 // without any channel turning faster than a speed limit, in updates that
 // leave room on the line. Pure computation; sending is the panel's.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 
 #include <vector>
 

@@ -200,14 +200,39 @@ std::string WriteMotionSettings(const std::string& oldText, const MotionSettings
     return out;
 }
 
+namespace {
+
+// How much of a file's problems one message lists: the first few, each
+// value cut short, and how many more there are, so that a file of
+// thousands of bad lines still gives a message that fits on the screen.
+constexpr std::size_t kListedProblems = 10;
+constexpr std::size_t kShownValueBytes = 60;
+
+// At most kShownValueBytes of the text, cut where a character starts.
+std::string cutShort(const std::string& text) {
+    if (text.size() <= kShownValueBytes)
+        return text;
+    std::size_t cut = kShownValueBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "…";
+}
+
+} // namespace
+
 Text DescribeSettingsProblems(const std::string& fileName,
                               const std::vector<SettingsProblem>& problems) {
     std::vector<Text> lines;
-    for (const SettingsProblem& p : problems)
+    for (std::size_t i = 0; i < problems.size() && i < kListedProblems; ++i) {
+        const SettingsProblem& p = problems[i];
         lines.push_back(TR("motion", "\n[%1] %2：%3")
-                            .arg(p.section)
-                            .arg(p.key.empty() ? p.value : p.key + "=" + p.value)
+                            .arg(cutShort(p.section))
+                            .arg(cutShort(p.key.empty() ? p.value : p.key + "=" + p.value))
                             .arg(p.why));
+    }
+    if (problems.size() > kListedProblems)
+        lines.push_back(TR("motion", "\n……还有 %1 处不能使用的设置没有列出，它们也都改用默认值。")
+                            .arg(static_cast<long long>(problems.size() - kListedProblems)));
     return TR("motion", "设置文件 %1 中有不能使用的设置，这些设置已改用默认值：%2")
         .arg(fileName)
         .arg(Text::joined(lines));

@@ -12,7 +12,7 @@
 // This file holds the settings in force and the pure reading and writing of
 // that text; the panel reads and writes the file itself.
 
-#include "app/panel/state.h"
+#include "panel/state.h"
 #include "rte/text.h"
 
 #include <string>
@@ -60,7 +60,8 @@ MotionSettings ParseMotionSettings(const std::string& text, std::vector<Settings
 // kept as it stands. Pure.
 std::string WriteMotionSettings(const std::string& oldText, const MotionSettings& settings);
 
-// One message for the operator naming the file and each problem's key and
-// value, in the panel's language.
+// One message for the operator naming the file and the key and value of
+// each of the first ten problems (a value cut short after 60 bytes), and
+// how many more there are, in the panel's language.
 Text DescribeSettingsProblems(const std::string& fileName,
                               const std::vector<SettingsProblem>& problems);

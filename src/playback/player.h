@@ -1,54 +1,12 @@
 #pragma once
 
 // Executing one recorded step: reading it, showing it, and either jumping to
-// the step it names or moving the knobs its frames name and sending it to
-// the board.
+// the step it names or, once it is judged within the limits, sending it to
+// the board and showing on the knobs what the board was sent.
 
 #include "steps/stepfile.h"
 
 #include <string>
-#include <vector>
-
-// A frame of a step text that moves a knob when the step is played.
-struct AppliedFrame {
-    int channel;
-    int angle;
-    int at; // the offset of the byte at which it took effect
-};
-
-// The groups of the first length bytes of text that take effect, in the
-// order in which they do: '#', channel digits, 'P', angle digits, closed by
-// the next '#' or by a byte that is neither '#', 'P' nor a digit. The channel
-// may be any number; only 0 to 5 name a knob. Pure: touches nothing else.
-// - '#' closes an open frame that has seen a 'P', then opens a new one with
-//   channel 0 (the angle, and a 'P' seen outside a frame, carry over).
-// - 'P' (upper case only) starts the angle at 0, inside a frame or not.
-// - A digit adds to the angle after a 'P', to the channel before it, and is
-//   ignored outside a frame.
-// - Any other byte (lower-case 'p', spaces, bytes 0x80 and above, a zero
-//   byte) closes an open frame that has seen a 'P'.
-// Channel and angle have any number of digits and are kept modulo 2^32: each
-// reads as the 32-bit two's complement value of its low 32 bits, so
-// "4294967386" gives 90 and "2147483648" gives -2147483648.
-std::vector<AppliedFrame> ParseFrames(const char* text, int length);
-
-// The servo frames of the panel's own form in the first length bytes of
-// text: '#', a channel digit and three angle digits, as generation writes
-// them and centring sends them. A frame takes effect at its last digit,
-// whatever follows, as the board reads it: "#01234" is channel 0 at 123.
-// Channels 6 to 9 are listed too; they name no knob. Pure.
-std::vector<AppliedFrame> ParseServoFrames(const char* text, int length);
-
-// Both kinds together, in the order in which they take effect. Pure.
-std::vector<AppliedFrame> PlayedFrames(const char* text, int length);
-
-// Whether the player takes the text as a return: its second byte is 'R'.
-bool IsReturnText(const char* text);
-
-// The item of the step list that a return text (second byte 'R', at least
-// four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
-// taken as signed, with no bound; "#R01" gives 0.
-int ReturnItem(const char* text);
 
 // Why a step file could not be read: status is 0 when it was read, or was
 // simply not there (a step never recorded); otherwise the engine's status
@@ -72,17 +30,19 @@ struct StepReadFault {
 //    digits name (counted from 1) becomes highlighted and checked; an item
 //    outside the list changes nothing. Nothing is sent and no knob moves.
 // 3. Otherwise, when the text is not empty: the text box's first line is
-//    parsed, the knobs of channels 0 to 5 named by its frames of either
-//    kind are set and each angle recorded as the last sent on its channel
-//    (all before anything is sent), and that line is written to ComPort
-//    byte by byte followed by a carriage return, which DictBuffer then
-//    holds after the text. Either way the next item (19 wraps to 0) becomes
-//    highlighted and checked. Under the speed limit the knobs and the bytes
-//    follow a paced move instead (control/move.h), which a later step ends
-//    where it has got to.
-// 4. A text with a frame that takes a channel past its travel limits sends
-//    nothing and moves no knob: a run stops, one message names the step,
-//    the channel and the angle, and the check mark stays on the step.
+//    written to ComPort byte by byte followed by a carriage return, which
+//    DictBuffer then holds after the text; then every knob shows the angle
+//    its channel was last sent (control/commanded.h), as the board read
+//    the bytes, and records it as the last sent on its channel. Either way
+//    the next item (19 wraps to 0) becomes highlighted and checked. Under
+//    the speed limit the servos first glide to the angles the board will
+//    read last in the line, the knobs following (control/move.h); a later
+//    step ends the glide where it has got to, and the line is then not sent.
+// 4. A line that, as the board reads it after what it was sent before,
+//    takes a channel past its travel limits, or under the speed limit sends
+//    one channel to two angles (motion/guard.h), sends nothing and moves no
+//    knob: a run stops, one message names the step, the channel and the
+//    angle, and the check mark stays on the step.
 // Says nothing itself about the file: returns why it could not be read, for
 // the caller to tell. Failures of the port or the panel pass silently.
 StepReadFault StepByStep();
@@ -91,3 +51,6 @@ StepReadFault StepByStep();
 // end of its move: its line and the carriage return; 0 for a return, an
 // empty step, a step refused by the travel limits, or before any step.
 int LastStepBytes();
+// How long the last StepByStep's paced move takes until the step's own
+// bytes go, in milliseconds: 0 when they went at once, or nothing was sent.
+int LastStepMoveMs();

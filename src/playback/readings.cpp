@@ -1,10 +1,12 @@
 #include "readings.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "motion/guard.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
+#include "wire/reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,22 +63,19 @@ void appendShown(std::string& out, unsigned char b) {
     }
 }
 
-struct Pose {
-    bool set[CHANNEL_COUNT] = {};
-    int angle[CHANNEL_COUNT] = {};
-};
+// The moves a board makes on the text as it is played, with its carriage
+// return.
+std::vector<wire::Move> movesOf(const char* text, int length) {
+    std::string bytes(text, static_cast<std::size_t>(length));
+    bytes += '\r';
+    return wire::ReadMoves(bytes.data(), bytes.size());
+}
 
-// The angle each knob ends at when the text is played, from the frames the
-// player applies. False when no knob moves.
-bool poseOf(const char* text, int length, Pose& pose) {
-    bool any = false;
-    for (const AppliedFrame& f : PlayedFrames(text, length)) {
-        if (f.channel < 0 || f.channel >= CHANNEL_COUNT)
-            continue;
-        pose.angle[f.channel] = f.angle;
-        pose.set[f.channel] = any = true;
-    }
-    return any;
+// What the list says of a step that the limits in force would refuse.
+Text breachNote(const Breach& breach) {
+    if (breach.kind == Breach::TRAVEL)
+        return TR("playback", "（通道 %1 超出行程限制）").arg(breach.channel);
+    return TR("playback", "（通道 %1 一步两转，超过速度限制）").arg(breach.channel);
 }
 
 } // namespace
@@ -100,14 +99,16 @@ Text StepReading(const char* text, const StepFileRead& read) {
     if (length == 0)
         return TR("playback", "空");
     std::string out;
-    Pose pose;
-    if (poseOf(text, length, pose)) {
+    const std::vector<wire::Move> moves = movesOf(text, length);
+    if (!moves.empty()) {
+        int pose[CHANNEL_COUNT];
+        FinalAngles(moves, pose);
         for (int c = 0; c < CHANNEL_COUNT; ++c) {
-            if (!pose.set[c])
+            if (pose[c] == NO_TARGET)
                 continue;
             if (!out.empty())
                 out += ' ';
-            out += std::to_string(c) + ":" + std::to_string(pose.angle[c]);
+            out += std::to_string(c) + ":" + std::to_string(pose[c]);
         }
     } else {
         for (int k = 0; k < length && k < SHOWN_CHARACTERS; ++k)
@@ -118,9 +119,12 @@ Text StepReading(const char* text, const StepFileRead& read) {
     // Only when what is played reaches the cut: an earlier line end or zero
     // byte makes the rest of the line play no part. The player sends only
     // that much.
-    if (read.longer && length == MAX_STEP_TEXT)
-        return TR("playback", "%1（超过 90 字节）").arg(out);
-    return Text::verbatim(out);
+    Text reading = read.longer && length == MAX_STEP_TEXT
+                       ? TR("playback", "%1（超过 90 字节）").arg(out)
+                       : Text::verbatim(out);
+    if (const Breach breach = FirstBreach(moves))
+        return Text::joined({reading, breachNote(breach)});
+    return reading;
 }
 
 void ShowStepReading(int step) {

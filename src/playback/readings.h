@@ -15,12 +15,15 @@
 //   "（无此步骤）" after a number outside 1 to 20, where the list stays;
 // - otherwise the line that is played, up to a carriage return:
 //   - nothing, or no file: "空";
-//   - frames that set knobs: each knob's final angle, channel by channel,
-//     as "0:120 1:45 …";
+//   - moves of the servos, as a board reads the line and its carriage
+//     return: each channel's final angle, channel by channel, as
+//     "0:120 1:45 …";
 //   - any other text: its first 20 characters, "…" when there are more;
 //     bytes that are not printable show as "·";
 // - a file that is not a plain file, or cannot be read, a short note.
-// A line longer than the player sends says so after the reading.
+// A line longer than the player sends says so after the reading, and one
+// that the limits in force would refuse (motion/guard.h), read by a board
+// that has read nothing before, names the channel that breaks them.
 Text StepReading(const char* text, const StepFileRead& read);
 
 // Reads step's file (0 to 19) again and shows its reading in its item.

@@ -1,10 +1,11 @@
 #include "run.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/groups.h"
-#include "app/panel/state.h"
 #include "control/move.h"
 #include "link/backlog.h"
+#include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
 #include "player.h"
 #include "rte/rs232.h"
 #include "rte/status.h"
@@ -12,6 +13,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,8 +38,19 @@ void tellUnreadable(const StepReadFault& fault, bool duringRun) {
     MessagePopup(TR("playback", "读取步骤"), message);
 }
 
-// Whether this run has said that its period is too short for the line.
+// Whether this run has said that its period is too short for the line, and
+// that it is too short for a pose to be reached; what the notice line says.
 bool periodNoticeGiven = false;
+bool poseNoticeGiven = false;
+std::vector<Text> notices;
+
+// Adds a notice of this run to the notice line, after those said before.
+void notice(const Text& text) {
+    if (!notices.empty())
+        notices.push_back(Text::verbatim("\n"));
+    notices.push_back(text);
+    SetCtrlVal(panelHandle, PANEL_NOTICE, Text::joined(notices));
+}
 
 bool running() {
     int state = 0;
@@ -71,24 +84,44 @@ void checkPeriod() {
     if (needed <= period)
         return;
     periodNoticeGiven = true;
-    SetCtrlVal(panelHandle, PANEL_NOTICE,
-               TR("playback", "周期 %1 秒对 %2 波特太短：这一步 %3 个字节要 %4 秒才能发完。"
-                              "每一步仍然完整、按顺序发出，下一步等上一步发完才发，"
-                              "所以运行比所设的周期慢。")
-                   .arg(decimal(period, 2))
-                   .arg(baud)
-                   .arg(bytes)
-                   .arg(decimal(needed, 3)));
+    notice(TR("playback", "周期 %1 秒对 %2 波特太短：这一步 %3 个字节要 %4 秒才能发完。"
+                          "每一步仍然完整、按顺序发出，下一步等上一步发完才发，"
+                          "所以运行比所设的周期慢。")
+               .arg(decimal(period, 2))
+               .arg(baud)
+               .arg(bytes)
+               .arg(decimal(needed, 3)));
+}
+
+// Once a run: under the speed limit, a step whose glide to its pose takes
+// longer than a period is cut off by the next step, so its pose is never
+// reached. Said on the notice line, which holds nothing up.
+void checkPose(int step) {
+    const int moveMs = LastStepMoveMs();
+    double period = 0;
+    GetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_INTERVAL, &period);
+    if (poseNoticeGiven || moveMs <= 0 || moveMs <= period * 1000.0 + 0.5)
+        return;
+    poseNoticeGiven = true;
+    notice(TR("playback",
+              "周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，"
+              "下一步开始时它还没有到达，它本身的指令也不会发出。")
+               .arg(decimal(period, 2))
+               .arg(Motion.speed)
+               .arg(step + 1)
+               .arg(decimal(moveMs / 1000.0, 2)));
 }
 
 // One step of the run.
 void playStep() {
+    const int step = CurrentStep();
     const StepReadFault fault = StepByStep();
     if (fault.status < 0 && !faultToldThisRun) {
         faultToldThisRun = true;
         tellUnreadable(fault, true);
     }
     checkPeriod();
+    checkPose(step);
 }
 
 // The step of a tick that found the line busy, once the line is free.
@@ -109,6 +142,8 @@ void setRunGroupDimmed(int dimmed) {
 void start() {
     faultToldThisRun = false;
     periodNoticeGiven = false;
+    poseNoticeGiven = false;
+    notices.clear();
     SetCtrlVal(panelHandle, PANEL_NOTICE, "");
     double period = 0;
     GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
@@ -124,7 +159,7 @@ void start() {
 void stop() {
     CancelOutQCallback(ComPort, playWaitingStep);
     SetCtrlAttribute(panelHandle, PANEL_RUNTIMER, ATTR_ENABLED, 0);
-    StopMove();
+    StopMotion();
     SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "__GO"));
     SetCtrlVal(panelHandle, PANEL_GOLED, 0);
     setRunGroupDimmed(0);
@@ -140,6 +175,10 @@ int GOCBK(int, int, int event, void*, int, int) {
         stop();
     else
         start();
+    // The focus stays on GO/STOP, where Space starts or stops the run: the
+    // control it was on may just have been dimmed, and the next one along
+    // is Quit.
+    SetActiveCtrl(panelHandle, PANEL_GO);
     return 0;
 }
 

@@ -56,6 +56,16 @@ void abandonReplace(Replacement* r);
 // and the system's reason (no permission, a read-only disk).
 int checkWritableFolder(const char* path, std::string* reason);
 
+// A lock for a file that several programs rewrite in turn, taken at once or
+// not at all: never waited for. The lock is the file at path, made when
+// missing and removed when released, and the system holds it for as long as
+// its holder lives, so that one left by a program that has ended is simply
+// taken over. RTE_ERR_LOCKED when a living program holds it; a folder, a
+// link or anything else that is not a plain file at path cannot be locked
+// (RTE_ERR_NOT_REGULAR_FILE, or RTE_ERR_FILE_IO with the system's reason).
+int tryLock(const char* path, Native* lock, std::string* reason);
+void unlock(const char* path, Native lock);
+
 // Removes the temporary files of replacing writes of target that were cut
 // short (the writing process ended before committing). Ones that a living
 // writer holds are left alone. Returns how many were removed.

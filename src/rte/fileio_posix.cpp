@@ -212,6 +212,63 @@ int checkWritableFolder(const char* path, std::string* reason) {
     return RTE_OK;
 }
 
+int tryLock(const char* path, Native* lock, std::string* reason) {
+    // Looked at first: what is not a plain file is never opened, so that
+    // nothing can wait on it or act on it.
+    struct stat st;
+    if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return S_ISLNK(st.st_mode) ? failWith(ELOOP, reason) : notRegular(st.st_mode, reason);
+    // A program that removes the file as it lets go may do so between our
+    // open and our lock: the file locked must be the one at the path.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = openNoIntr(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                                            O_CLOEXEC,
+                                  0644);
+        if (fd < 0)
+            return fail(reason);
+        struct stat held, there;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            const int status = S_ISREG(held.st_mode) ? fail(reason) : notRegular(held.st_mode, reason);
+            ::close(fd);
+            return status;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int code = errno;
+            ::close(fd);
+            if (code == EWOULDBLOCK || code == EINTR) {
+                *reason = "held by another program";
+                return RTE_ERR_LOCKED;
+            }
+            return failWith(code, reason);
+        }
+        if (::lstat(path, &there) != 0 || !sameFile(held, there)) {
+            ::close(fd);
+            continue;
+        }
+        // Who holds it, in the lines other programs' lock files have: the
+        // process, the program (left empty) and the machine.
+        char host[256] = "";
+        ::gethostname(host, sizeof host - 1);
+        const std::string who = std::to_string(::getpid()) + "\n\n" + host + "\n";
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t n = ::pwrite(fd, who.data(), who.size(), 0);
+        }
+        *lock = fd;
+        return RTE_OK;
+    }
+    *reason = "held by another program";
+    return RTE_ERR_LOCKED;
+}
+
+void unlock(const char* path, Native lock) {
+    const int fd = static_cast<int>(lock);
+    struct stat held, there;
+    // Removed while still locked, and only when it is still ours.
+    if (::fstat(fd, &held) == 0 && ::lstat(path, &there) == 0 && sameFile(held, there))
+        ::unlink(path);
+    ::close(fd);
+}
+
 int removeInterruptedReplacements(const char* target) {
     const std::string path(target);
     const std::size_t slash = path.rfind('/');

@@ -203,6 +203,32 @@ int checkWritableFolder(const char* path, std::string* reason) {
     return RTE_OK;
 }
 
+int tryLock(const char* path, Native* lock, std::string* reason) {
+    const std::wstring name = wide(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return notRegular(attributes & FILE_ATTRIBUTE_DIRECTORY ? "a folder" : "a link", reason);
+    // Unshared, and gone when its holder closes it or ends.
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            *reason = "held by another program";
+            return RTE_ERR_LOCKED;
+        }
+        return fail(reason);
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return notRegular("a pipe or a device", reason);
+    }
+    *lock = reinterpret_cast<Native>(h);
+    return RTE_OK;
+}
+
+void unlock(const char*, Native lock) { CloseHandle(handleOf(lock)); }
+
 int removeInterruptedReplacements(const char* target) {
     const std::wstring name = wide(target);
     const std::size_t slash = name.find_last_of(L"\\/");

@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "shown.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <cstring>
@@ -14,7 +15,85 @@ using rte::withWidget;
 
 namespace {
 
+class CheckList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        // The list view lays all its items out again on any change of data;
+        // a check mark keeps every size, so only the rows are repainted.
+        if (roles == QList<int>{Qt::CheckStateRole})
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            QListWidget::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 bool exclusive(const QListWidget* list) { return list->property("exclusiveCheck").toBool(); }
+
+} // namespace
+
+QListWidget* rte::newCheckList(QWidget* parent) { return new CheckList(parent); }
+
+namespace {
+
+// Lets one click pick an item of an exclusive list: a press on the row, away
+// from its check box, checks the item, as Space and Enter do on the current
+// item; a click on the check box itself still toggles it, so the mark can be
+// taken off. The checked item is always the highlighted one.
+class Picker : public QObject {
+public:
+    explicit Picker(QListWidget* list) : QObject(list), list_(list), viewport_(list->viewport()) {
+        viewport_->installEventFilter(this);
+        list->installEventFilter(this);
+        QObject::connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            toggled_ = true;
+            if (item->checkState() == Qt::Checked)
+                follow(item);
+        });
+        QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (!toggled_)
+                pick(item);
+            toggled_ = false;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Compared, not asked: the list may be half gone when its viewport goes.
+        if (watched == viewport_ && event->type() == QEvent::MouseButtonPress)
+            toggled_ = false; // a toggle by the check box comes before the click
+        if (watched != list_ || event->type() != QEvent::KeyPress || !list_->isEnabled())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool picks = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                           key->key() == Qt::Key_Enter;
+        if (!picks || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (QListWidgetItem* item = list_->currentItem())
+            pick(item);
+        return true; // never a toggle: Space on the checked item keeps it
+    }
+
+private:
+    // Reported like a check made with the box (itemChanged), when it changes.
+    void pick(QListWidgetItem* item) {
+        if (item->checkState() != Qt::Checked)
+            item->setCheckState(Qt::Checked);
+        follow(item);
+    }
+    void follow(QListWidgetItem* item) {
+        if (list_->currentItem() != item) {
+            const QSignalBlocker block(list_);
+            list_->setCurrentItem(item);
+        }
+    }
+    QListWidget* list_;
+    QObject* viewport_;
+    bool toggled_ = false;
+};
 
 } // namespace
 
@@ -35,6 +114,13 @@ void rte::prepareList(QListWidget* list) {
             if (list->item(i) != changed)
                 list->item(i)->setCheckState(Qt::Unchecked);
     });
+    new Picker(list);
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) {
+            const QSignalBlocker block(list);
+            list->setCurrentRow(i);
+            break;
+        }
 }
 
 int IsListItemChecked(int panel, int control, int index, int* checked) {
@@ -54,10 +140,12 @@ int CheckListItem(int panel, int control, int index, int checked) {
             return RTE_ERR_BAD_INDEX;
         const QSignalBlocker block(list);
         list->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-        if (checked && exclusive(list))
+        if (checked && exclusive(list)) {
             for (int i = 0; i < list->count(); ++i)
                 if (i != index)
                     list->item(i)->setCheckState(Qt::Unchecked);
+            list->setCurrentRow(index); // the highlight follows the one mark
+        }
         return RTE_OK;
     });
 }

@@ -4,9 +4,11 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "datafiles.h"
 #include "events.h"
 #include "listbox.h"
+#include "placement.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -192,6 +194,8 @@ public:
             w = new TimerControl(parent);
         else if (className == QLatin1String("PortSelector"))
             w = new PortSelector(parent);
+        else if (className == QLatin1String("QListWidget"))
+            w = rte::newCheckList(parent);
         if (w) {
             w->setObjectName(name);
             return w;
@@ -386,6 +390,9 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
         return failLoad(QStringLiteral("the user interface has not been started"));
     if (!fileName || !*fileName)
         return failLoad(QStringLiteral("no file name given"));
+    // Also where the toolkit was started by someone else (a test program).
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

@@ -1,4 +1,5 @@
-// Message popups, through one function so that a test can answer them.
+// Message popups, through one function so that a test can answer them. No
+// box is taller than the screen: a long text scrolls.
 
 #include "popup.h"
 
@@ -7,13 +8,21 @@
 #include "ui.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 rte::PopupHandler popupHandler;
-QPointer<QMessageBox> shownBox;
+QPointer<QDialog> shownBox;
 bool ended = false;
 
 // A long run of characters with no place to break a line (a path, say)
@@ -35,6 +44,64 @@ QString breakable(const QString& text) {
     return out;
 }
 
+// Control characters in a message (a NUL read from a file, say) show as a
+// dot: a screen reader would stop at a NUL, and the others show nothing.
+QString printable(QString text) {
+    for (QChar& c : text)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7F)
+            c = QChar(0x00B7);
+    return text;
+}
+
+// The screen's room for the box shown over parent.
+QRect screenArea(const QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Beyond this many characters a text is never laid out whole to find out
+// whether it fits: it scrolls.
+constexpr int kLongText = 4000;
+
+// Whether a message box for the text fits well within the screen's height:
+// the text wrapped at the width a box gives it, with room for the button.
+bool fitsOnScreen(const QString& text, const QRect& area) {
+    if (text.size() > kLongText)
+        return false;
+    const int width = std::min(500, area.width() / 2);
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    return needed.height() + 8 * metrics.lineSpacing() <= area.height() * 3 / 4;
+}
+
+// A message too long for a box: the same title, text and button, the text
+// in a field of its own that scrolls, the box no taller than two thirds of
+// the screen.
+void showScrolling(const QString& title, const QString& text, QWidget* parent,
+                   const QRect& area) {
+    QDialog box(parent);
+    box.setWindowTitle(title);
+    box.setWindowModality(Qt::ApplicationModal);
+    auto* field = new QPlainTextEdit(&box);
+    field->setReadOnly(true);
+    field->setPlainText(text);
+    field->setFrameShape(QFrame::NoFrame);
+    field->setBackgroundRole(QPalette::Window);
+    field->setAccessibleName(title);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    box.resize(std::min(560, std::max(320, area.width() / 2)), area.height() * 2 / 3);
+    // Enter and Space close it, as a message box's OK; Tab reaches the text.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
+    shownBox = &box;
+    box.exec();
+}
+
 } // namespace
 
 void rte::setPopupHandler(PopupHandler handler) { popupHandler = std::move(handler); }
@@ -42,7 +109,7 @@ void rte::setPopupHandler(PopupHandler handler) { popupHandler = std::move(handl
 void rte::endPopups() {
     ended = true;
     if (shownBox)
-        shownBox->done(QMessageBox::Ok);
+        shownBox->done(QDialog::Accepted);
 }
 
 int MessagePopup(const char* title, const char* message) {
@@ -54,8 +121,8 @@ int MessagePopup(const Text& title, const Text& message) {
         return RTE_ERR_NOT_INITIALIZED;
     if (ended)
         return RTE_OK;
-    const QString t = QString::fromStdString(title.shown());
-    const QString m = QString::fromStdString(message.shown());
+    const QString t = printable(QString::fromStdString(title.shown()));
+    const QString m = printable(QString::fromStdString(message.shown()));
     // The screen behind the popup shows what the callback has done so far.
     rte::finishDeferred();
     if (popupHandler) {
@@ -63,7 +130,13 @@ int MessagePopup(const Text& title, const Text& message) {
         return RTE_OK;
     }
     QWidget* parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::NoIcon, t, breakable(m), QMessageBox::Ok, parent);
+    const QString text = breakable(m);
+    const QRect area = screenArea(parent);
+    if (!fitsOnScreen(text, area)) {
+        showScrolling(t, m, parent, area);
+        return RTE_OK;
+    }
+    QMessageBox box(QMessageBox::NoIcon, t, text, QMessageBox::Ok, parent);
     // The message is text as it stands: a "<" in a path is no markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

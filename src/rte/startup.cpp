@@ -2,7 +2,9 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "display.h"
+#include "placement.h"
 #include "registry.h"
 #include "shown.h"
 #include "termination.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +78,9 @@ int InitCVIRTEEx(void*, char** argv, void*) {
         programName = QFileInfo(QString::fromLocal8Bit(qtArgv[0])).fileName().toLocal8Bit();
     if (programTitle.isEmpty())
         programTitle = QString::fromLocal8Bit(programName);
+    // From the first moment: a request to stop while the toolkit starts (or
+    // fails to) still ends the program.
+    rte::installTerminationRequests();
     std::string why;
     if (!rte::displayAnswers(&why)) {
         initError = QByteArray::fromStdString(why);
@@ -83,6 +89,7 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     initError.clear();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto* app = new QApplication(qtArgc, qtArgv);
+    rte::endDisplayQuestion();
     qInstallMessageHandler(previousHandler);
     for (const HeldMessage& m : heldMessages) {
         const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
@@ -92,7 +99,9 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     heldMessages.shrink_to_fit();
     app->setApplicationName(programTitle);
     app->setDesktopFileName(QString::fromLocal8Bit(programName));
-    rte::installTerminationRequests();
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
+    rte::watchTerminationRequests();
     return 1;
 }
 
@@ -102,6 +111,15 @@ int DisplayPanel(int panel) {
     QWidget* w = rte::panelWidget(panel);
     if (!w)
         return RTE_ERR_BAD_PANEL;
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved) && QGuiApplication::primaryScreen()) {
+        // No place of its own yet (none kept from an earlier run): the middle
+        // of the screen, rather than wherever the window manager likes.
+        if (!w->testAttribute(Qt::WA_Resized))
+            w->adjustSize();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize frame = w->size().grownBy(rte::frameMargins(w));
+        rte::openAt(w, rte::firstPlace(room, frame), w->size());
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -150,7 +168,14 @@ int DiscardPanel(int panel) {
 int RunUserInterface() {
     if (!QApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
-    return QApplication::exec();
+    // Asked to stop while the program started (in a message box that start-up
+    // showed, say): the close has been done, and a loop started now would wait
+    // for an end that was asked for already.
+    if (rte::terminationRequested())
+        return 0;
+    const int code = QApplication::exec();
+    rte::terminationLoopEnded();
+    return code;
 }
 
 int QuitUserInterface(int code) {

@@ -27,4 +27,5 @@ enum RteStatus {
     RTE_ERR_NO_SUCH_FILE = -26,     // the file, or a folder on its path, does not exist
     RTE_ERR_TOO_LARGE = -27,        // the file is larger than the caller takes
     RTE_ERR_OUTPUT_FULL = -28,      // the port's output queue is full: the byte was not queued
+    RTE_ERR_LOCKED = -29,           // another program holds the file's lock: nothing was waited for
 };

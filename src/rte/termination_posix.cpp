@@ -1,5 +1,6 @@
 // Stop requests on POSIX systems: SIGTERM, SIGINT and SIGHUP, turned into a
-// byte on a pipe that the event loop watches.
+// byte on a pipe that the event loop watches, with a deadline (an alarm) for
+// a program that does not get to the pipe in time.
 
 #include "termination.h"
 
@@ -14,13 +15,25 @@
 namespace rte {
 namespace {
 
-int pipeFds[2] = {-1, -1};
+// How long the event loop has to end the program in its own way.
+constexpr unsigned kDeadlineSeconds = 1;
 
+int pipeFds[2] = {-1, -1};
+volatile std::sig_atomic_t requests = 0;
+bool actedOn = false;
+
+// Only async-signal-safe work here: the event loop does the rest.
 void onSignal(int) {
+    if (requests > 0)
+        ::_exit(0); // asked again: at once
+    requests = 1;
     const char c = 1;
-    // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
+    ::alarm(kDeadlineSeconds);
 }
+
+// The deadline has passed with the program still there.
+void onDeadline(int) { ::_exit(0); }
 
 } // namespace
 
@@ -31,22 +44,39 @@ void installTerminationRequests() {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
+        sigaddset(&sa.sa_mask, sig);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = onDeadline;
+    ::sigaction(SIGALRM, &sa, nullptr);
+}
+
+void watchTerminationRequests() {
+    if (pipeFds[0] < 0)
+        return;
     auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buf[64];
         while (::read(pipeFds[0], buf, sizeof buf) > 0) {
         }
+        actedOn = true;
         // A box that is up would hold the close back until someone pressed
         // its button: it goes first.
         endPopups();
         requestPanelClose();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
+}
+
+bool terminationRequested() { return actedOn; }
+
+void terminationLoopEnded() {
+    if (actedOn)
+        ::alarm(0);
 }
 
 } // namespace rte

@@ -5,4 +5,7 @@
 
 namespace rte {
 void installTerminationRequests() {}
+void watchTerminationRequests() {}
+bool terminationRequested() { return false; }
+void terminationLoopEnded() {}
 } // namespace rte

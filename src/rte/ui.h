@@ -15,8 +15,8 @@
 
 // Events delivered to control callbacks (the event argument).
 enum {
-    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut), or
-                           // the operator chose an item of a ring
+    EVENT_COMMIT = 1,      // a command button was pressed (mouse, Space or its shortcut), the
+                           // operator chose an item of a ring, or changed a list's marks
     EVENT_VAL_CHANGED = 2, // the operator changed a control's value
     EVENT_LEFT_CLICK = 3,  // left mouse button pressed on the control
     EVENT_RIGHT_CLICK = 5, // right mouse button pressed on the control
@@ -64,7 +64,12 @@ enum {
     // set any value in the range.
     ATTR_ALLOWED_MIN = 20001,
     ATTR_ALLOWED_MAX = 20002,
+    // int: a second value a knob marks on its scale where it differs from
+    // the knob's own (the angle last sent, say), kept within the range;
+    // NO_SENT_VALUE, as at first, for none.
+    ATTR_SENT_VALUE = 20003,
 };
+enum { NO_SENT_VALUE = -2147483647 - 1 };
 
 // Panel and system attributes that the platform accepts and that have no
 // effect here: the toolkit already behaves as they ask.
@@ -208,6 +213,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // as Text), or as the form gave it, whatever language it is shown in.
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
 
+// Gives a control the keyboard focus within its panel. RTE_ERR_BAD_VALUE_TYPE
+// for a dimmed control or one that takes no focus.
+int SetActiveCtrl(int panel, int control);
+
 // Text box. Its text is bytes: one character shown per byte, so any byte of a
 // step text shows and comes back unchanged. A line ends at a line feed, a
 // carriage return or both together.
@@ -222,7 +231,11 @@ int GetTextBoxLineLength(int panel, int control, int line, int* length);
 int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSize);
 
 // Check-mark list. With the form's exclusive setting, checking an item (by
-// the operator or by CheckListItem) removes the marks of the others.
+// the operator or by CheckListItem) removes the marks of the others and makes
+// it the current (highlighted) item; the operator checks an item with one
+// click on its row, or Space or Enter on it, and a click on its check box
+// toggles the mark. Each mark the operator sets or takes off is a commit for
+// the list's callback.
 int IsListItemChecked(int panel, int control, int index, int* checked);
 int CheckListItem(int panel, int control, int index, int checked);
 int SetCtrlIndex(int panel, int control, int index);  // the item becomes current

@@ -2,6 +2,7 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -167,6 +168,7 @@ int SetCtrlVal(int panel, int control, const char* value) {
 int SetCtrlVal(int panel, int control, const Text& value) {
     return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
         rte::showText(label, "text", value);
+        rte::announceLabel(label);
         return RTE_OK;
     });
 }
@@ -194,6 +196,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
             return RTE_OK;
         }
+        case ATTR_SENT_VALUE:
+            if (c.kind != Kind::Knob)
+                return RTE_ERR_BAD_ATTRIBUTE;
+            static_cast<Knob*>(c.widget.data())->setSecondMark(value != NO_SENT_VALUE, value);
+            return RTE_OK;
         default: return wrongType(attribute);
         }
     });
@@ -250,6 +257,12 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
+        case ATTR_SENT_VALUE:
+            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
+                *value = k->hasSecondMark() ? k->secondMark() : NO_SENT_VALUE;
+                return RTE_OK;
+            }
+            return RTE_ERR_BAD_ATTRIBUTE;
         default: return RTE_ERR_BAD_ATTRIBUTE;
         }
     });
@@ -278,6 +291,15 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
         if (text.size() + 1 > bufferSize)
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+        return RTE_OK;
+    });
+}
+
+int SetActiveCtrl(int panel, int control) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!c.widget->isEnabled() || c.widget->focusPolicy() == Qt::NoFocus)
+            return RTE_ERR_BAD_VALUE_TYPE;
+        c.widget->setFocus(Qt::OtherFocusReason);
         return RTE_OK;
     });
 }

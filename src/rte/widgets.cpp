@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
@@ -19,7 +20,8 @@ constexpr double kMargin = 4;
 // this many radii high.
 constexpr double kHeightInRadii = 1.3;
 const QColor kKeyControlColour(0xe8, 0x7a, 0x00);
-const QColor kAllowedColour(0x2e, 0x9d, 0x4f); // the part of the scale a knob may be turned to
+const QColor kAllowedColour(0x2e, 0x9d, 0x4f);    // the part of the scale a knob may be turned to
+const QColor kSecondMarkColour(0x1f, 0x5f, 0xbf); // where the servo was sent, when not yet there
 
 QFont numberFont(const QFont& base) {
     QFont f = base;
@@ -110,6 +112,14 @@ Knob::Knob(QWidget* parent) : QDial(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+bool Knob::event(QEvent* event) {
+    const bool result = QDial::event(event);
+    // Set once the style has polished the knob, which clears it.
+    if (event->type() == QEvent::Polish)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return result;
+}
+
 Knob::~Knob() {
     if (keyTurning_ && qApp)
         qApp->removeEventFilter(this);
@@ -146,8 +156,77 @@ double Knob::screenAngle(double v) const {
     return 180.0 - 180.0 * share;
 }
 
+// A paced move sets a knob hundreds of times a second; the screen shows
+// some sixty pictures a second, and drawing more costs the panel's thread
+// time that the line's frames need.
+void Knob::sliderChange(SliderChange change) {
+    if (change != SliderValueChange) {
+        QDial::sliderChange(change);
+        return;
+    }
+    if (repaintTimer_.isActive())
+        return;
+    const QScreen* s = screen();
+    const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
+    const auto frameMs = static_cast<qint64>(std::ceil(1000.0 / rate));
+    const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : frameMs;
+    if (since >= frameMs)
+        update();
+    else
+        repaintTimer_.start(static_cast<int>(frameMs - since), Qt::PreciseTimer, this);
+}
+
+void Knob::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != repaintTimer_.timerId()) {
+        QDial::timerEvent(event);
+        return;
+    }
+    repaintTimer_.stop();
+    update();
+}
+
+// The parent is drawn under the knob once, for as long as the knob keeps its
+// place, size and looks.
+void Knob::resizeEvent(QResizeEvent* event) {
+    background_ = QPixmap();
+    QDial::resizeEvent(event);
+}
+
+void Knob::moveEvent(QMoveEvent* event) {
+    background_ = QPixmap();
+    QDial::moveEvent(event);
+}
+
+void Knob::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        background_ = QPixmap();
+    QDial::changeEvent(event);
+}
+
+void Knob::paintBackground(QPainter& p) {
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        p.fillRect(rect(), palette().window());
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.devicePixelRatio() != ratio) {
+        background_ = QPixmap(size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(Qt::transparent);
+        // The parent alone, its siblings and children left out: only its own
+        // background and frame stand under the knob.
+        parent->render(&background_, QPoint(), QRegion(geometry()),
+                       QWidget::DrawWindowBackground);
+    }
+    p.drawPixmap(0, 0, background_);
+}
+
 void Knob::paintEvent(QPaintEvent*) {
+    lastPaint_.start();
     QPainter p(this);
+    paintBackground(p);
     p.setRenderHint(QPainter::Antialiasing);
     const Layout l = layout();
     const double r = l.radius;
@@ -187,6 +266,15 @@ void Knob::paintEvent(QPaintEvent*) {
             const QPointF e = direction(end);
             p.drawLine(l.pivot + e * r * 0.78, l.pivot + e * r);
         }
+    }
+
+    // The second mark, a short bar across the scale, where it is not under
+    // the needle.
+    if (markShown_ && mark_ != value()) {
+        const QPointF e = direction(screenAngle(mark_));
+        p.setPen(QPen(isEnabled() ? kSecondMarkColour : palette().color(group, QPalette::Mid), 3.0,
+                      Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(l.pivot + e * r * 0.6, l.pivot + e * r * 1.02);
     }
 
     // The needle, tapered, pointing at the value.
@@ -406,6 +494,16 @@ void Knob::setAllowedRange(int low, int high) {
     allowedHigh_ = std::max(low, high);
     allowedSet_ = true;
     update();
+}
+
+void Knob::setSecondMark(bool shown, int v) {
+    v = shown ? std::clamp(v, minimum(), maximum()) : 0;
+    // Only a mark that shows, or showed, needs a repaint.
+    const bool showed = markShown_ && mark_ != value();
+    markShown_ = shown;
+    mark_ = v;
+    if (showed || (shown && v != value()))
+        update();
 }
 
 int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }

@@ -5,8 +5,11 @@
 // QListWidget, and the timer control (timercontrol.h). The form loader
 // creates them by class name.
 
+#include <QBasicTimer>
 #include <QCheckBox>
 #include <QDial>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 // A knob: a half-circle scale from its minimum at the left through the middle
@@ -23,6 +26,9 @@
 //   the moments at which a program's knob callback is told of Enter, of the
 //   release and of Esc; keyboard control is off at start.
 // - The mouse wheel never turns it.
+// - A new value is drawn at most once a frame of the screen, however often
+//   it changes; the last value always is. The knob paints every pixel it
+//   covers, so nothing behind it is painted again.
 // - Assistive technology may set its value only under keyboard control, as
 //   a key would; otherwise the value is refused.
 class Knob : public QDial {
@@ -52,8 +58,21 @@ public:
     int allowedMinimum() const;
     int allowedMaximum() const;
 
+    // A second value marked on the scale, brought into the range, wherever
+    // it differs from the knob's value (where the servo was last sent while
+    // it follows the knob, say); none until set.
+    void setSecondMark(bool shown, int value = 0);
+    bool hasSecondMark() const { return markShown_; }
+    int secondMark() const { return mark_; }
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void sliderChange(SliderChange change) override;
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,6 +91,11 @@ private:
     void setKeyTurning(bool on);
     void follow(const QPointF& pos);          // a drag's new pointer position
     int permitted(int value, int from) const; // what the operator may turn it to from there
+    void paintBackground(QPainter& painter);  // what its parent shows where it stands
+
+    QBasicTimer repaintTimer_; // a new value waiting for the next frame
+    QElapsedTimer lastPaint_;
+    QPixmap background_; // the parent's painting under the knob; null until needed
 
     bool keyTurning_ = false;
     bool dragging_ = false;
@@ -82,6 +106,8 @@ private:
     bool allowedSet_ = false;
     int allowedLow_ = 0;
     int allowedHigh_ = 0;
+    bool markShown_ = false;
+    int mark_ = 0;
 };
 
 // A two-state indicator (an LED) whose value only the program sets. It is a

@@ -18,3 +18,7 @@ enum { MOTION_TEXT_LENGTH = 30 };
 // DictBuffer and makes it the text box's only line. Sends nothing. A knob
 // beyond its channel's travel limits writes nothing, with a message.
 int CreatCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Empties the instruction: DictBuffer and the text box, as when another
+// program is opened, so that nothing of the last one can be saved into it.
+void ClearInstruction();

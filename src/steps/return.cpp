@@ -1,8 +1,8 @@
 #include "return.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "generate.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/ui.h"
 
 int RutrenCBK(int, int, int event, void*, int, int) {

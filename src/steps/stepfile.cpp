@@ -1,7 +1,7 @@
 #include "stepfile.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
@@ -13,6 +13,18 @@ void StepFilePath(int step, char path[STEP_PATH_SIZE]) {
     std::memcpy(path, kTemplate, STEP_PATH_SIZE);
     path[5] = static_cast<char>(48 + step / 10);
     path[6] = static_cast<char>(48 + step % 10);
+}
+
+bool IsReturnText(const char* text) { return text[1] == 'R'; }
+
+int ReturnItem(const char* text) {
+    // A byte as a signed character code (0x80 and above negative).
+    const auto code = [](char c) {
+        const int b = static_cast<unsigned char>(c);
+        return b > 0x7F ? b - 0x100 : b;
+    };
+    // The digits count steps from 1, the items from 0.
+    return 10 * (code(text[2]) - 0x30) + (code(text[3]) - 0x30) - 1;
 }
 
 int CurrentStep() {

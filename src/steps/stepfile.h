@@ -16,6 +16,14 @@ enum { MAX_STEP_TEXT = 90 };   // bytes of a step file's first line that are pla
 // become the tens and units digits of step.
 void StepFilePath(int step, char path[STEP_PATH_SIZE]);
 
+// Whether the player takes the text as a return: its second byte is 'R'.
+bool IsReturnText(const char* text);
+
+// The item of the step list that a return text (second byte 'R', at least
+// four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
+// taken as signed, with no bound; "#R01" gives 0.
+int ReturnItem(const char* text);
+
 // The lowest checked item of the step list, or NO_STEP_CHECKED.
 int CurrentStep();
 

@@ -1,8 +1,8 @@
 #include "store.h"
 
-#include "app/panel/controls.h"
-#include "app/panel/state.h"
 #include "generate.h"
+#include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 #include "stepfile.h"
@@ -114,5 +114,23 @@ int SaveCBK(int, int, int event, void*, int, int) {
     if (savedHook)
         savedHook(step);
     advance(step);
+    ShowSaveTarget();
+    return 0;
+}
+
+void ShowSaveTarget() {
+    const int step = CurrentStep();
+    if (step < STEP_COUNT) {
+        SetCtrlVal(panelHandle, PANEL_SAVETARGET, TR("steps", "→ 步骤 %1").arg(step + 1));
+        return;
+    }
+    char path[STEP_PATH_SIZE];
+    StepFilePath(step, path);
+    SetCtrlVal(panelHandle, PANEL_SAVETARGET, TR("steps", "→ %1").arg(path));
+}
+
+int StepListCBK(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        ShowSaveTarget();
     return 0;
 }

@@ -18,3 +18,13 @@ int SaveCBK(int panel, int control, int event, void* callbackData, int eventData
 // the list moves on. Null removes it.
 using StepSavedHook = void (*)(int step);
 void SetStepSavedHook(StepSavedHook hook);
+
+// Shows beside 保存 which step a save writes now: "→ 步骤 N" for the
+// current step, its file's name when no step is checked. Called whenever
+// the current step may have changed.
+void ShowSaveTarget();
+
+// On commit (the operator set or took off a check mark of the step list):
+// the step shown beside 保存 follows.
+int StepListCBK(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);

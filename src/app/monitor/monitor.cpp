@@ -1,6 +1,8 @@
 #include "monitor.h"
 
 #include "monitorwindow.h"
+#include "rte/accessible.h"
+#include "rte/placement.h"
 #include "rte/testing.h"
 
 #include <QApplication>
@@ -17,7 +19,9 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,8 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
       clearButton_(new QPushButton), saveButton_(new QPushButton), closeButton_(new QPushButton),
       renderTimer_(new QTimer(this)), rateTimer_(new QTimer(this)) {
     rate_->setObjectName(QStringLiteral("rate"));
+    // A long line wraps rather than widening the window past the screen.
+    rate_->setWordWrap(true);
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setMaximumBlockCount(static_cast<int>(kKeptLines));
@@ -236,7 +242,7 @@ void TrafficMonitor::dropOldCounts(qint64 now) {
 
 void TrafficMonitor::updateRate() {
     dropOldCounts(steadyMs());
-    rate_->setText(rateText());
+    rte::showLabelText(rate_, rateText());
 }
 
 QString TrafficMonitor::text() const {
@@ -296,7 +302,7 @@ void TrafficMonitor::hideEvent(QHideEvent* event) {
     renderTimer_->stop();
 }
 
-int EnableTrafficMonitor(int panel) {
+int EnableTrafficMonitor(int panel, const int* keepVisible, int count) {
     QWidget* root = rte::panelWidget(panel);
     if (!root)
         return RTE_ERR_BAD_PANEL;
@@ -312,10 +318,14 @@ int EnableTrafficMonitor(int panel) {
     auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kShortcut)), root);
     shortcut->setContext(Qt::WindowShortcut);
     TrafficMonitor* m = theMonitor;
-    QObject::connect(shortcut, &QShortcut::activated, m, [m, root] {
+    std::vector<int> keep(keepVisible, keepVisible + (keepVisible ? std::max(count, 0) : 0));
+    QObject::connect(shortcut, &QShortcut::activated, m, [m, root, panel, keep] {
         if (!m->isVisible() && !m->property("placed").toBool()) {
-            // The first time, below the panel rather than on top of it.
-            m->move(root->frameGeometry().bottomLeft() + QPoint(0, 8));
+            // The first time, beside the panel rather than on top of it.
+            std::vector<const QWidget*> clear;
+            for (int control : keep)
+                clear.push_back(rte::controlWidget(panel, control));
+            rte::openBeside(m, root, clear, m->size());
             m->setProperty("placed", true);
         }
         m->show();

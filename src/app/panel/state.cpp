@@ -1,4 +1,0 @@
-#include "app/panel/state.h"
-
-int panelHandle = 0;
-int ComPort = 0;

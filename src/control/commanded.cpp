@@ -1,0 +1,85 @@
+#include "commanded.h"
+
+#include "link/frame.h"
+#include "motion/settings.h"
+#include "panel/state.h"
+#include "rte/rs232.h"
+#include "rte/ui.h"
+
+#include <algorithm>
+
+namespace {
+
+// The board's reading of everything the port has taken, and its outcome.
+wire::Reader board;
+bool known[CHANNEL_COUNT] = {};
+int commanded[CHANNEL_COUNT] = {};
+
+void command(int channel, int angle) {
+    known[channel] = true;
+    commanded[channel] = angle;
+    // Under the speed limit a servo may lag behind its knob: the knob then
+    // marks where the servo was sent, apart from where it points.
+    SetCtrlAttribute(panelHandle, kChannels[channel].knob, ATTR_SENT_VALUE,
+                     Motion.speed > 0 ? angle : int(NO_SENT_VALUE));
+}
+
+// One byte out; read as the board reads it once the port has taken it.
+void send(int byte) {
+    if (ComWrtByte(ComPort, byte) <= 0)
+        return;
+    static std::vector<wire::Event> events; // kept, so that a byte costs no allocation
+    const char c = static_cast<char>(byte);
+    events.clear();
+    board.feed(&c, 1, events);
+    for (const wire::Event& e : events)
+        if (e.isMove())
+            command(e.channel, e.angle);
+}
+
+} // namespace
+
+void SendFrame() {
+    for (int i = 0; i < 5; ++i)
+        send(SendBuffer[i]);
+}
+
+void SendBytes(const char* bytes, int count) {
+    for (int i = 0; i < count; ++i)
+        send(static_cast<unsigned char>(bytes[i]));
+}
+
+std::vector<wire::Move> MovesIfSent(const char* bytes, int count) {
+    wire::Reader next = board;
+    return wire::ReadMoves(bytes, count > 0 ? static_cast<std::size_t>(count) : 0, next);
+}
+
+bool CommandKnown(int channel) { return channel >= 0 && channel < CHANNEL_COUNT && known[channel]; }
+
+int ServoAngle(int channel) {
+    return std::clamp(CommandedAngle(channel), int(ANGLE_MIN), int(ANGLE_MAX));
+}
+
+int CommandedAngle(int channel) {
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return 0;
+    if (known[channel])
+        return commanded[channel];
+    int angle = 0;
+    GetCtrlVal(panelHandle, kChannels[channel].knob, &angle);
+    return angle;
+}
+
+void AssumeKnobCommanded(int channel) {
+    if (channel >= 0 && channel < CHANNEL_COUNT && !known[channel])
+        command(channel, CommandedAngle(channel));
+}
+
+void ForgetCommandedAngles() {
+    board = wire::Reader();
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        known[c] = false;
+        commanded[c] = 0;
+        SetCtrlAttribute(panelHandle, kChannels[c].knob, ATTR_SENT_VALUE, NO_SENT_VALUE);
+    }
+}
