@@ -3,7 +3,7 @@
 // drained, a hang-up reported once, and a port that is not there.
 
 #include "farend.h"
-#include "rte/line/serialline_win.h"
+#include "rte/serialline_win.h"
 
 #include <QSignalSpy>
 #include <QTest>
