@@ -1,7 +1,11 @@
 // What the tests ask of a POSIX system: FIFOs, links, and the far side of a
-// pseudo-terminal.
+// pseudo-terminal, with a fresh device name for each board.
 
 #include "fixture.h"
+
+#include "rte/rs232.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +16,39 @@
 #include <unistd.h>
 
 namespace fixture {
+
+namespace {
+// Whether a serial lock file names the device, where this system keeps them.
+bool lockNames(const std::string& device) {
+    const QString name = QStringLiteral("LCK..") +
+                         QString::fromStdString(device).mid(5).replace(QLatin1Char('/'), '_');
+    for (const char* folder : {"/var/lock", "/run/lock"})
+        if (QFileInfo::exists(QString::fromLatin1(folder) + '/' + name))
+            return true;
+    return false;
+}
+} // namespace
+
+Board::~Board() {
+    for (int fd : passedBy_)
+        ::close(fd);
+}
+
+bool Board::create() {
+    for (int tries = 0; tries < 10; ++tries) {
+        if (!pty.open())
+            return false;
+        if (!lockNames(pty.slavePath()))
+            break;
+        const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (held < 0)
+            break;
+        passedBy_.push_back(held);
+    }
+    port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
+    return port > 0;
+}
+
 
 bool makeFifo(const QByteArray& path, QString* why) {
     if (::mkfifo(path.constData(), 0666) == 0)

@@ -11,6 +11,15 @@
 
 namespace fixture {
 
+Board::~Board() = default;
+
+bool Board::create() {
+    if (!pty.open())
+        return false;
+    port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
+    return port > 0;
+}
+
 bool makeFifo(const QByteArray&, QString* why) {
     *why = QStringLiteral("Windows has no FIFOs in folders");
     return false;
