@@ -116,6 +116,11 @@ bool portsExclusive(QString* why);
 // Whether the system calls a path through a file refused (POSIX: not a
 // directory) rather than missing (Windows: the path is not found).
 bool fileOnPathRefused();
+// Fills the device's own buffer from a second writer on the panel's side,
+// *held saying how much it took; false with why where that cannot be done.
+bool fillDevice(const Board& board, qint64* held, QString* why);
+// Whether programs keep lock files for the serial ports they hold.
+bool lockFilesKept(QString* why);
 // Whether the panel's side of the board's port is open, and the baud rate it
 // was set to: as the far side sees it where the system tells (a
 // pseudo-terminal's master), else as the serial layer has it.

@@ -41,9 +41,10 @@ QString describe(const std::vector<wire::Event>& events) {
     return out.join(' ');
 }
 
+// In one write, as the panel sends a frame: the board's log shows what
+// arrives together as one entry.
 void send(const QByteArray& bytes) {
-    for (char c : bytes)
-        ComWrtByte(ComPort, c);
+    QCOMPARE(ComWrt(ComPort, bytes.constData(), int(bytes.size())), int(bytes.size()));
 }
 
 } // namespace

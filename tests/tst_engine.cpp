@@ -713,10 +713,11 @@ private slots:
         QCOMPARE(SetDir("no such folder"), int(RTE_ERR_FILE_IO));
         QCOMPARE(QString::fromUtf8(GetFileErrorText()),
                  QStringLiteral("No such file or directory"));
-        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here));
+        const QString hereNow = QDir::fromNativeSeparators(QString::fromLocal8Bit(here));
+        QCOMPARE(QDir::currentPath(), hereNow);
         QVERIFY(QDir().mkdir("inner"));
         QCOMPARE(SetDir("inner"), 0);
-        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here) + "/inner");
+        QCOMPARE(QDir::currentPath(), hereNow + "/inner");
         QCOMPARE(SetDir(here), 0);
         QVERIFY(QDir().rmdir("inner"));
         QCOMPARE(IsRootDir("/"), 1);

@@ -258,12 +258,28 @@ void SerialLine::readDone() {
 bool SerialLine::write(const char* data, qint64 size) {
     if (!isOpen())
         return false;
+    reapWrite();
     output_.append(data, qsizetype(size));
     startWrite();
     return true;
 }
 
 qint64 SerialLine::bytesToWrite() const { return output_.size(); }
+
+// A write the system has finished is taken off at once, and the next one
+// started: bytes written in one go by the program leave in one go, without
+// waiting for the event loop to hear of each completion.
+void SerialLine::reapWrite() {
+    if (!isOpen() || inFlight_ == 0 || !HasOverlappedIoCompleted(&io_->writeOv))
+        return;
+    DWORD n = 0;
+    if (!GetOverlappedResult(io_->handle, &io_->writeOv, &n, FALSE))
+        return; // a failure: the notifier's call reports it
+    inFlight_ = 0;
+    output_.remove(0, qsizetype(n));
+    ResetEvent(io_->writeEvent);
+    startWrite();
+}
 
 void SerialLine::startWrite() {
     if (!isOpen() || inFlight_ > 0 || output_.isEmpty())

@@ -63,6 +63,9 @@ public:
     bool write(const char* data, qint64 size);
     // Bytes taken by write() that the system has not yet reported sent.
     qint64 bytesToWrite() const;
+    // Takes off a write the system has finished and starts the next, without
+    // waiting for the event loop to hear of it (write() does so itself).
+    void reapWrite();
 
     // What has been received and not read yet.
     qint64 bytesAvailable() const { return input_.size(); }

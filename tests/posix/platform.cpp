@@ -82,6 +82,28 @@ bool portsExclusive(QString*) { return true; }
 
 bool fileOnPathRefused() { return true; }
 
+bool fillDevice(const Board& board, qint64* held, QString* why) {
+    const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (writer < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const std::string chunk(256, '.');
+    for (;;) {
+        const ssize_t n = ::write(writer, chunk.data(), chunk.size());
+        if (n > 0)
+            *held += n;
+        else if (n < 0 && errno != EINTR)
+            break;
+    }
+    const bool full = errno == EAGAIN;
+    *why = full ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    ::close(writer);
+    return full;
+}
+
+bool lockFilesKept(QString*) { return true; }
+
 // The master side reports a hang-up while no one holds the device.
 bool deviceHeld(const Board& board) {
     pollfd p{board.pty.masterFd(), POLLIN, 0};

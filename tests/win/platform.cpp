@@ -44,6 +44,16 @@ bool portsExclusive(QString* why) {
 
 bool fileOnPathRefused() { return false; }
 
+bool fillDevice(const Board&, qint64*, QString* why) {
+    *why = QStringLiteral("the far end under Wine relays at once: no device buffer to fill");
+    return false;
+}
+
+bool lockFilesKept(QString* why) {
+    *why = QStringLiteral("Windows keeps no lock files for serial ports");
+    return false;
+}
+
 bool deviceHeld(const Board& board) {
     const std::vector<int> open = OpenComPorts();
     return std::find(open.begin(), open.end(), board.port) != open.end();

@@ -41,6 +41,20 @@ private slots:
         QCOMPARE(line.bytesAvailable(), qint64(0));
     }
 
+    // Bytes written one at a time, with no turn of the event loop between
+    // them, all leave at once and in order, as the panel writes a frame.
+    void byteByByte() {
+        FarEnd far;
+        QVERIFY2(far.open(), far.errorText().c_str());
+        SerialLine line;
+        QCOMPARE(line.open(QString::fromStdString(far.slavePath()), {}), SerialLine::OPEN_OK);
+        const QByteArray frames("#0090#1090#2090#3090#4090#5090");
+        for (char c : frames)
+            QVERIFY(line.write(&c, 1));
+        QCOMPARE(bytes(far.readExactly(std::size_t(frames.size()), 5000)), frames);
+        QVERIFY2(line.isOpen(), qPrintable(line.errorString()));
+    }
+
     // What the far side floods is all taken, and clearInput drops it.
     void floodDrained() {
         FarEnd far;
@@ -105,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SerialLineTest)
+QTEST_MAIN(SerialLineTest)
 #include "tst_serialline.moc"

@@ -2,13 +2,14 @@
 // wait, the device's own output queue, file names the system cannot take,
 // and who holds a device (its lock file, the processes that have it open).
 
-#include "rs232_system.h"
+#include "system.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
@@ -28,7 +29,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace rte::serial {
+namespace rte::line {
 namespace {
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -307,4 +308,6 @@ bool accessDenied(const QString& path) {
     return !info.isReadable() || !info.isWritable();
 }
 
-} // namespace rte::serial
+QString listedPath(const QSerialPortInfo& info) { return info.systemLocation(); }
+
+} // namespace rte::line

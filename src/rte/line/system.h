@@ -1,8 +1,9 @@
 #pragma once
 
-// Internal to the serial layer: what it asks of the system directly, beside
-// QSerialPort. One implementation per platform (rs232_posix.cpp,
-// rs232_win.cpp), chosen by the build.
+// Internal to the serial layer: what its QSerialPort device asks of the
+// system directly, beside QSerialPort, and how the system names and guards
+// its ports. One implementation per platform (system_posix.cpp,
+// system_win.cpp), chosen by the build.
 
 #include <QString>
 #include <QtGlobal>
@@ -11,8 +12,9 @@
 class QByteArray;
 class QObject;
 class QSerialPort;
+class QSerialPortInfo;
 
-namespace rte::serial {
+namespace rte::line {
 
 // Hands as many of size bytes to the open device as it takes now, without
 // waiting. Returns how many it took (0 when its buffer is full), or -1 when
@@ -71,8 +73,12 @@ int firstFreeNumber();
 // Whether a device is there now to be opened by that path.
 bool deviceExists(const QString& path);
 
+// The path of a port the system lists, as its users name it: the device's
+// path (/dev/ttyUSB0), or on Windows the port's name (COM5, not \\.\COM5).
+QString listedPath(const QSerialPortInfo& info);
+
 // Whether the system's permissions keep the user from reading or writing
 // the device (false where it does not say so by permissions).
 bool accessDenied(const QString& path);
 
-} // namespace rte::serial
+} // namespace rte::line

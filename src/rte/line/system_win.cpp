@@ -3,14 +3,16 @@
 // nothing of who holds a port; QSerialPort writes in the background and its
 // own buffer is the device's queue here.
 
-#include "rs232_system.h"
+#include "system.h"
+
+#include "rte/serialline_win.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
 
-namespace rte::serial {
+namespace rte::line {
 namespace {
 // What is handed to the system at a time: about what a USB adapter holds.
 constexpr qint64 kDeviceShare = 4096;
@@ -80,9 +82,13 @@ QString systemDevicePath(int port) {
 int firstFreeNumber() { return 1000; }
 
 // Windows ports are names, not files: ask for that one port.
-bool deviceExists(const QString& path) { return !QSerialPortInfo(path).isNull(); }
+// Windows ports are names, not files: ask Windows for that one name, which
+// knows a port whether or not the port lists show it.
+bool deviceExists(const QString& path) { return win32::SerialLine::exists(path); }
+
+QString listedPath(const QSerialPortInfo& info) { return info.portName(); }
 
 // Windows does not keep a user from a port by file permissions.
 bool accessDenied(const QString&) { return false; }
 
-} // namespace rte::serial
+} // namespace rte::line
