@@ -6,10 +6,12 @@
  *
  *   ptypair LINK_A LINK_B KEEP
  *
- * Runs while the file KEEP exists and its parent lives. Then it removes the
- * links and closes both masters, which the programs that still have either
- * slave open see as a hang-up: the board unplugged. It holds the slaves
- * open itself meanwhile, so that nothing hangs up before then. */
+ * Runs while the file KEEP exists. Then it removes the links and closes both
+ * masters, which the programs that still have either slave open see as a
+ * hang-up: the board unplugged. It holds the slaves open itself meanwhile,
+ * so that nothing hangs up before then. (Its parent is no guide to whether
+ * its test still runs: Wine starts it through a process that ends at once.
+ * A test that dies leaves its KEEP file, which goes with the run's folder.) */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -65,7 +67,6 @@ static int relay(int from, int to) {
 int main(int argc, char* argv[]) {
     if (argc != 4)
         return 2;
-    const pid_t parent = getppid();
     /* Nothing of the caller's held open: CTest waits for its output pipes. */
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
@@ -83,7 +84,7 @@ int main(int argc, char* argv[]) {
             if (running && (p[1].revents & POLLIN))
                 running = relay(b, a);
         }
-        running = running && access(argv[3], F_OK) == 0 && getppid() == parent;
+        running = running && access(argv[3], F_OK) == 0;
     }
     unlink(argv[1]);
     unlink(argv[2]);
