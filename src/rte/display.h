@@ -12,6 +12,11 @@ namespace rte {
 // DISPLAY=:1").
 bool displayAnswers(std::string* why);
 
+// The frame the window manager has put round the shown top-level window
+// with this native id, as the manager announces it (_NET_FRAME_EXTENTS on
+// X): true and the four widths, or false where it tells nothing.
+bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
+
 // The program's name as SetProgramName gave it (or its executable's name):
 // its installed data folder is share/<name>.
 const char* programFolderName();

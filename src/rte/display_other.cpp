@@ -3,3 +3,6 @@
 #include "display.h"
 
 bool rte::displayAnswers(std::string*) { return true; }
+
+// The toolkit's own idea of the frame serves there.
+bool rte::windowFrameExtents(unsigned long long, int*, int*, int*, int*) { return false; }

@@ -1,6 +1,7 @@
 #include "rs232.h"
 
 #include "dispatch.h"
+#include "reasons.h"
 #include "rs232_system.h"
 
 #include <QElapsedTimer>
@@ -147,7 +148,7 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
     if (it == ports.end() || it->second.serial != sp || it->second.failing)
         return;
     it->second.failing = true;
-    QString reason = systemText.isEmpty() ? sp->errorString() : systemText;
+    QString reason = systemText.isEmpty() ? rte::systemReason(sp->errorString()) : systemText;
     // A read that finds the line hung up ends without an error of its own,
     // and the text is then whatever the last failed call left behind.
     int why = COM_LOST_FAILED;
@@ -160,6 +161,13 @@ void portFailed(int port, QSerialPort* sp, QSerialPort::SerialPortError error,
             reason = QStringLiteral("the far side hung up");
         }
     }
+    // The program's own device has no cable and no adapter: only the
+    // program can have taken it away.
+    if (why != COM_LOST_FAILED)
+        if (auto d = devices.find(port); d != devices.end() && d->second.provided) {
+            why = COM_LOST_UNPLUGGED;
+            reason = QStringLiteral("unplugged by the program");
+        }
     setFailure(port, COM_FAILURE_NO_DEVICE, reason);
     QObject::disconnect(sp, nullptr, nullptr, nullptr);
     QTimer::singleShot(0, [port, sp, why, reason] {
@@ -486,7 +494,8 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         }
     }
     if (!opened) {
-        Failure failure{classifyOpenFailure(sp->error(), path), sp->errorString().toUtf8()};
+        Failure failure{classifyOpenFailure(sp->error(), path),
+                        rte::systemReason(sp->errorString()).toUtf8()};
         if (failure.kind == COM_FAILURE_BUSY)
             nameHolder(failure, lock, path);
         failures[port] = failure;
@@ -506,7 +515,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     if (!set) {
         setFailure(port, COM_FAILURE_SETTINGS,
                    sp->error() == QSerialPort::NoError ? QStringLiteral("unsupported line settings")
-                                                       : sp->errorString());
+                                                       : rte::systemReason(sp->errorString()));
         sp->close();
         delete sp;
         return RTE_ERR_PORT_OPEN_FAILED;

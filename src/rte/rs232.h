@@ -94,7 +94,9 @@ std::string GetComLockFile(int port);
 // it failed otherwise; systemText is the system's own words (UTF-8, maybe
 // empty). By then the port is already closed and nothing more arrives from
 // it. Pass null to remove.
-enum ComLoss { COM_LOST_GONE = 1, COM_LOST_HUNG_UP = 2, COM_LOST_FAILED = 3 };
+// COM_LOST_UNPLUGGED: a port the program provides (ProvideComPort) went
+// because the program itself took its device away.
+enum ComLoss { COM_LOST_GONE = 1, COM_LOST_HUNG_UP = 2, COM_LOST_FAILED = 3, COM_LOST_UNPLUGGED = 4 };
 using ComLostCallbackPtr = void (*)(int portNumber, int why, const char* systemText);
 int InstallComLostCallback(int port, ComLostCallbackPtr callback);
 
