@@ -89,6 +89,7 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     initError.clear();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto* app = new QApplication(qtArgc, qtArgv);
+    rte::endDisplayQuestion();
     qInstallMessageHandler(previousHandler);
     for (const HeldMessage& m : heldMessages) {
         const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());

@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,10 +34,14 @@ constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
-// The view is brought up to date at most this often, with at most
-// kShownPerRender new lines each time: however fast bytes come, showing them
-// costs a bounded share of the processor, and the panel's controls stay quick.
+// The view is brought up to date at most this often, with at most a view's
+// worth of new lines each time: however fast bytes come, showing them costs
+// a bounded share of the processor, and the panel's controls stay quick.
 constexpr int kRenderMs = 100;
+// While lines come faster than the view can show them, it is brought up to
+// date less often: what scrolls by is not read anyway, and a flood then
+// costs the panel little and never holds a press up for long.
+constexpr int kFloodRenderMs = 500;
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
 qint64 steadyMs() {
@@ -182,16 +188,30 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
         renderTimer_->start();
 }
 
+std::size_t TrafficMonitor::linesInView() const {
+    const int spacing = std::max(1, QFontMetrics(view_->font()).lineSpacing());
+    // Long lines bring a scroll bar along the bottom; the note of what was
+    // passed over, above them, is in a taller font, and the view scrolls by
+    // whole lines.
+    const QScrollBar* along = view_->horizontalScrollBar();
+    const int height =
+        view_->viewport()->height() - (along->isVisible() ? 0 : along->sizeHint().height());
+    return static_cast<std::size_t>(std::max(10, height / spacing - 3));
+}
+
 void TrafficMonitor::render(std::size_t shownAtMost) {
     // The last chunk is closed now: what comes later starts a new line.
     lastOpen_ = false;
     if (rendered_ >= chunks_.size())
         return;
+    if (shownAtMost == 0)
+        shownAtMost = linesInView();
     // More lines than can be read came since the last time: the newest are
     // shown, and one line says how many were passed over. The history keeps
     // them for saving.
     QString lines;
     const std::size_t fresh = chunks_.size() - rendered_;
+    renderTimer_->setInterval(fresh > shownAtMost ? kFloodRenderMs : kRenderMs);
     if (fresh > shownAtMost) {
         const std::size_t skipped = fresh - shownAtMost;
         lines = tr("……（来得太快，这里略过 %1 行没有显示）……").arg(skipped) + u'\n';
