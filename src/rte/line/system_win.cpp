@@ -5,6 +5,7 @@
 
 #include "system.h"
 
+#include "rte/reasons.h"
 #include "rte/serialline_win.h"
 
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
     const qint64 n = std::min(room, size);
     if (port.write(data, n) != n) {
         if (error)
-            *error = port.errorString();
+            *error = rte::systemReason(port.errorString());
         return -1;
     }
     return n;
