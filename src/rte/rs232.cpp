@@ -40,6 +40,7 @@ struct OpenPort {
     void* callbackData = nullptr;
     ComLostCallbackPtr lost = nullptr;
     bool failing = false;
+    bool flushDue = false; // bytes written during a callback go when it returns
     bool receivePending = false; // a receive call is waiting to run
 
     // Output: what the device has not taken yet, in order, and at most
@@ -127,6 +128,13 @@ void closePort(int port) {
     auto it = ports.find(port);
     if (it == ports.end())
         return;
+    // What a callback wrote just before closing the port goes first, as it
+    // would have had it been written at once.
+    OpenPort& op = it->second;
+    if (op.flushDue && op.serial && !op.failing && !op.out.isEmpty()) {
+        QString error;
+        serial::writeSome(*op.serial, op.out.constData(), op.out.size(), &error);
+    }
     // Before the device: they watch it.
     delete it->second.writable.data();
     delete it->second.waitTimer.data();
@@ -295,6 +303,27 @@ void feedDevice(int port) {
 void watchForRoom(int port, OpenPort& op) {
     if (!op.writable)
         op.writable = serial::watchWritable(*op.serial, [port] { feedDevice(port); });
+}
+
+// The bytes a callback writes go to the device together once it returns,
+// before the screen is brought up to date: one call to the system for a
+// step or a pose, not one a byte. Outside a callback they go at once.
+void flushSoon(int port, OpenPort& op) {
+    if (op.flushDue)
+        return;
+    op.flushDue = true;
+    rte::afterCallbacks(
+        [port] {
+            auto it = ports.find(port);
+            if (it == ports.end() || !it->second.flushDue)
+                return;
+            it->second.flushDue = false;
+            feedDevice(port);
+            it = ports.find(port); // a failed write closes it
+            if (it != ports.end() && !it->second.out.isEmpty())
+                watchForRoom(port, it->second);
+        },
+        true);
 }
 
 // The process named in a busy port's failure: from its lock file, or else
@@ -577,27 +606,18 @@ int ComWrtByte(int port, int byte) {
     if (!op)
         return RTE_ERR_BAD_PORT;
     const char c = static_cast<char>(byte & 0xFF);
-    if (!op->out.isEmpty()) {
-        // Behind bytes the device has not taken: in order, after them.
-        if (op->out.size() >= op->outCapacity)
-            return RTE_ERR_OUTPUT_FULL;
-        op->out.append(c);
-    } else {
-        // Handed to the system now rather than at the next turn of the
-        // event loop: it is on its way when we return.
-        QString error;
-        const qint64 n = serial::writeSome(*op->serial, &c, 1, &error);
-        if (n < 0) {
-            portFailed(port, op->serial, QSerialPort::ResourceError, error);
-            return RTE_ERR_PORT_IO;
-        }
-        if (n == 1) {
-            handedToDevice(*op, 1);
-        } else {
-            op->out.append(c);
-            watchForRoom(port, *op);
-        }
-    }
+    // Behind bytes the device has not taken: in order, after them.
+    if (op->out.size() >= op->outCapacity)
+        return RTE_ERR_OUTPUT_FULL;
+    op->out.append(c);
+    // Handed to the system when the callback returns, or now outside one,
+    // rather than at the next turn of the event loop: on its way before
+    // anything else happens. Bytes waiting for room go as room comes.
+    if (!op->writable)
+        flushSoon(port, *op);
+    const auto it = ports.find(port);
+    if (it == ports.end() || it->second.failing)
+        return RTE_ERR_PORT_IO;
     tapTraffic(port, COM_SENT, &c, 1);
     return 1;
 }
