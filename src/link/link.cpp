@@ -126,8 +126,9 @@ Text lossReason(int why, const char* systemText) {
     }
 }
 
-// The port died while the link was up (adapter pulled, far side gone). The
-// engine has closed it already and tells us once.
+// The port died while the link was up (adapter pulled, far side gone), or
+// did not open after all. The engine has closed it already and tells us
+// once: only the look goes down.
 void linkLost(int port, int why, const char* systemText) {
     int linkState = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
@@ -135,7 +136,13 @@ void linkLost(int port, int why, const char* systemText) {
         return;
     if (linkLostHandler)
         linkLostHandler();
-    disconnect();
+    if (linkDownHandler)
+        linkDownHandler();
+    setLinkLook(false);
+    if (why == COM_LOST_NOT_OPENED) {
+        reportOpenFailure(port);
+        return;
+    }
     const Text reason = lossReason(why, systemText);
     const Text message = reason.empty()
                              ? TR("link", "与串口 %1 的连接中断了\n"

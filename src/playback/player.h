@@ -30,8 +30,8 @@ struct StepReadFault {
 //    digits name (counted from 1) becomes highlighted and checked; an item
 //    outside the list changes nothing. Nothing is sent and no knob moves.
 // 3. Otherwise, when the text is not empty: the text box's first line is
-//    written to ComPort byte by byte followed by a carriage return, which
-//    DictBuffer then holds after the text; then every knob shows the angle
+//    written to ComPort with a carriage return after it, in one write, and
+//    DictBuffer then holds the carriage return after the text; then every knob shows the angle
 //    its channel was last sent (control/commanded.h), as the board read
 //    the bytes, and records it as the last sent on its channel. Either way
 //    the next item (19 wraps to 0) becomes highlighted and checked. Under

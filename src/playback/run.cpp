@@ -133,8 +133,11 @@ void playWaitingStep(int port) {
 void setRunGroupDimmed(int dimmed) {
     for (int control : kRunGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimmed);
-    // Another program is not opened under a running one.
+    // Another program is not opened under a running one, nor is this one
+    // changed.
     SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, dimmed);
+    for (int command : kEditCommands)
+        SetCtrlAttribute(panelHandle, command, ATTR_DIMMED, dimmed);
 }
 
 // The timer is precise and the engine drops a tick that falls due while a

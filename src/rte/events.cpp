@@ -1,8 +1,10 @@
 #include "events.h"
 
+#include "commands.h"
 #include "timercontrol.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QDial>
@@ -215,6 +217,11 @@ void connectControlEvents(int panel, Control& control) {
     case Kind::Ring:
         // The operator's choice only: a value the program sets calls nothing.
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [panel, id] { deliver(panel, id, EVENT_COMMIT); });
+        break;
+    case Kind::Command:
+        // From its menu entry or its shortcut.
+        QObject::connect(static_cast<CommandControl*>(w)->action(), &QAction::triggered, w,
                          [panel, id] { deliver(panel, id, EVENT_COMMIT); });
         break;
     case Kind::List:

@@ -38,6 +38,7 @@ int CurrentStep() {
 }
 
 void RemoveInterruptedSaves() {
+    RecoverFolderChange("CODE");
     for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
         char path[STEP_PATH_SIZE];
         StepFilePath(step, path);
