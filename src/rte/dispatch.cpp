@@ -7,6 +7,7 @@ namespace {
 int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
+std::size_t firstCount = 0; // of finishing, those given first, at its front
 std::function<void()> elsewhere;
 } // namespace
 
@@ -19,15 +20,19 @@ void actedElsewhere() {
         elsewhere();
 }
 
-void afterCallbacks(std::function<void()> finish) {
+void afterCallbacks(std::function<void()> finish, bool first) {
     if (depth == 0) {
         finish();
         return;
     }
-    finishing.push_back(std::move(finish));
+    if (first)
+        finishing.insert(finishing.begin() + firstCount++, std::move(finish));
+    else
+        finishing.push_back(std::move(finish));
 }
 
 void finishDeferred() {
+    firstCount = 0;
     while (!finishing.empty()) {
         auto next = std::move(finishing.front());
         finishing.pop_front();
