@@ -11,7 +11,8 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/register.h"
+#include "app/widgets/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,6 +119,8 @@ class EngineTest : public QObject {
     fixture::WorkDir work;
 
 private slots:
+    void initTestCase() { RegisterPanelWidgets(); }
+
     void init() {
         const auto table = recorderTable();
         RegisterCallbacks(table.data(), static_cast<int>(table.size()));
@@ -983,6 +986,41 @@ private slots:
         QCOMPARE(rte::ini::read(theirs.readAll().toStdString()), values);
         QFile::remove("ours.ini");
         QFile::remove("theirs.ini");
+    }
+
+    // What a callback writes goes to the device in one piece when the
+    // callback returns, before anything else runs: before a message it
+    // shows, and before the port it closes is gone.
+    void callbackBytesGoTogether_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("returns") << "returns";
+        QTest::newRow("shows a message") << "message";
+        QTest::newRow("closes the port") << "close";
+    }
+    void callbackBytesGoTogether() {
+        QFETCH(QString, then);
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        QByteArray atMessage;
+        QByteArray inside = "unread";
+        rte::setPopupHandler([&](const QString&, const QString&) { atMessage = board.readAll(); });
+        rte::dispatch([&] {
+            for (char c : QByteArray("#0090#1090#2090#3090#4090#5090"))
+                QCOMPARE(ComWrtByte(board.port, c), 1);
+            inside = board.readAll(50);
+            if (then == "message")
+                MessagePopup("title", "message");
+            if (then == "close")
+                CloseCom(board.port);
+        });
+        rte::setPopupHandler(nullptr);
+        QCOMPARE(inside, QByteArray());
+        const QByteArray after = board.readAll();
+        QCOMPARE(then == "message" ? atMessage : after,
+                 QByteArray("#0090#1090#2090#3090#4090#5090"));
+        if (then != "close")
+            CloseCom(board.port);
     }
 
     void serialRoundTrip() {
