@@ -21,6 +21,12 @@ void endDisplayQuestion();
 // X): true and the four widths, or false where it tells nothing.
 bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
 
+// Where the inside of the shown top-level window with this native id is on
+// the screen as the X server has it, which the toolkit learns only once the
+// window manager says so: true and its top-left corner, or false where the
+// windowing system is another.
+bool windowPlace(unsigned long long windowId, int* x, int* y);
+
 // The program's name as SetProgramName gave it (or its executable's name):
 // its installed data folder is share/<name>.
 const char* programFolderName();
