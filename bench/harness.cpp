@@ -165,6 +165,7 @@ int startPanel(char** argv, bool observe) {
         realTable.assign(kCallbackTable, kCallbackTable + kCallbackCount);
         registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
         RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
+        ConnectPanelLogic();
     } else {
         RegisterPanelCallbacks();
     }

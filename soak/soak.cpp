@@ -389,6 +389,7 @@ int main(int argc, char* argv[]) {
         if (std::string(e.name) == "TIMERMCBK")
             e.function = watchedRunTimer;
     RegisterCallbacks(table.data(), static_cast<int>(table.size()));
+    ConnectPanelLogic();
     if (StartSimulatedBoard() <= 0) {
         std::fprintf(stderr, "soak: the simulated board cannot start here\n");
         return 2;

@@ -3,6 +3,7 @@
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
+#include "control/movetimer.h"
 #include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
@@ -108,6 +109,13 @@ void RegisterPanelCallbacks() {
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
+    ConnectPanelLogic();
+}
+
+void ConnectPanelLogic() {
     SetLinkLostHandler(StopRun);
     SetLinkDownHandler(StopMotion);
+    ShowServosOnKnobs();
+    PaceMovesByPanelTimer();
+    ShowPlaybackOnPanel();
 }

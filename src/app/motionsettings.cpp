@@ -4,7 +4,7 @@
 #include "motion/settings.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
