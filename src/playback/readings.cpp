@@ -7,6 +7,7 @@
 #include "rte/status.h"
 #include "wire/reader.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -89,4 +90,11 @@ Text StepReading(const char* text, const StepFileRead& read) {
     if (const Breach breach = FirstBreach(moves))
         return Text::joined({reading, breachNote(breach)});
     return reading;
+}
+
+std::string Decimal(double value, int decimals) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, end.ptr);
 }

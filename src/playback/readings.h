@@ -24,3 +24,7 @@
 // that the limits in force would refuse (motion/guard.h), read by a board
 // that has read nothing before, names the channel that breaks them.
 Text StepReading(const char* text, const StepFileRead& read);
+
+// A number with a fixed count of decimals and a decimal point whatever the
+// system's language.
+std::string Decimal(double value, int decimals);

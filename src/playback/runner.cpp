@@ -5,11 +5,11 @@
 #include "motion/settings.h"
 #include "panel/state.h"
 #include "player.h"
+#include "readings.h"
 #include "rte/rs232.h"
 #include "rte/status.h"
 #include "view.h"
 
-#include <charconv>
 #include <string>
 
 namespace {
@@ -57,15 +57,6 @@ void clearNotices() {
         view->clearNotices();
 }
 
-// A number with a fixed count of decimals and a decimal point whatever the
-// system's language.
-std::string decimal(double value, int decimals) {
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, end.ptr);
-}
-
 // Once a run: a step that needs the line for longer than a period means the
 // period is too short for the baud rate. Said as a notice, which holds
 // nothing up, unlike a message box, which would pause the run.
@@ -84,10 +75,10 @@ void checkPeriod() {
     notice(TR("playback", "周期 %1 秒对 %2 波特太短：这一步 %3 个字节要 %4 秒才能发完。"
                           "每一步仍然完整、按顺序发出，下一步等上一步发完才发，"
                           "所以运行比所设的周期慢。")
-               .arg(decimal(period, 2))
+               .arg(Decimal(period, 2))
                .arg(baud)
                .arg(bytes)
-               .arg(decimal(needed, 3)));
+               .arg(Decimal(needed, 3)));
 }
 
 // Once a run: under the speed limit, a step whose glide to its pose takes
@@ -101,10 +92,10 @@ void checkPose(int step) {
     notice(TR("playback",
               "周期 %1 秒太短：在速度限制（每秒 %2 度）下，步骤 %3 要 %4 秒才能转到它的姿态，"
               "下一步开始时它还没有到达，它本身的指令也不会发出。")
-               .arg(decimal(period, 2))
+               .arg(Decimal(period, 2))
                .arg(Motion.speed)
                .arg(step + 1)
-               .arg(decimal(moveMs / 1000.0, 2)));
+               .arg(Decimal(moveMs / 1000.0, 2)));
 }
 
 // One step of the run.

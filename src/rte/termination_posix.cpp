@@ -2,10 +2,8 @@
 // byte on a pipe that the event loop watches, with a deadline (an alarm) for
 // a program that does not get to the pipe in time.
 
+#include "engine.h"
 #include "termination.h"
-
-#include "popup.h"
-#include "registry.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -14,9 +12,6 @@
 
 namespace rte {
 namespace {
-
-// How long the event loop has to end the program in its own way.
-constexpr unsigned kDeadlineSeconds = 1;
 
 int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t requests = 0;
@@ -29,7 +24,7 @@ void onSignal(int) {
     requests = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
-    ::alarm(kDeadlineSeconds);
+    ::alarm(stopRequestDeadline());
 }
 
 // The deadline has passed with the program still there.
@@ -65,10 +60,10 @@ void watchTerminationRequests() {
         while (::read(pipeFds[0], buf, sizeof buf) > 0) {
         }
         actedOn = true;
-        // A box that is up would hold the close back until someone pressed
-        // its button: it goes first.
-        endPopups();
-        requestPanelClose();
+        if (void (*handler)() = stopRequestHandler())
+            handler();
+        else
+            QuitUserInterface(0);
     });
 }
 
