@@ -2,14 +2,17 @@
 // program (panel and board, as it starts) playing twenty moving steps every
 // 0.05 s on the simulated board with its window up, against the panel alone
 // playing the same steps on a bare pseudo-terminal. Each runs in a process
-// of its own, one after the other. In the whole program every event the
+// of its own, the two taking turns. In the whole program every event the
 // board's objects receive (its window and servo views, their repaints, its
 // line and timers) is timed on the thread's CPU clock: the board's own
 // share. Each servo view's repaints while its servo moves give the
 // animation's rate; once the run has stopped and the servos stand still,
 // the board should cost nothing at all.
 //
-//   bench_board [seconds]    of the run, 20 by default
+// Last, a run of empty steps by the panel alone: what a tick costs when it
+// has nothing to send.
+//
+//   bench_board [seconds [pairs]]    of each run, 10 by default; 5 pairs
 
 #include "harness.h"
 #include "steps.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,10 +131,11 @@ void runSteps(int seconds) {
 }
 
 // The panel alone: its steps go to a bare pseudo-terminal read by a thread
-// of this program, whose time is left out.
-int aloneChild(char** argv, int seconds) {
-    StepFolder folder(benchSteps());
-    startPanel(argv);
+// of this program, whose time is left out. With empty, every step is empty:
+// a tick then costs what the run itself costs.
+int aloneChild(char** argv, int seconds, bool empty) {
+    StepFolder folder(empty ? std::vector<std::string>(20) : benchSteps());
+    startPanel(argv, true);
     Board board;
     board.create();
     board.startReading();
@@ -139,12 +144,26 @@ int aloneChild(char** argv, int seconds) {
     const Usage thread = threadUsage();
     const Usage process = processUsage();
     const Usage reader = board.readerUsage();
+    // Ticks are counted from the first to the last, so that what GO and
+    // STOP do to the panel is left out.
+    long ticks = 0;
+    Usage atFirst, atLast;
+    observeCallbacks([&](int control, int event) {
+        if (control != PANEL_RUNTIMER || event != EVENT_TIMER_TICK)
+            return;
+        (ticks++ == 0 ? atFirst : atLast) = threadUsage();
+    });
     runSteps(seconds);
+    observeCallbacks(nullptr);
     const double panel = threadUsage().cpuSeconds - thread.cpuSeconds;
     const double all = processUsage().cpuSeconds - process.cpuSeconds -
                        (board.readerUsage().cpuSeconds - reader.cpuSeconds);
     board.stopReading();
-    report({{"thread", panel}, {"process", all}, {"bytes", static_cast<double>(board.received())}});
+    report({{"thread", panel},
+            {"process", all},
+            {"bytes", static_cast<double>(board.received())},
+            {"ticks", static_cast<double>(ticks - 1)},
+            {"tickthread", atLast.cpuSeconds - atFirst.cpuSeconds}});
     return 0;
 }
 
@@ -227,54 +246,83 @@ std::map<std::string, double> runChild(const std::vector<std::string>& command) 
 int main(int argc, char* argv[]) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         const int seconds = std::atoi(argv[3]);
-        return std::strcmp(argv[2], "alone") == 0 ? aloneChild(argv, seconds)
-                                                  : boardChild(argc, argv, seconds);
+        const std::string kind = argv[2];
+        return kind == "board" ? boardChild(argc, argv, seconds)
+                               : aloneChild(argv, seconds, kind == "empty");
     }
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (seconds <= 0)
-        fail("usage: bench_board [seconds]");
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (seconds <= 0 || pairs <= 0)
+        fail("usage: bench_board [seconds [pairs]]");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         std::printf("(no X server: the windows are painted offscreen)\n");
     const std::string self = selfPath();
     const std::string s = std::to_string(seconds);
-    const auto alone = runChild({self, "--child", "alone", s});
-    const auto whole = runChild({self, "--child", "board", s});
+    // The two take turns, so that both meet the machine as it is.
+    std::map<std::string, double> alone, whole;
+    std::vector<double> ratios;
+    double stillEvents = 0, stillWakes = 0;
+    for (int k = 0; k < pairs; ++k) {
+        const auto a = runChild({self, "--child", "alone", s});
+        const auto w = runChild({self, "--child", "board", s});
+        ratios.push_back(w.at("process") / a.at("process"));
+        for (const auto& [key, value] : a)
+            alone[key] += value;
+        for (const auto& [key, value] : w)
+            whole[key] += value;
+        stillEvents = std::max(stillEvents, w.at("stillevents"));
+        stillWakes = std::max(stillWakes, w.at("stillwakes"));
+    }
+    const auto empty = runChild({self, "--child", "empty", s});
 
     std::printf("The board's window during the fastest run: twenty moving steps every 0.05 s "
                 "for %d s, the whole program on its simulated board with the window up, and the "
-                "panel alone on a bare pseudo-terminal, one after the other\n",
-                seconds);
+                "panel alone on a bare pseudo-terminal, taking turns, %d runs of each\n",
+                seconds, pairs);
     std::printf("(process: every thread of the program; board: the events its window, servo "
-                "views, line and timers received, timed on the CPU clock)\n");
-    const auto share = [&](double cpu) { return fixed(cpu / seconds * 100, 2) + " %"; };
+                "views, line and timers received, timed on the CPU clock; shares of all runs "
+                "together)\n");
+    const double total = static_cast<double>(seconds) * pairs;
+    const auto share = [&](double cpu) { return fixed(cpu / total * 100, 2) + " %"; };
     Table table({"program", "process", "user-interface thread", "the board's share",
                  "servo repaints", "while moving", "gap median", "gap p99"});
     table.add({"panel alone, bare port", share(alone.at("process")), share(alone.at("thread")), "-",
                "-", "-", "-", "-"});
     table.add({"whole program, board window up", share(whole.at("process")),
                share(whole.at("thread")), share(whole.at("board")), fixed(whole.at("paints"), 0),
-               fixed(whole.at("rate"), 1) + " a second", fixed(whole.at("gapmedian"), 1) + " ms",
-               fixed(whole.at("gapp99"), 1) + " ms"});
+               fixed(whole.at("rate") / pairs, 1) + " a second",
+               fixed(whole.at("gapmedian") / pairs, 1) + " ms",
+               fixed(whole.at("gapp99") / pairs, 1) + " ms"});
     table.print();
-    const double still = whole.at("stillseconds");
-    std::printf("Once stopped and the servos stand still, for %.0f s: the board %s in %.0f "
-                "events, the program %s of a core, the event loop woke %.0f times\n",
-                still, (fixed(whole.at("stillboard") * 1000, 2) + " ms").c_str(),
-                whole.at("stillevents"), share(whole.at("stillcpu") * seconds / still).c_str(),
-                whole.at("stillwakes"));
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("The whole program against the panel alone, run by run: %s to %s times\n",
+                fixed(*lowest, 2).c_str(), fixed(*highest, 2).c_str());
+    const double still = whole.at("stillseconds") / pairs;
+    std::printf("Once stopped and the servos stand still, for %.0f s after each run: the board "
+                "%s a run in %.0f events at most, the program %s of a core, the event loop woke %.0f "
+                "times at most\n",
+                still, (fixed(whole.at("stillboard") / pairs * 1000, 2) + " ms").c_str(), stillEvents,
+                (fixed(whole.at("stillcpu") / (still * pairs) * 100, 4) + " %").c_str(),
+                stillWakes);
+    const double perTick = empty.at("tickthread") / empty.at("ticks") * 1000;
+    std::printf("A run of empty steps every 0.05 s for %d s, the panel alone: %s ms of the "
+                "user-interface thread a tick, from the first tick to the last (%.0f ticks)\n",
+                seconds, fixed(perTick, 3).c_str(), empty.at("ticks"));
 
     const double ratio = whole.at("process") / alone.at("process");
     verdict("fastest run: the whole program within 2 times the panel alone on a bare port",
             ratio <= 2.0, fixed(ratio, 2) + " times");
-    const double boardShare = whole.at("board") / seconds * 100;
+    const double boardShare = whole.at("board") / total * 100;
     verdict("fastest run: the board's window under 3 % of a core", boardShare < 3.0,
             fixed(boardShare, 2) + " %");
     verdict("fastest run: the servos animate at 30 updates a second or more while they move",
-            whole.at("rate") >= 30, fixed(whole.at("rate"), 1) + " a second");
+            whole.at("rate") / pairs >= 30, fixed(whole.at("rate") / pairs, 1) + " a second");
     // The spin that measures wakes the loop at its end, once or twice.
     verdict("once the servos stand still the board costs nothing",
-            whole.at("stillevents") == 0 && whole.at("stillwakes") <= 2,
-            fixed(whole.at("stillevents"), 0) + " events, " + fixed(whole.at("stillwakes"), 0) +
-                " wake-ups");
+            stillEvents == 0 && stillWakes <= 2,
+            fixed(stillEvents, 0) + " events, " + fixed(stillWakes, 0) + " wake-ups at most");
+    // Laying the window out and drawing every item again made 2.8 ms a tick.
+    verdict("a run tick with an empty step costs at most 0.28 ms of the user-interface thread",
+            perTick <= 0.28, fixed(perTick, 3) + " ms");
     return 0;
 }

@@ -2,9 +2,14 @@
 // speed limit, at 115200 and at 9600 baud. The time from the press of 单步 to
 // the last byte against the time the limit allows, the gaps between two
 // updates of a moving channel against the update period, and the bytes a
-// second against what the line carries.
+// second against what the line carries. Then the fastest move there is (1000
+// degrees a second at 115200 baud, an update every few milliseconds): the
+// CPU time of every thread of the panel's process from the press to the
+// last byte, against a bare program of its own that writes the same bytes at
+// the same moments to a pseudo-terminal.
 //
 //   bench_motion [moves] [speed]    5 moves of each kind at 60 degrees a second by default
+//   bench_motion --bare DEVICE SCHEDULE    the bare writer (run by the benchmark)
 
 #include "harness.h"
 
@@ -18,7 +23,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace bench;
 
@@ -110,9 +122,143 @@ Figures measure(Board& board, int baud, int moves, int speed) {
     return f;
 }
 
+// What a move's bytes are and when they went: each write's bytes, at its
+// offset from the press in microseconds.
+struct Write {
+    long offsetUs;
+    std::string bytes;
+};
+
+// The bare writer: opens the device, then writes each chunk at its moment,
+// sleeping in between, and reports the CPU time and the sleeps of all its
+// threads from its first moment to a tail after its last.
+int bareWriter(const char* device, const char* schedule, int tailMs) {
+    std::vector<Write> writes;
+    std::ifstream in(schedule);
+    long at = 0;
+    std::string hex;
+    while (in >> at >> hex) {
+        std::string bytes;
+        for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+        writes.push_back({at, bytes});
+    }
+    const int fd = ::open(device, O_RDWR | O_NOCTTY);
+    if (fd < 0 || writes.empty())
+        return 1;
+    rusage before{}, after{};
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    getrusage(RUSAGE_SELF, &before);
+    const auto sleepUntil = [&start](long us) {
+        timespec t = start;
+        t.tv_nsec += (us % 1000000) * 1000;
+        t.tv_sec += us / 1000000 + t.tv_nsec / 1000000000;
+        t.tv_nsec %= 1000000000;
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+    };
+    for (const Write& w : writes) {
+        sleepUntil(w.offsetUs);
+        if (::write(fd, w.bytes.data(), w.bytes.size()) != static_cast<ssize_t>(w.bytes.size()))
+            return 1;
+    }
+    sleepUntil(writes.back().offsetUs + tailMs * 1000L);
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds = [](const rusage& r) {
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    report({{"cpu", seconds(after) - seconds(before)},
+            {"wakes", static_cast<double>(after.ru_nvcsw - before.ru_nvcsw)}});
+    ::close(fd);
+    return 0;
+}
+
+// The time the last repaints of a move take after its last byte, counted for
+// both.
+constexpr int kTailMs = 50;
+
+struct MoveCost {
+    double panelCpu = 0, bareCpu = 0;   // seconds, summed over the moves
+    double panelWakes = 0, bareWakes = 0;
+    double seconds = 0;                 // of the moves, press to last byte, summed
+    std::size_t updates = 0;            // the writes of one move
+    int periodMs = 0;
+};
+
+MoveCost moveCost(Board& board, int moves) {
+    const int speed = 1000, baud = 115200;
+    click(PANEL_LINK); // down
+    SetCtrlVal(panelHandle, PANEL_PORTSET, baud);
+    linkUp(board);
+    const int from[CHANNEL_COUNT] = {0, 0, 0, 0, 0, 0};
+    const int to[CHANNEL_COUNT] = {180, 180, 180, 180, 180, 180};
+    const MovePlan plan = PlanMove(from, to, speed, baud);
+    MoveCost cost;
+    cost.periodMs = plan.periodMs;
+    cost.updates = plan.updates.size() + 1;
+    std::size_t moveBytes = kAllAt180.size() + 1;
+    for (const auto& update : plan.updates)
+        moveBytes += 5 * update.size();
+    Board bare;
+    bare.create();
+    bare.startReading();
+    const std::string self = selfPath();
+    const std::string schedule = "bare-schedule.txt";
+    for (int m = 0; m < moves; ++m) {
+        writeSettings(0);
+        play(board, 0, board.received() + kAllAtZero.size() + 1);
+        writeSettings(speed);
+        spin(100);
+        const std::size_t start = board.received();
+        ProcessWatch watch(::getpid());
+        watch.start();
+        const double ms = play(board, 1, start + moveBytes); // and 20 ms more
+        spin(kTailMs - 20);
+        const Usage used = watch.sinceStart({board.readerThread(), bare.readerThread()});
+        cost.panelCpu += used.cpuSeconds;
+        cost.panelWakes += static_cast<double>(used.voluntarySwitches);
+        cost.seconds += ms / 1000.0;
+        // The same bytes at the same moments: each update and the pose's
+        // bytes as they were written, from the first byte of each.
+        const std::vector<Clock::time_point> times = board.byteTimes();
+        const std::string bytes = board.bytes();
+        std::ofstream out(schedule, std::ios::trunc);
+        const Clock::time_point t0 = times[start];
+        std::size_t k = start;
+        const auto put = [&](std::size_t n) {
+            char hex[3];
+            out << std::chrono::duration_cast<std::chrono::microseconds>(times[k] - t0).count()
+                << ' ';
+            for (std::size_t i = 0; i < n; ++i) {
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[k + i]));
+                out << hex;
+            }
+            out << '\n';
+            k += n;
+        };
+        for (const auto& update : plan.updates)
+            put(5 * update.size());
+        put(kAllAt180.size() + 1);
+        out.close();
+        const std::vector<ChildResult> r = runTogether(
+            {{self, "--bare", bare.device(), schedule, std::to_string(kTailMs)}});
+        if (!WIFEXITED(r[0].status) || WEXITSTATUS(r[0].status) != 0)
+            fail("the bare writer failed");
+        const auto f = figures(r[0].output);
+        cost.bareCpu += f.at("cpu");
+        cost.bareWakes += f.at("wakes");
+    }
+    bare.stopReading();
+    std::remove(schedule.c_str());
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 5 && std::strcmp(argv[1], "--bare") == 0)
+        return bareWriter(argv[2], argv[3], std::atoi(argv[4]));
     const int moves = argc > 1 ? std::atoi(argv[1]) : 5;
     const int speed = argc > 2 ? std::atoi(argv[2]) : 60;
     if (moves <= 0 || speed <= 0 || speed > 1000)
@@ -153,6 +299,25 @@ int main(int argc, char* argv[]) {
     verdict("motion: gap between updates of a channel within a period + 2 ms at p99", gapMet,
             gapNote);
     verdict("motion: at most four fifths of the line", shareMet, shareNote);
+
+    const MoveCost cost = moveCost(board, moves);
+    std::printf("\nThe fastest paced move, 1000 degrees a second at 115200 baud: an update every "
+                "%d ms, %zu writes a move, %d moves; CPU of every thread from the press to %d ms "
+                "after the last byte (the panel: its process, the benchmark's reader left out; "
+                "the bare writer: a program that writes the same bytes at the same moments)\n",
+                cost.periodMs, cost.updates, moves, kTailMs);
+    Table costs({"program", "CPU", "share of a core", "sleeps and wake-ups"});
+    const double window = cost.seconds + moves * kTailMs / 1000.0;
+    const auto costRow = [&](const char* name, double cpu, double wakes) {
+        costs.add({name, fixed(cpu * 1000, 1) + " ms", fixed(cpu / window * 100, 2) + " %",
+                   fixed(wakes / window, 0) + " a second"});
+    };
+    costRow("panel", cost.panelCpu, cost.panelWakes);
+    costRow("bare writer", cost.bareCpu, cost.bareWakes);
+    costs.print();
+    const double costRatio = cost.panelCpu / cost.bareCpu;
+    verdict("motion: the fastest paced move within 2 times the bare writer's CPU",
+            costRatio <= 2.0, fixed(costRatio, 2) + " times");
     click(PANEL_LINK);
     return 0;
 }

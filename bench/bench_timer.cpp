@@ -1,8 +1,8 @@
 // Run-timer accuracy: an automatic run at 0.05 s and at 1 s, each tick
-// timed as the run timer's callback is entered, against a bare precise
-// QTimer at the same periods, timed as its slot is entered. The four run at
-// once, each in a process of its own, so they share the same conditions
-// without sharing an event loop.
+// timed as the run timer's callback is entered and set against its due time,
+// against a bare precise QTimer at the same periods, timed as its slot is
+// entered. The four run at once, each in a process of its own, so they
+// share the same conditions without sharing an event loop.
 //
 //   bench_timer [ticks]    ticks of each timer, 1000 by default
 
@@ -29,22 +29,22 @@ using namespace bench;
 
 namespace {
 
-// The figures of one timer from the times its ticks arrived.
+// The figures of one timer from the times its ticks arrived: each tick's
+// error is how late it came against its own due time, start + k periods.
 std::map<std::string, double> accuracy(Clock::time_point start, double periodMs,
                                        const std::vector<Clock::time_point>& ticks) {
     std::vector<double> error, absError;
-    double lateBefore = 0; // the time the tick before was late by (the start: 0)
     double late = 0;
     for (std::size_t k = 0; k < ticks.size(); ++k) {
         late = toMs(ticks[k] - start) - periodMs * static_cast<double>(k + 1);
-        error.push_back(late - lateBefore); // this period's length minus the period
-        absError.push_back(std::fabs(late - lateBefore));
-        lateBefore = late;
+        error.push_back(late);
+        absError.push_back(std::fabs(late));
     }
     const Summary e = summarize(error);
     const Summary a = summarize(absError);
     return {{"ticks", static_cast<double>(ticks.size())},
             {"mean", e.mean},
+            {"median", e.median},
             {"p99", a.p99},
             {"max", a.max},
             {"drift", late}};
@@ -138,14 +138,13 @@ int main(int argc, char* argv[]) {
                               : "A SHORT RUN, not the 1000 ticks the "
                                 "target is set for");
     std::printf("(a tick's time: when the run timer's callback, or the bare timer's slot, is "
-                "entered; error: a "
-                "period's length minus the period; drift: how late the last tick is against "
-                "start + ticks x period)\n");
+                "entered; error: how late each tick comes against its due time, start + k x "
+                "period; drift: the last tick's error)\n");
     std::fflush(stdout);
     const std::vector<ChildResult> results = runTogether(commands);
 
-    Table table({"period", "timer", "ticks", "mean error", "p99 |error|", "max |error|",
-                 "drift after last"});
+    Table table({"period", "timer", "ticks", "mean error", "median error", "p99 |error|",
+                 "max |error|", "drift after last"});
     bool met = true;
     std::string note;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -155,8 +154,8 @@ int main(int argc, char* argv[]) {
         const bool panel = i % 2 == 0;
         const auto ms = [](double v) { return fixed(v, 3) + " ms"; };
         table.add({std::string(periods[i / 2]) + " s", panel ? "panel run timer" : "bare QTimer",
-                   fixed(f.at("ticks"), 0), ms(f.at("mean")), ms(f.at("p99")), ms(f.at("max")),
-                   ms(f.at("drift"))});
+                   fixed(f.at("ticks"), 0), ms(f.at("mean")), ms(f.at("median")),
+                   ms(f.at("p99")), ms(f.at("max")), ms(f.at("drift"))});
         if (panel) {
             // A drift within what one tick may be off by: late ticks do not add up.
             const bool ok = f.at("p99") < 1.0 && std::fabs(f.at("drift")) < 1.0;
@@ -167,8 +166,8 @@ int main(int argc, char* argv[]) {
         }
     }
     table.print();
-    verdict("run timer: p99 |error| under 1 ms, and a drift within one tick's 1 ms (no "
-            "accumulation)",
+    verdict("run timer: each tick within 1 ms of its due time at p99, and the last within 1 ms "
+            "(no accumulation)",
             met,
             ticks == 1000  ? note
             : note.empty() ? "short run"

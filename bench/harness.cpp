@@ -248,6 +248,7 @@ void Board::stopReading() {
 }
 
 void Board::readLoop() {
+    readerTid_ = static_cast<pid_t>(::gettid());
     char buf[65536];
     while (!stop_) {
         pollfd p{pty_.masterFd(), POLLIN, 0};
@@ -440,9 +441,12 @@ std::map<std::string, Usage> ProcessWatch::threads() const {
     return all;
 }
 
-Usage ProcessWatch::sinceStart() const {
+Usage ProcessWatch::sinceStart(const std::vector<pid_t>& leftOut) const {
     Usage total;
     for (const auto& [tid, now] : threads()) {
+        if (std::any_of(leftOut.begin(), leftOut.end(),
+                        [&tid = tid](pid_t t) { return tid == std::to_string(t); }))
+            continue;
         const auto was = first_.find(tid);
         const Usage before = was == first_.end() ? Usage{} : was->second;
         total.cpuSeconds += now.cpuSeconds - before.cpuSeconds;

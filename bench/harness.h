@@ -115,8 +115,9 @@ public:
     // The bytes received, and the time each one came.
     std::string bytes() const;
     std::vector<Clock::time_point> byteTimes() const;
-    // The CPU time the reading thread has used so far.
+    // The CPU time the reading thread has used so far, and its thread id.
     Usage readerUsage() const;
+    pid_t readerThread() const { return readerTid_; }
 
     // A thread writes bytesPerSecond to the panel in chunks every chunkMs,
     // keeping a backlog when the device takes less.
@@ -143,6 +144,7 @@ private:
     std::thread reader_, flooder_;
     std::atomic<bool> stop_{false}, stopFlood_{false};
     std::atomic<double> readerCpu_{0};
+    std::atomic<pid_t> readerTid_{0};
     std::function<void(std::string_view, std::size_t)> onBytes_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
@@ -173,7 +175,8 @@ class ProcessWatch {
 public:
     explicit ProcessWatch(pid_t pid) : pid_(pid) {}
     void start() { first_ = threads(); }
-    Usage sinceStart() const;
+    // Every thread but those given (threads of the benchmark's own).
+    Usage sinceStart(const std::vector<pid_t>& leftOut = {}) const;
 
 private:
     std::map<std::string, Usage> threads() const;

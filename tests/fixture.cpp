@@ -27,11 +27,26 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace fixture {
 
 namespace {
+// What the toolkit keeps for the user (the file dialog's history) and what
+// a program started by a test keeps go to a folder of this run's own: test
+// programs running at once never read, write or wait on each other's files,
+// and the user's own are never touched. Set before anything reads it.
+struct OwnConfigFolder {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kestrap-test-config-XXXXXX")};
+    OwnConfigFolder() {
+        if (!dir.isValid())
+            qFatal("cannot make a settings folder: %s", qPrintable(dir.errorString()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    }
+} ownConfigFolder;
+
 QTemporaryDir& settingsFolder() {
     static QTemporaryDir folder;
     return folder;
@@ -96,6 +111,11 @@ void pressLink() { QTest::mouseClick(widget(PANEL_LINK), Qt::LeftButton); }
 void press(int control) { QTest::mouseClick(widget(control), Qt::LeftButton); }
 
 PortSelector* selector() { return static_cast<PortSelector*>(widget(PANEL_COMPORT)); }
+
+void settlePortList() {
+    runQueuedEvents(); // the first paint, and the look it starts
+    selector()->refresh();
+}
 
 void choosePort(int port) {
     selector()->refresh();
@@ -228,9 +248,34 @@ QStringList endPanelTest() {
     return popups;
 }
 
+namespace {
+// Whether a serial lock file names the device, where this system keeps them.
+bool lockNames(const std::string& device) {
+    const QString name = QStringLiteral("LCK..") +
+                         QString::fromStdString(device).mid(5).replace(QLatin1Char('/'), '_');
+    for (const char* folder : {"/var/lock", "/run/lock"})
+        if (QFileInfo::exists(QString::fromLatin1(folder) + '/' + name))
+            return true;
+    return false;
+}
+} // namespace
+
+Board::~Board() {
+    for (int fd : passedBy_)
+        ::close(fd);
+}
+
 bool Board::create() {
-    if (!pty.open())
-        return false;
+    for (int tries = 0; tries < 10; ++tries) {
+        if (!pty.open())
+            return false;
+        if (!lockNames(pty.slavePath()))
+            break;
+        const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (held < 0)
+            break;
+        passedBy_.push_back(held);
+    }
     port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
     return port > 0;
 }

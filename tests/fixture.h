@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 class PortSelector;
 class QPoint;
@@ -50,6 +51,11 @@ void press(int control);   // a real left click on a control
 QList<int> checkedItems(); // the step list's checked items, in order
 
 PortSelector* selector(); // the 串口 ring
+// Brings the 串口 list to what it holds from now on: the first look for the
+// machine's ports runs on a worker thread after the first paint and fills
+// the list whenever it is done, which a test comparing texts must not meet
+// halfway. This waits for it.
+void settlePortList();
 // Chooses a port in the 串口 ring, as the operator does after opening it.
 void choosePort(int port);
 // The link's look, control by control: which take input, the Link button's
@@ -76,12 +82,21 @@ QPoint knobPoint(const Knob* knob, int angle, double reach = 0.8);
 struct Board {
     PseudoTerminal pty;
     int port = 0;
-    // Creates the pair and gives its device a port number (not opened).
+    Board() = default;
+    ~Board();
+    // Creates the pair and gives its device a port number (not opened). The
+    // system hands a freed pseudo-terminal's name out again at once, and a
+    // program that closed the earlier device of that name removes its lock
+    // file a moment later: a name still locked is passed by, and kept taken
+    // until the board goes so that it comes to no one else's test either.
     bool create();
     // What the panel wrote, exactly count bytes or what came within the time.
     QByteArray read(int count, int timeoutMs = 2000);
     // Everything that arrives until the line is quiet.
     QByteArray readAll(int timeoutMs = 200);
+
+private:
+    std::vector<int> passedBy_; // devices held open so that their names stay taken
 };
 
 // Popups that no test asked for: armed in a test's init, taken and checked

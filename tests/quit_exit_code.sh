@@ -3,6 +3,7 @@
 # keyboard (Alt+Q, the button's shortcut), and expects exit code 0.
 set -u
 exe="$1"
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -25,4 +26,6 @@ unset QT_QPA_PLATFORM
 # Quitting keeps the panel's settings: in the temporary folder, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 # Not exec: the folder is removed once the run is over.
-timeout 50 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"
+# A bare server, which resets whenever its last client goes: the program's
+# own look for a display must not leave it resetting as the program connects.
+timeout 50 "$here/on_own_display.sh" "$work/inner.sh"

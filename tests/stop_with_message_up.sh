@@ -6,6 +6,7 @@
 # close the box and end with 0, as Quit does, without anyone pressing OK.
 set -u
 exe="$1"
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -57,4 +58,7 @@ exit 0
 INNER
 chmod +x "$work/inner.sh"
 unset QT_QPA_PLATFORM
-exec timeout 100 xvfb-run -a -s "-screen 0 1280x900x24" "$work/inner.sh"
+# Not exec: the folder is removed once the run is over.
+# The program is started three times in a row: a server that kept resetting
+# between them would not answer for a moment.
+timeout 100 "$here/on_own_display.sh" --no-reset "$work/inner.sh"

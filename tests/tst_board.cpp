@@ -11,6 +11,7 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
+#include "rte/placement.h"
 #include "rte/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -40,9 +41,10 @@ QString describe(const std::vector<wire::Event>& events) {
     return out.join(' ');
 }
 
+// In one write, as the panel sends a frame: the board's log shows what
+// arrives together as one entry.
 void send(const QByteArray& bytes) {
-    for (char c : bytes)
-        ComWrtByte(ComPort, c);
+    QCOMPARE(ComWrt(ComPort, bytes.constData(), int(bytes.size())), int(bytes.size()));
 }
 
 } // namespace
@@ -211,7 +213,7 @@ private slots:
         QFETCH(QRect, keepVisible);
         QFETCH(QPoint, at);
         const QSize size(470, 600);
-        const QPoint got = board::placeBeside(room, panel, keepVisible, size);
+        const QPoint got = rte::placeBeside(room, panel, keepVisible, size);
         QCOMPARE(got, at);
         QVERIFY(!QRect(got, size).intersects(keepVisible));
     }

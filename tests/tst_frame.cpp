@@ -43,26 +43,53 @@ private slots:
         QCOMPARE(built, bytes);
     }
 
+    // Frames arrive back to back, each handed over whole: one piece of five
+    // bytes per frame, never a byte at a time.
     void framesArriveBackToBack() {
         fixture::Board board;
         QVERIFY(board.create());
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        QList<QByteArray> pieces;
+        SetComTrafficTap([&pieces](int, ComDirection d, const char* bytes, int count) {
+            if (d == COM_SENT)
+                pieces << QByteArray(bytes, count);
+        });
         ComPort = board.port;
         BuildFrame(0, 90);
         SendFrame();
         BuildFrame(5, 180);
         SendFrame();
+        SetComTrafficTap(nullptr);
+        QCOMPARE(pieces, (QList<QByteArray>{"#0090", "#5180"}));
         QCOMPARE(board.read(10), QByteArray("#0090#5180"));
         QCOMPARE(board.readAll(100), QByteArray());
         CloseCom(board.port);
     }
 
-    // A frame to a port that is not open fails byte by byte, silently.
+    // A frame to a port that is not open goes nowhere, silently: nothing is
+    // queued to come out later, and the frame stays built in SendBuffer.
     void frameToClosedPortIsHarmless() {
+        int tapped = 0;
+        SetComTrafficTap([&tapped](int, ComDirection, const char*, int) { ++tapped; });
         ComPort = 99;
         BuildFrame(1, 45);
         SendFrame();
-        QCOMPARE(SendBuffer[4], '5');
+        SetComTrafficTap(nullptr);
+        QCOMPARE(tapped, 0);
+        QByteArray built;
+        for (int i = 0; i < 5; ++i)
+            built.append(static_cast<char>(SendBuffer[i]));
+        QCOMPARE(built, QByteArray("#1045"));
+
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
+        ComPort = board.port;
+        BuildFrame(2, 30);
+        SendFrame();
+        QCOMPARE(board.read(5), QByteArray("#2030"));
+        QCOMPARE(board.readAll(100), QByteArray());
+        CloseCom(board.port);
     }
 };
 

@@ -311,6 +311,7 @@ private slots:
         // Shown, not only recorded: the monitor draws what arrives in batches.
         QTRY_VERIFY(monitor()->findChild<QPlainTextEdit*>()->toPlainText().contains("#0120"));
         fixture::runQueuedEvents();
+        fixture::settlePortList();
 
         const QStringList chinese = steadyTexts();
         QVERIFY(chinese.filter("→ 步骤 1").size() == 1); // the readings are there
@@ -335,7 +336,15 @@ private slots:
         QCOMPARE(labelOf(PANEL_LINK), QByteArray("断开"));
 
         choose("zh_CN");
-        QCOMPARE(steadyTexts(), chinese);
+        const QStringList back = steadyTexts();
+        QStringList differ;
+        for (const QString& t : back)
+            if (!chinese.contains(t))
+                differ << "+ " + t;
+        for (const QString& t : chinese)
+            if (!back.contains(t))
+                differ << "- " + t;
+        QVERIFY2(back == chinese, qPrintable(differ.join('\n')));
     }
 
     // The motion settings dialog, a panel of its own form, speaks the
@@ -443,7 +452,7 @@ private slots:
     // Chosen when its translation cannot be found (a broken installation):
     // one message, and the panel stays as it was.
     void choiceRefusedWithoutATranslation() {
-        fixture::runQueuedEvents(); // the port list as it first fills
+        fixture::settlePortList();
         const QStringList before = steadyTexts();
         SetProgramName("no-such-program", "Kestrap");
         QComboBox* ring = languageRing();

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -46,6 +47,26 @@ bool deviceHeld(const fixture::Board& board) {
     pollfd p{board.pty.masterFd(), POLLIN, 0};
     poll(&p, 1, 0);
     return !(p.revents & POLLHUP);
+}
+
+// The lock file that a program holding the board's device leaves behind
+// when it is killed; empty when it keeps none.
+std::string lockLeftBehind(const fixture::Board& board) {
+    const QString device = QString::fromStdString(board.pty.slavePath());
+    QProcess holder;
+    holder.start(HOLD_PORT_EXE, {device});
+    if (!holder.waitForReadyRead(10000))
+        return {};
+    const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
+    std::string lockFile;
+    {
+        fixture::Popups busy;
+        OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512);
+        lockFile = GetComLockFile(port);
+    }
+    holder.kill();
+    holder.waitForFinished(10000);
+    return QFile::exists(QString::fromStdString(lockFile)) ? lockFile : std::string();
 }
 
 // Everything on the panel that bytes from the board must never change.
@@ -402,6 +423,79 @@ private slots:
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already
     }
 
+    // The far side goes while the link is up: the port is closed once, at
+    // once, the loss is told once with why, and the link takes its look
+    // down without closing the port a second time (which would forget why).
+    void lostPortIsClosedOnce() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        choosePort(board.port);
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        int closed = 0;
+        const int observer = AddComPortObserver(
+            [&closed, port = board.port](int p, ComPortEvent e, const ComLineSettings&) {
+                closed += p == port && e == COM_PORT_CLOSED;
+            });
+        fixture::Popups popups;
+        board.pty.close();
+        QTRY_COMPARE(fixture::linkState(), 0);
+        QCOMPARE(closed, 1);
+        QCOMPARE(popups.seen.size(), 1);
+        QVERIFY2(popups.seen[0].second.contains(QStringLiteral("设备已不存在")) ||
+                     popups.seen[0].second.contains(QStringLiteral("设备已挂断")),
+                 qPrintable(popups.seen[0].second));
+        const int why = GetComLoss(board.port);
+        QVERIFY2(why == COM_LOST_GONE || why == COM_LOST_HUNG_UP, qPrintable(QString::number(why)));
+        QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
+        QTest::qWait(100);
+        QCOMPARE(closed, 1);
+        QCOMPARE(popups.seen.size(), 1);
+        RemoveComPortObserver(observer);
+        checkLinkLook(false);
+    }
+
+    // The port's own queue holds exactly the size it was opened with,
+    // behind a device that takes nothing more: what fits is queued, in
+    // order, and the rest refused; once the far side reads, exactly those
+    // bytes follow what the device held.
+    void outputQueueHoldsItsSize_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("the link's 512") << 512;
+    }
+    void outputQueueHoldsItsSize() {
+        QFETCH(int, size);
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 115200, PARITY_NONE, 8, 1, size, size), 0);
+        // The device's own buffer filled by a second writer on the same line.
+        const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        QVERIFY(writer >= 0);
+        qint64 held = 0;
+        const QByteArray chunk(256, '.');
+        for (;;) {
+            const ssize_t n = ::write(writer, chunk.constData(), size_t(chunk.size()));
+            if (n > 0)
+                held += n;
+            else if (n < 0 && errno != EINTR)
+                break;
+        }
+        QCOMPARE(errno, EAGAIN);
+        ::close(writer);
+        QByteArray bytes;
+        for (int i = 0; i < size + 100; ++i)
+            bytes += char('a' + i % 26);
+        QCOMPARE(ComWrt(board.port, bytes.constData(), int(bytes.size())), size);
+        QCOMPARE(ComWrtByte(board.port, 'x'), int(RTE_ERR_OUTPUT_FULL));
+        QCOMPARE(ComWrt(board.port, "yz", 2), int(RTE_ERR_OUTPUT_FULL));
+        QByteArray got;
+        QTRY_COMPARE_WITH_TIMEOUT((got += board.readAll(0)).size(), held + size, 20000);
+        QCOMPARE(got.mid(held), bytes.left(size));
+        QCOMPARE(board.readAll(100), QByteArray());
+        CloseCom(board.port);
+    }
+
     // Sending into a link whose far side is gone: one message, not one per byte.
     void farSideGoneWhileSending() {
         fixture::Board board;
@@ -470,6 +564,32 @@ private slots:
         CloseCom(board.port);
     }
 
+    // A lock whose program has let go of the device but keeps it locked:
+    // the press returns at once and the link looks up while the device is
+    // tried again, then goes down with the message a busy port gets.
+    void lockNeverLetGo() {
+        fixture::Board board;
+        QVERIFY(board.create());
+        const std::string lockFile = lockLeftBehind(board);
+        QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
+        QProcess keeper;
+        keeper.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
+        QVERIFY(keeper.waitForReadyRead(10000));
+        choosePort(board.port);
+        fixture::Popups popups;
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        QTRY_COMPARE(fixture::linkState(), 0);
+        checkLinkLook(false);
+        QCOMPARE(popups.seen.size(), 1);
+        QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));
+        QVERIFY2(popups.seen[0].second.contains(QStringLiteral("占用")),
+                 qPrintable(popups.seen[0].second));
+        QVERIFY(!deviceHeld(board));
+        keeper.kill();
+        keeper.waitForFinished();
+    }
+
     // A lock file whose program has ended does not keep the port closed:
     // connecting removes it and goes ahead, with no message.
     void staleLockFile_data() {
@@ -486,20 +606,8 @@ private slots:
         QFETCH(QString, left);
         fixture::Board board;
         QVERIFY(board.create());
-        const QString device = QString::fromStdString(board.pty.slavePath());
-        // The lock file a program holding the port leaves, killed.
-        QProcess holder;
-        holder.start(HOLD_PORT_EXE, {device});
-        QVERIFY(holder.waitForReadyRead(10000));
-        const std::string lockFile = [&] {
-            const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
-            fixture::Popups busy;
-            OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512);
-            return GetComLockFile(port);
-        }();
+        const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
-        holder.kill();
-        QVERIFY(holder.waitForFinished(10000));
         QFile lock(QString::fromStdString(lockFile));
         QVERIFY(lock.exists());
         QProcess later;
@@ -529,9 +637,13 @@ private slots:
             lock.close();
         }
         choosePort(board.port);
+        fixture::Popups popups;
         fixture::pressLink();
         fixture::checkLinkLook(true);
-        QVERIFY(deviceHeld(board));
+        // A lock being let go of is tried again a moment later, the press
+        // having returned at once.
+        QTRY_VERIFY(deviceHeld(board));
+        QVERIFY(popups.seen.isEmpty());
         fixture::pressLink();
         if (later.state() != QProcess::NotRunning) {
             later.kill();

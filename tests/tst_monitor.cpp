@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
@@ -155,6 +157,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (monitor->record(7, COM_SENT, "y", 1), monitor->rateCounts() < 1000), 10000);
         QCOMPARE(monitor->text().count('\n'), 5000);
+    }
+
+    // A burst of more lines than the view holds: the view shows the newest
+    // ones and the note of what it passed over, all of it in sight, rather
+    // than lines that would scroll by unread.
+    void burstShowsOneViewful() {
+        monitor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(monitor));
+        auto* view = monitor->findChild<QPlainTextEdit*>();
+        const QByteArray line(64, 'x');
+        for (int i = 0; i < 2000; ++i)
+            monitor->record(7, COM_SENT, line.constData(), static_cast<int>(line.size()));
+        QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("略过")));
+        QTest::qWait(50);
+        const QTextBlock note = view->document()->find(QStringLiteral("略过")).block();
+        QVERIFY(note.isValid());
+        QVERIFY(view->cursorForPosition(QPoint(1, 1)).blockNumber() <= note.blockNumber());
+        QCOMPARE(monitor->text().count('\n'), 2000); // all of it kept for saving
+        monitor->hide();
     }
 
     // A board that floods the line at 1 MB/s while the monitor is open: the

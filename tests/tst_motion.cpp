@@ -593,6 +593,9 @@ private slots:
         } else if (how == "disconnect") {
             fixture::pressLink();
         } else if (how == "lost") {
+            // The loss is noticed through the event loop, where the move
+            // timer would tick meanwhile: its next tick is put off.
+            SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_INTERVAL, 3600.0);
             board->pty.close();
             QTRY_COMPARE(fixture::linkState(), 0);
         } else if (how == "knob") {

@@ -294,8 +294,8 @@ private slots:
     // Moving the mark, as a run does at every step or by a click on an
     // item's check box, repaints the rows whose marks changed and lays out
     // none of the list's other items; the list's own size is not asked
-    // again, so the window is not laid out for it (a click also names the
-    // new step beside 保存, which may lay the window out).
+    // again, and the step named beside 保存 keeps its size, so the window
+    // is not laid out.
     void markMovesRepaintOnlyItsRows_data() {
         QTest::addColumn<bool>("byHand");
         QTest::newRow("as the player moves it") << false;
@@ -332,8 +332,7 @@ private slots:
         fixture::runQueuedEvents();
         QTest::qWait(50);
         QCOMPARE(fixture::checkedItems(), QList<int>{6});
-        if (!byHand)
-            QCOMPARE(watch.layouts, 0);
+        QCOMPARE(watch.layouts, 0);
         QCOMPARE(watch.region.subtracted(rows), QRegion());
         QVERIFY(watch.region.intersects(list->visualItemRect(list->item(0))));
         QVERIFY(watch.region.intersects(list->visualItemRect(list->item(6))));

@@ -9,6 +9,7 @@
 #include "rte/ui.h"
 #include "steps/generate.h"
 #include "steps/stepfile.h"
+#include "steps/store.h"
 
 #include <QApplication>
 #include <QDial>
@@ -399,6 +400,32 @@ private slots:
             QCOMPARE(currentItem(), saved + 2);
             QCOMPARE(saveTarget(), QStringLiteral("→ 步骤 %1").arg(saved + 3));
         }
+    }
+
+    // The step named beside 保存 changes at every step of a run: it shows
+    // the longest name whole and never lays the window out.
+    void saveTargetLaysOutNothing() {
+        auto* label = static_cast<QLabel*>(fixture::widget(PANEL_SAVETARGET));
+        QVERIFY(QTest::qWaitForWindowExposed(label->window()));
+        QTest::qWait(100);
+        struct Layouts : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } layouts;
+        qApp->installEventFilter(&layouts);
+        for (int step : {9, 10, -1, 0}) {
+            markStep(step);
+            ShowSaveTarget();
+            QCoreApplication::processEvents();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                         label->contentsRect().width(),
+                     qPrintable(label->text()));
+        }
+        qApp->removeEventFilter(&layouts);
+        QCOMPARE(layouts.count, 0);
     }
 
     // A new operator records five poses and a return, and finds each step file

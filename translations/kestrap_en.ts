@@ -263,6 +263,42 @@
         <source>按“保存”时写入的步骤</source>
         <translation>The step that “Save” writes</translation>
     </message>
+    <message>
+        <source>在前面插入空步骤</source>
+        <translation>Insert an empty step before</translation>
+    </message>
+    <message>
+        <source>删除这一步</source>
+        <translation>Delete this step</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>复制到下一步</source>
+        <translation>Duplicate into the next step</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>导出程序…</source>
+        <translation>Export program…</translation>
+    </message>
+    <message>
+        <source>导入程序…</source>
+        <translation>Import program…</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -1041,6 +1077,14 @@ chosen at the panel).</translation>
     </message>
 </context>
 <context>
+    <name>rte</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>A label read out as its name and the value it shows.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>settings</name>
     <message>
         <source>运动设置</source>
@@ -1144,6 +1188,198 @@ The settings have not changed.</translation>
     <message>
         <source>→ %1</source>
         <translation>→ %1</translation>
+    </message>
+    <message>
+        <source>编辑程序</source>
+        <translation>Editing the program</translation>
+    </message>
+    <message>
+        <source>跳到后一步（现在的步骤 %1）</source>
+        <translation>To the step after it (step %1 now)</translation>
+    </message>
+    <message>
+        <source>跳到前一步（步骤 %1）</source>
+        <translation>To the step before it (step %1)</translation>
+    </message>
+    <message>
+        <source>取消删除</source>
+        <translation>Cancel the delete</translation>
+    </message>
+    <message>
+        <source>步骤 %1 跳到要删除的步骤 %2。删除之后，这些跳转跳到哪里？</source>
+        <translation>Step %1 jumps to step %2, which is to be deleted. Where should these jumps go afterwards?</translation>
+    </message>
+    <message>
+        <source>删除步骤</source>
+        <translation>Deleting a step</translation>
+    </message>
+    <message>
+        <source>步骤 20 中还有内容，这样做会把它挤出程序。请先删除或移走步骤 20。</source>
+        <translation>Step 20 holds something, which this would push out of the program. Delete or move step 20 first.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 跳到步骤 20，这样做会把步骤 20 挤出程序。请先改动这个跳转。</source>
+        <translation>Step %1 jumps to step 20, which this would push out of the program. Change that jump first.</translation>
+    </message>
+    <message>
+        <source>步骤 20 是最后一步，后面没有位置可以复制到。</source>
+        <translation>Step 20 is the last step: there is no step after it to duplicate into.</translation>
+    </message>
+    <message>
+        <source>步骤 1 已经在最前面。</source>
+        <translation>Step 1 is at the top already.</translation>
+    </message>
+    <message>
+        <source>步骤 20 已经在最后面。</source>
+        <translation>Step 20 is at the bottom already.</translation>
+    </message>
+    <message>
+        <source>%1
+程序没有改动。</source>
+        <translation>%1
+The program has not changed.</translation>
+    </message>
+    <message>
+        <source>没有勾选步骤：请先点一下要编辑的步骤。</source>
+        <translation>No step is checked: click the step to edit first.</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>步骤 %1 那时不是普通文件，或大于 1 MB，它的内容无法恢复。程序没有改动。</source>
+        <translation>Step %1 was not a plain file then, or was larger than 1 MB: what it held cannot be brought back. The program has not changed.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 的文件在面板之外被改动过。撤销会用改动之前的内容替换它。要撤销吗？</source>
+        <translation>The file of step %1 has been changed outside the panel. Undoing puts back what it held before the change undone. Undo?</translation>
+    </message>
+    <message>
+        <source>步骤 %1 的文件在面板之外被改动过。重做会用重做的内容替换它。要重做吗？</source>
+        <translation>The file of step %1 has been changed outside the panel. Redoing puts back what the change redone wrote. Redo?</translation>
+    </message>
+    <message>
+        <source>无法改动程序的步骤文件：%1
+程序没有改动。</source>
+        <translation>Cannot change the program&apos;s step files: %1
+The program has not changed.</translation>
+    </message>
+    <message>
+        <source>Kestrap 程序 (*.kestrap);;所有文件 (*)</source>
+        <translation>Kestrap programs (*.kestrap);;All files (*)</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）不是普通文件、无法读取或大于 1 MB</source>
+        <translation>Step %1 (%2) is not a plain file, cannot be read or is larger than 1 MB</translation>
+    </message>
+    <message>
+        <source>它含有控制字符（第 %1 行），不是文本文件</source>
+        <translation>it holds control characters (line %1): it is no text file</translation>
+    </message>
+    <message>
+        <source>它不是 Kestrap 的程序文件（第一行应为“Kestrap program 1”）</source>
+        <translation>it is no Kestrap program file (its first line would be “Kestrap program 1”)</translation>
+    </message>
+    <message>
+        <source>它是更新版本的程序文件（第 %1 行），这个面板读不了</source>
+        <translation>it is a program file of a newer version (line %1), which this panel cannot read</translation>
+    </message>
+    <message>
+        <source>第 %1 行在注释之外含有非 ASCII 字符</source>
+        <translation>line %1 holds characters that are not ASCII outside a comment</translation>
+    </message>
+    <message>
+        <source>第 %1 行既不是步骤（step 编号 &quot;内容&quot; 或 step 编号 none），也不是 end</source>
+        <translation>line %1 is neither a step (step number &quot;contents&quot;, or step number none) nor end</translation>
+    </message>
+    <message>
+        <source>第 %1 行的步骤编号不是 1 到 20</source>
+        <translation>the step number on line %1 is not 1 to 20</translation>
+    </message>
+    <message>
+        <source>第 %1 行：步骤 %2 出现了两次</source>
+        <translation>line %1: step %2 comes twice</translation>
+    </message>
+    <message>
+        <source>第 %1 行：步骤 %2 的内容应放在一对引号之间，引号之后不能再有别的</source>
+        <translation>line %1: the contents of step %2 must stand between two quotes, with nothing after the second</translation>
+    </message>
+    <message>
+        <source>第 %1 行：步骤 %2 中的 % 后面应是两位十六进制数字</source>
+        <translation>line %1: in step %2, a % must be followed by two hex digits</translation>
+    </message>
+    <message>
+        <source>第 %1 行以 + 开头，但前面没有可以接续的步骤内容</source>
+        <translation>line %1 starts with +, but no step contents come before it to go on from</translation>
+    </message>
+    <message>
+        <source>第 %1 行：步骤 %2 超过 1 MB</source>
+        <translation>line %1: step %2 is larger than 1 MB</translation>
+    </message>
+    <message>
+        <source>第 %1 行：end 之后还有内容</source>
+        <translation>line %1: there is more after end</translation>
+    </message>
+    <message>
+        <source>它没有以 end 结束，可能不完整</source>
+        <translation>it does not finish with end: it may have been cut short</translation>
+    </message>
+    <message>
+        <source>其中没有步骤 %1</source>
+        <translation>step %1 is missing from it</translation>
+    </message>
+    <message>
+        <source>它不是普通文件（可能是管道、设备或文件夹）</source>
+        <translation>it is not a plain file (a pipe, a device or a folder, perhaps)</translation>
+    </message>
+    <message>
+        <source>它太大了（程序文件最多 80 MB）</source>
+        <translation>it is too large (a program file is 80 MB at most)</translation>
+    </message>
+    <message>
+        <source>导入程序</source>
+        <translation>Importing a program</translation>
+    </message>
+    <message>
+        <source>无法导入 %1：%2。
+程序没有改动。</source>
+        <translation>Cannot import %1: %2.
+The program has not changed.</translation>
+    </message>
+    <message>
+        <source>导出程序</source>
+        <translation>Exporting the program</translation>
+    </message>
+    <message>
+        <source>%1，无法导出。没有写入任何文件。</source>
+        <translation>%1: the program cannot be exported. No file was written.</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+    <message>
+        <source>%1，导入不能替换它。
+程序没有改动。</source>
+        <translation>%1: an import cannot replace it.
+The program has not changed.</translation>
+    </message>
+    <message>
+        <source>%1 中的程序与这个程序完全相同，没有需要改动的。</source>
+        <translation>The program in %1 is the same as this one: there is nothing to change.</translation>
+    </message>
+    <message>
+        <source>导入 %1 会改动这个程序的步骤 %2（共 %3 步），其余步骤不变。导入之后可以撤销（Ctrl+Z）。要导入吗？</source>
+        <translation>Importing %1 changes steps %2 of this program (%3 steps); the others stay as they are. The import can be undone (Ctrl+Z). Import?</translation>
+    </message>
+    <message>
+        <source>%1，不能移动或改写。</source>
+        <translation>%1: it cannot be moved or rewritten.</translation>
     </message>
 </context>
 </TS>

@@ -11,8 +11,11 @@
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
+#include "steps/edit.h"
 #include "steps/generate.h"
+#include "steps/history.h"
 #include "steps/return.h"
+#include "steps/share.h"
 #include "steps/store.h"
 
 namespace {
@@ -50,6 +53,15 @@ const CallbackEntry kCallbackTable[] = {
     {"SettingsCancelCBK", SettingsCancelCBK, kButton},
     {"LanguageCBK", LanguageCBK, CTRL_RING},
     {"StepListCBK", StepListCBK, CTRL_LIST_BOX},
+    {"InsertStepCBK", InsertStepCBK, CTRL_COMMAND},
+    {"DeleteStepCBK", DeleteStepCBK, CTRL_COMMAND},
+    {"MoveStepUpCBK", MoveStepUpCBK, CTRL_COMMAND},
+    {"MoveStepDownCBK", MoveStepDownCBK, CTRL_COMMAND},
+    {"DuplicateStepCBK", DuplicateStepCBK, CTRL_COMMAND},
+    {"UndoCBK", UndoCBK, CTRL_COMMAND},
+    {"RedoCBK", RedoCBK, CTRL_COMMAND},
+    {"ExportProgramCBK", ExportProgramCBK, CTRL_COMMAND},
+    {"ImportProgramCBK", ImportProgramCBK, CTRL_COMMAND},
 };
 const int kCallbackCount = sizeof kCallbackTable / sizeof kCallbackTable[0];
 
@@ -89,6 +101,15 @@ const RequiredControl kRequiredControls[] = {
     {PANEL_NOTICE, CTRL_TEXT_MESSAGE, nullptr},
     {PANEL_LANGUAGE, CTRL_RING, "LanguageCBK"},
     {PANEL_SAVETARGET, CTRL_TEXT_MESSAGE, nullptr},
+    {PANEL_INSERTSTEP, CTRL_COMMAND, "InsertStepCBK"},
+    {PANEL_DELETESTEP, CTRL_COMMAND, "DeleteStepCBK"},
+    {PANEL_MOVEUP, CTRL_COMMAND, "MoveStepUpCBK"},
+    {PANEL_MOVEDOWN, CTRL_COMMAND, "MoveStepDownCBK"},
+    {PANEL_DUPLICATE, CTRL_COMMAND, "DuplicateStepCBK"},
+    {PANEL_UNDO, CTRL_COMMAND, "UndoCBK"},
+    {PANEL_REDO, CTRL_COMMAND, "RedoCBK"},
+    {PANEL_EXPORT, CTRL_COMMAND, "ExportProgramCBK"},
+    {PANEL_IMPORT, CTRL_COMMAND, "ImportProgramCBK"},
 };
 const int kRequiredControlCount = sizeof kRequiredControls / sizeof kRequiredControls[0];
 

@@ -41,7 +41,7 @@ int main(int, char* argv[]) {
     PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
-    EnableTrafficMonitor(panelHandle);
+    EnableTrafficMonitor(panelHandle, kRunControls, 4);
     RunUserInterface();
     CloseProgram();
     DiscardPanel(panelHandle);

@@ -10,6 +10,8 @@
 #include "rte/watch.h"
 #include "settings.h"
 #include "steps/generate.h"
+#include "steps/program.h"
+#include "steps/stepfile.h"
 #include "steps/store.h"
 
 #include <string>
@@ -77,6 +79,7 @@ void useProgram() {
         Text("", "%1 — %2").arg(shown(folder)).arg(FormText(panelHandle, formTitle.c_str())));
     RememberProgram(folder);
     CloseProgram();
+    RemoveInterruptedSaves(); // and finishes or undoes an edit cut short
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
     ShowSaveTarget();
@@ -161,6 +164,7 @@ void openProgram(const std::string& folder) {
 
 void OpenStartProgram() {
     SetStepSavedHook(ShowStepReading);
+    SetStepsChangedHook(ShowStepReadings);
     const std::string start = workingFolder();
     Text ignored;
     if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {

@@ -9,14 +9,12 @@
 #include "rte/rs232.h"
 #include "rte/ui.h"
 #include "settings.h"
-#include "steps/stepfile.h"
 
 void init() {
     for (int knob : kLinkKnobs)
         EnableExtendedMouseEvents(panelHandle, knob, 0.1);
     SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
     SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
-    RemoveInterruptedSaves();
     ForgetCommandedAngles();
     LoadMotionSettings();
 }

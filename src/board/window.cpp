@@ -2,6 +2,7 @@
 
 #include "simboard.h"
 
+#include "rte/placement.h"
 #include "rte/status.h"
 #include "rte/testing.h"
 
@@ -23,6 +24,10 @@
 
 namespace board {
 
+// The window's size where the screen has room for it; on a small screen
+// the servos are drawn smaller and the log shows fewer lines.
+constexpr int kWidth = 470, kHeight = 600;
+
 // One servo: its body, the scale of its travel and its horn at the angle it
 // has reached; a red mark shows where it is heading. What never moves (the
 // title, the case, the scale, and whatever lies beneath the view) is drawn
@@ -32,7 +37,7 @@ class ServoView : public QWidget {
 public:
     ServoView(int channel, const Servo& servo, QWidget* parent)
         : QWidget(parent), channel_(channel), servo_(servo) {
-        setMinimumSize(140, 150);
+        setMinimumSize(96, 100);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel));
         // Every pixel comes from the picture or is drawn over it: nothing
@@ -412,7 +417,7 @@ void BoardWindow::build() {
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(static_cast<int>(kLogLines));
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    log_->setMinimumHeight(140);
+    log_->setMinimumHeight(60);
     logLayout->addWidget(log_);
     layout->addWidget(logBox, 2);
 
@@ -421,7 +426,7 @@ void BoardWindow::build() {
     hint_->setEnabled(false);
     layout->addWidget(hint_);
     nameParts();
-    resize(470, 600);
+    resize(kWidth, kHeight);
     showStatus();
 }
 
@@ -632,58 +637,10 @@ void BoardWindow::place() {
     QWidget* panel = besidePanel_ ? rte::panelWidget(besidePanel_) : QApplication::activeWindow();
     if (!panel || panel == this || !panel->isVisible())
         return;
-    const QScreen* screen = panel->screen();
-    if (!screen)
-        return;
-    QRect keep;
+    std::vector<const QWidget*> keep;
     for (int control : keepVisible_)
-        if (const QWidget* w = rte::controlWidget(besidePanel_, control); w && w->isVisible())
-            keep |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    // Before it is shown the window has no frame of its own yet, and it may
-    // still grow to what its contents need; the panel's frame tells how
-    // large the window manager makes one.
-    const QRect frame = panel->frameGeometry();
-    const QSize margins = frame.size() - panel->geometry().size();
-    const QSize shown = size().expandedTo(minimumSizeHint());
-    move(placeBeside(screen->availableGeometry(), frame, keep, shown + margins));
-}
-
-QPoint placeBeside(const QRect& room, const QRect& panel, const QRect& keepVisible,
-                   const QSize& size) {
-    constexpr int gap = 8;
-    const int w = size.width(), h = size.height();
-    // A coordinate that keeps the window inside the room where it can.
-    const auto within = [](int at, int low, int high, int length) {
-        return std::max(low, std::min(at, high - length));
-    };
-    const int roomRight = room.x() + room.width(), roomBottom = room.y() + room.height();
-    const int panelRight = panel.x() + panel.width(), panelBottom = panel.y() + panel.height();
-    const int besideY = within(panel.y(), room.y(), roomBottom, h);
-    const int besideX = within(panel.x(), room.x(), roomRight, w);
-    if (panelRight + gap + w <= roomRight)
-        return {panelRight + gap, besideY};
-    if (panel.x() - gap - w >= room.x())
-        return {panel.x() - gap - w, besideY};
-    if (panelBottom + gap + h <= roomBottom)
-        return {besideX, panelBottom + gap};
-    if (panel.y() - gap - h >= room.y())
-        return {besideX, panel.y() - gap - h};
-
-    // Over the panel.
-    const QPoint middle = panel.center();
-    const bool toLeft = keepVisible.isEmpty() ? panel.x() - room.x() > roomRight - panelRight
-                                              : keepVisible.center().x() >= middle.x();
-    int x = toLeft ? room.x() : roomRight - w;
-    if (!keepVisible.isEmpty()) {
-        const int keepRight = keepVisible.x() + keepVisible.width();
-        if (toLeft)
-            x = std::min(x, keepVisible.x() - gap - w);
-        else
-            x = std::max(x, keepRight + gap);
-    }
-    const bool toBottom = middle.y() < room.center().y();
-    const int y = within(toBottom ? roomBottom - h : room.y(), room.y(), roomBottom, h);
-    return {x, y};
+        keep.push_back(rte::controlWidget(besidePanel_, control));
+    rte::openBeside(this, panel, keep, size().expandedTo(minimumSizeHint()));
 }
 
 BoardWindow* SimulatedBoardWindow() { return theWindow; }
@@ -699,6 +656,9 @@ int StartSimulatedBoard() {
         return RTE_ERR_PORT_OPEN_FAILED;
     }
     board::theWindow = window;
+    // The panel opens where this window still fits beside it, where the
+    // screen is wide enough for both.
+    rte::reserveRoomBeside(board::kWidth + 16);
     return window->device().port();
 }
 

@@ -30,18 +30,6 @@ namespace board {
 
 class ServoView;
 
-// Where a window of the given frame size opens next to another window's
-// frame (panel), within the screen's free area (room): beside it where there
-// is room, to the right, left, below or above, in that order; otherwise over
-// it, at the screen's edge on the side away from keepVisible (a part of the
-// panel, empty for none; without one, on the side with more room), at the
-// screen's top or bottom, whichever is farther from the panel's middle, so
-// that it covers as little as it can. keepVisible is never covered, even if
-// the window must then reach past the screen's edge. Returns the frame's
-// top-left corner.
-QPoint placeBeside(const QRect& room, const QRect& panel, const QRect& keepVisible,
-                   const QSize& size);
-
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:

@@ -22,14 +22,15 @@ void command(int channel, int angle) {
         display.sent(channel, angle);
 }
 
-// One byte out; read as the board reads it once the port has taken it.
-void send(int byte) {
-    if (ComWrtByte(ComPort, byte) <= 0)
+// Bytes out in one write; those the port has taken are read as the board
+// reads them.
+void send(const char* bytes, int count) {
+    const int taken = ComWrt(ComPort, bytes, count);
+    if (taken <= 0)
         return;
-    static std::vector<wire::Event> events; // kept, so that a byte costs no allocation
-    const char c = static_cast<char>(byte);
+    static std::vector<wire::Event> events; // kept, so that a write costs no allocation
     events.clear();
-    board.feed(&c, 1, events);
+    board.feed(bytes, static_cast<std::size_t>(taken), events);
     for (const wire::Event& e : events)
         if (e.isMove())
             command(e.channel, e.angle);
@@ -38,14 +39,13 @@ void send(int byte) {
 } // namespace
 
 void SendFrame() {
+    char frame[5];
     for (int i = 0; i < 5; ++i)
-        send(SendBuffer[i]);
+        frame[i] = static_cast<char>(SendBuffer[i] & 0xFF);
+    send(frame, 5);
 }
 
-void SendBytes(const char* bytes, int count) {
-    for (int i = 0; i < count; ++i)
-        send(static_cast<unsigned char>(bytes[i]));
-}
+void SendBytes(const char* bytes, int count) { send(bytes, count); }
 
 std::vector<wire::Move> MovesIfSent(const char* bytes, int count) {
     wire::Reader next = board;

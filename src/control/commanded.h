@@ -12,9 +12,11 @@
 
 #include <vector>
 
-// Writes SendBuffer[0..4] to ComPort, one byte at a time, in order.
+// Writes SendBuffer[0..4] (the low 8 bits of each) to ComPort in order, in
+// one write: where the output queue has room for only the first bytes, the
+// others are dropped, none retried.
 void SendFrame();
-// Writes count bytes to ComPort, one at a time, in order.
+// Writes count bytes to ComPort in order, in one write, as SendFrame does.
 void SendBytes(const char* bytes, int count);
 
 // The moves the board would make on the bytes if they were sent now, what it

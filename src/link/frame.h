@@ -2,7 +2,7 @@
 
 // The servo command frame: '#', the channel digit and three angle digits,
 // five bytes with no terminator, built in SendBuffer and written from there
-// one byte at a time.
+// in one write (control/commanded.h).
 
 extern int SendBuffer[10]; // elements 0 to 4 hold the frame being written
 

@@ -43,8 +43,9 @@ void disconnect() {
 
 void reportOpenFailure(int port) { MessagePopup(TR("link", "无法连接"), OpenFailureMessage(port)); }
 
-// The port died while the link was up (adapter pulled, far side gone). The
-// engine has closed it already and tells us once.
+// The port died while the link was up (adapter pulled, far side gone), or
+// did not open after all. The engine has closed it already and tells us
+// once: only the look goes down.
 void linkLost(int port, int why, const char* systemText) {
     int linkState = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &linkState);
@@ -52,7 +53,13 @@ void linkLost(int port, int why, const char* systemText) {
         return;
     if (linkLostHandler)
         linkLostHandler();
-    disconnect();
+    if (linkDownHandler)
+        linkDownHandler();
+    setLinkLook(false);
+    if (why == COM_LOST_NOT_OPENED) {
+        reportOpenFailure(port);
+        return;
+    }
     const Text reason = LossReason(why, systemText);
     const Text message = reason.empty()
                              ? TR("link", "与串口 %1 的连接中断了\n"

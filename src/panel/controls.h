@@ -41,6 +41,16 @@ enum {
     PANEL_NOTICE = 37,    // a line of text under the run's controls, empty until there is news
     PANEL_LANGUAGE = 40,  // the language the panel speaks; usable at any time
     PANEL_SAVETARGET = 41, // beside 保存: the step a save writes now
+    // The step list's menu, each entry with its shortcut.
+    PANEL_INSERTSTEP = 42,
+    PANEL_DELETESTEP = 43,
+    PANEL_MOVEUP = 44,
+    PANEL_MOVEDOWN = 45,
+    PANEL_DUPLICATE = 46,
+    PANEL_UNDO = 47,
+    PANEL_REDO = 48,
+    PANEL_EXPORT = 49,
+    PANEL_IMPORT = 50,
 };
 
 // The step list holds the 20 steps of a program, items 0 to 19.

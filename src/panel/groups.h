@@ -11,6 +11,9 @@ extern const int kPortGroup[2];
 // Run group, dimmed during an automatic run.
 extern const int kRunGroup[13];
 
+// What changes the program's steps besides 保存, dimmed during a run too.
+extern const int kEditCommands[8];
+
 // What starts, shows and stops a run, and Quit: the program's other windows
 // never open over them.
 extern const int kRunControls[4];

@@ -34,8 +34,8 @@ struct StepReadFault {
 //    sent and no knob moves.
 // 3. Otherwise, when the text is not empty: its first line (up to a
 //    carriage return or line feed, as a text box shows it) is written to
-//    ComPort byte by byte followed by a carriage return, which DictBuffer
-//    then holds after the text; then the servo display shows the angle each
+//    ComPort with a carriage return after it, in one write, and DictBuffer
+//    then holds the carriage return after the text; then the servo display shows the angle each
 //    channel was last sent (control/commanded.h), as the board read the
 //    bytes (every knob shows it, and records it as the last sent on its
 //    channel). Either way the next item (19 wraps to 0) is marked. Under

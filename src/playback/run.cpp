@@ -14,8 +14,11 @@ namespace {
 void setRunGroupDimmed(int dimmed) {
     for (int control : kRunGroup)
         SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, dimmed);
-    // Another program is not opened under a running one.
+    // Another program is not opened under a running one, nor is this one
+    // changed.
     SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, dimmed);
+    for (int command : kEditCommands)
+        SetCtrlAttribute(panelHandle, command, ATTR_DIMMED, dimmed);
 }
 
 class PanelView : public PlaybackView {
@@ -86,11 +89,15 @@ int GOCBK(int, int, int event, void*, int, int) {
         return 0;
     if (RunGoing()) {
         StopRun();
-        return 0;
+    } else {
+        double period = 0;
+        GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
+        StartRun(period);
     }
-    double period = 0;
-    GetCtrlVal(panelHandle, PANEL_PERIOD, &period);
-    StartRun(period);
+    // The focus stays on GO/STOP, where Space starts or stops the run: the
+    // control it was on may just have been dimmed, and the next one along
+    // is Quit.
+    SetActiveCtrl(panelHandle, PANEL_GO);
     return 0;
 }
 

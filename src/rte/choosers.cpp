@@ -1,5 +1,5 @@
-// The popups that ask the operator to choose: a menu under a control and a
-// folder chooser. Like message popups, each goes through one function so
+// The popups that ask the operator to choose: a menu under a control, a
+// folder chooser and a file chooser. Like message popups, each goes through one function so
 // that a test can answer in the operator's place.
 
 #include "dispatch.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <cstring>
 #include <vector>
@@ -19,10 +20,12 @@ namespace rte {
 namespace {
 MenuHandler menuHandler;
 DirSelectHandler dirSelectHandler;
+FileSelectHandler fileSelectHandler;
 } // namespace
 
 void setMenuHandler(MenuHandler handler) { menuHandler = std::move(handler); }
 void setDirSelectHandler(DirSelectHandler handler) { dirSelectHandler = std::move(handler); }
+void setFileSelectHandler(FileSelectHandler handler) { fileSelectHandler = std::move(handler); }
 
 } // namespace rte
 
@@ -96,4 +99,34 @@ int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int
         return RTE_ERR_BUFFER_TOO_SMALL;
     std::memcpy(buffer, path.constData(), static_cast<std::size_t>(path.size()) + 1);
     return VAL_DIRECTORY_SELECTED;
+}
+
+int FileSelectPopup(const char* startPath, const Text& filter, const Text& title, int forSaving,
+                    char* buffer, int bufferSize) {
+    if (!QApplication::instance())
+        return RTE_ERR_NOT_INITIALIZED;
+    if (!buffer || bufferSize <= 0)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString start = QString::fromLocal8Bit(startPath ? startPath : "");
+    const QString t = QString::fromStdString(title.shown());
+    QString chosen;
+    rte::finishDeferred();
+    QWidget* parent = QApplication::activeWindow();
+    if (fileSelectHandler)
+        chosen = fileSelectHandler(t, start, forSaving != 0);
+    else if (forSaving)
+        chosen = QFileDialog::getSaveFileName(parent, t, start,
+                                              QString::fromStdString(filter.shown()));
+    else
+        chosen = QFileDialog::getOpenFileName(parent, t, start,
+                                              QString::fromStdString(filter.shown()));
+    buffer[0] = '\0';
+    if (chosen.isEmpty())
+        return VAL_NO_FILE_SELECTED;
+    const QByteArray path =
+        QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()).toLocal8Bit();
+    if (path.size() + 1 > bufferSize)
+        return RTE_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+    return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }

@@ -9,8 +9,12 @@ namespace rte {
 // True when the windowing system the toolkit will use answers, or when it
 // uses one that needs no display (offscreen, say); otherwise false and *why
 // names what is missing ("DISPLAY is not set", "nothing answers at
-// DISPLAY=:1").
+// DISPLAY=:1"). The connection that asked stays open until
+// endDisplayQuestion(): an X server with no other client resets itself when
+// that client goes, and a connection made meanwhile, the toolkit's own, fails.
 bool displayAnswers(std::string* why);
+// Lets go of what displayAnswers kept open, once the toolkit has its own.
+void endDisplayQuestion();
 
 // The program's name as SetProgramName gave it (or its executable's name):
 // its installed data folder is share/<name>.

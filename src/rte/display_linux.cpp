@@ -7,6 +7,10 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+namespace {
+xcb_connection_t* asking = nullptr;
+}
+
 bool rte::displayAnswers(std::string* why) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
@@ -16,10 +20,19 @@ bool rte::displayAnswers(std::string* why) {
         *why = "DISPLAY is not set";
         return false;
     }
+    endDisplayQuestion();
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0) {
+        asking = connection;
+        return true;
+    }
     xcb_disconnect(connection);
-    if (!answers)
-        *why = std::string("nothing answers at DISPLAY=") + display;
-    return answers;
+    *why = std::string("nothing answers at DISPLAY=") + display;
+    return false;
+}
+
+void rte::endDisplayQuestion() {
+    if (asking)
+        xcb_disconnect(asking);
+    asking = nullptr;
 }

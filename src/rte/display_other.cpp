@@ -3,3 +3,5 @@
 #include "display.h"
 
 bool rte::displayAnswers(std::string*) { return true; }
+
+void rte::endDisplayQuestion() {}

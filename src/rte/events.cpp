@@ -1,14 +1,17 @@
 #include "events.h"
 
+#include "commands.h"
 #include "timercontrol.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QDial>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace rte {
@@ -151,16 +154,43 @@ public:
         : QObject(parent), panel_(panel), closeControl_(closeControl) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close && closeControl_ > 0) {
             event->ignore();
             deliver(panel_, closeControl_, EVENT_COMMIT);
             return true;
         }
+        if (event->type() == QEvent::KeyPress)
+            return dialogKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
         return false;
     }
 
 private:
+    // A popup (a dialog) answers the keys of a dialog: Esc as its close box,
+    // Enter as the button that has the focus, or else its default button.
+    // Only keys that no control took reach the panel.
+    bool dialogKey(QWidget* root, QKeyEvent* key) {
+        if (root->windowModality() == Qt::NonModal || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (key->key() == Qt::Key_Escape && closeControl_ > 0) {
+            deliver(panel_, closeControl_, EVENT_COMMIT);
+            return true;
+        }
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        auto* button = qobject_cast<QPushButton*>(root->focusWidget());
+        if (!button || !root->isAncestorOf(button)) {
+            button = nullptr;
+            for (QPushButton* b : root->findChildren<QPushButton*>())
+                if (b->isDefault())
+                    button = b;
+        }
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+
     int panel_;
     int closeControl_;
 };
@@ -187,6 +217,11 @@ void connectControlEvents(int panel, Control& control) {
     case Kind::Ring:
         // The operator's choice only: a value the program sets calls nothing.
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [panel, id] { deliver(panel, id, EVENT_COMMIT); });
+        break;
+    case Kind::Command:
+        // From its menu entry or its shortcut.
+        QObject::connect(static_cast<CommandControl*>(w)->action(), &QAction::triggered, w,
                          [panel, id] { deliver(panel, id, EVENT_COMMIT); });
         break;
     case Kind::List:

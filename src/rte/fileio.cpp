@@ -58,6 +58,8 @@ int skipRestOfLine(OpenFileEntry& e) {
 
 } // namespace
 
+int rte::fs::setFileError(int status, const std::string& why) { return fail(status, why); }
+
 int OpenFile(const char* path, int mode, int action, int type) {
     if (!path || !*path)
         return RTE_ERR_BAD_ARGUMENT;

@@ -8,6 +8,7 @@
 #include "status.h"
 
 #include <string>
+#include <vector>
 
 // The character that joins a folder and a name: '/', or '\\' on Windows.
 extern const char kPathSeparator;
@@ -74,6 +75,37 @@ int MakeDir(const char* path);
 // files beside it. Those of a write still going on, in this program or
 // another, are left alone. Returns how many were removed.
 int RemoveInterruptedWrites(const char* path);
+
+// Changing several files of a folder all at once.
+//
+// One file of the change, by its name in the folder (no separator): either
+// gone afterwards (nothing happens when it is missing), or holding exactly
+// bytes.
+struct FolderFileChange {
+    std::string name;
+    bool remove = false;
+    std::string bytes;
+};
+
+// Makes every change to the folder's files, or none: whatever fails, and
+// wherever the program is killed or the machine stops, the folder is either
+// whole as it was or whole as it is afterwards (once RecoverFolderChange has
+// run, at the next start). Every other entry of the folder stays as it is
+// (a file that no change names keeps its contents, permissions and links).
+// A folder that is missing is made. The new folder is built beside the old
+// one, as "<folder>.new-XXXXXX", and takes its place in one step; nothing
+// of it is left after a return. Fails with RTE_ERR_FILE_IO (and
+// GetFileErrorText's reason) when a folder inside the folder, which cannot
+// be carried over, or anything else stands in the way; RTE_ERR_BAD_ARGUMENT
+// for an empty, repeated or not plain name.
+int ChangeFolderFiles(const char* folder, const std::vector<FolderFileChange>& changes);
+
+// Finishes or undoes what a ChangeFolderFiles left when its program ended
+// before it returned (killed, or the machine went down): the folder is then
+// whole, old or new, and nothing of the change is left beside it. What a
+// change still going on in a living program is using is left alone.
+// Returns how many leftovers it dealt with.
+int RecoverFolderChange(const char* folder);
 
 // The system's reason for the last failing file operation, UTF-8.
 const char* GetFileErrorText();

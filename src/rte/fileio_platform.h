@@ -52,6 +52,24 @@ int commitReplace(Replacement* r, std::string* reason);
 // Drops the temporary file; the target is as it was.
 void abandonReplace(Replacement* r);
 
+// Makes the file's written contents reach the disk.
+int flush(Native file, std::string* reason);
+// Makes the folder's entries (names made, removed, renamed) reach the disk;
+// RTE_OK where the system keeps no such order to ask for.
+int syncFolder(const char* path, std::string* reason);
+
+// A folder being built, held so that no other program takes it for what a
+// killed one left: *lock holds it until unlockFolder. folderInUse says
+// whether a living program holds one. Where the system cannot hold a folder
+// this way, a lock holds nothing and no folder is in use.
+int lockFolder(const char* path, Native* lock, std::string* reason);
+void unlockFolder(Native lock);
+bool folderInUse(const char* path);
+
+// Swaps the names of two entries in one step (exchange_*.cpp). Where the
+// system or the disk cannot, *unsupported is set and nothing changed.
+int exchange(const char* a, const char* b, bool* unsupported, std::string* reason);
+
 // 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO
 // and the system's reason (no permission, a read-only disk).
 int checkWritableFolder(const char* path, std::string* reason);
@@ -70,5 +88,8 @@ void unlock(const char* path, Native lock);
 // short (the writing process ended before committing). Ones that a living
 // writer holds are left alone. Returns how many were removed.
 int removeInterruptedReplacements(const char* target);
+
+// Sets the reason GetFileErrorText gives and returns status (fileio.cpp).
+int setFileError(int status, const std::string& why);
 
 } // namespace rte::fs

@@ -203,6 +203,46 @@ void abandonReplace(Replacement* r) {
     r->file = kNone;
 }
 
+int flush(Native file, std::string* reason) {
+    return ::fdatasync(static_cast<int>(file)) == 0 ? RTE_OK : fail(reason);
+}
+
+int syncFolder(const char* path, std::string* reason) {
+    const int fd = openNoIntr(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(reason);
+    const int status = ::fsync(fd) == 0 ? RTE_OK : fail(reason);
+    ::close(fd);
+    return status;
+}
+
+int lockFolder(const char* path, Native* lock, std::string* reason) {
+    const int fd = openNoIntr(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fail(reason);
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int status = fail(reason);
+        ::close(fd);
+        return status;
+    }
+    *lock = fd;
+    return RTE_OK;
+}
+
+void unlockFolder(Native lock) {
+    if (lock != kNone)
+        ::close(static_cast<int>(lock));
+}
+
+bool folderInUse(const char* path) {
+    const int fd = openNoIntr(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 int checkWritableFolder(const char* path, std::string* reason) {
     // The system itself answers, so a read-only disk says so too.
     if (::access(path, W_OK | X_OK) != 0) {

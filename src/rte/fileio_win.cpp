@@ -186,6 +186,24 @@ void abandonReplace(Replacement* r) {
     r->file = kNone;
 }
 
+int flush(Native file, std::string* reason) {
+    return FlushFileBuffers(handleOf(file)) ? RTE_OK : fail(reason);
+}
+
+// Windows orders a folder's changes itself; there is nothing to ask for.
+int syncFolder(const char*, std::string*) { return RTE_OK; }
+
+// A folder cannot be held open here without keeping its own program from
+// renaming it: nothing is held, and a leftover is always a leftover.
+int lockFolder(const char*, Native* lock, std::string*) {
+    *lock = kNone;
+    return RTE_OK;
+}
+
+void unlockFolder(Native) {}
+
+bool folderInUse(const char*) { return false; }
+
 int checkWritableFolder(const char* path, std::string* reason) {
     // Windows keeps no write bit for folders that means this: a file made
     // there, and gone again at once, is the answer.

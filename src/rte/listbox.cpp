@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <cstring>
 
@@ -39,10 +40,11 @@ QListWidget* rte::newCheckList(QWidget* parent) { return new CheckList(parent); 
 
 namespace {
 
-// Lets one click pick an item of an exclusive list: a press on the row, away
+// Lets one click pick an item of an exclusive list: a click on the row, away
 // from its check box, checks the item, as Space and Enter do on the current
-// item; a click on the check box itself still toggles it, so the mark can be
-// taken off. The checked item is always the highlighted one.
+// item and a right click does before the list's menu opens; a click on the
+// check box itself still toggles it, so the mark can be taken off. The
+// checked item is always the highlighted one.
 class Picker : public QObject {
 public:
     explicit Picker(QListWidget* list) : QObject(list), list_(list), viewport_(list->viewport()) {
@@ -63,8 +65,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Compared, not asked: the list may be half gone when its viewport goes.
-        if (watched == viewport_ && event->type() == QEvent::MouseButtonPress)
+        if (watched == viewport_ && event->type() == QEvent::MouseButtonPress) {
             toggled_ = false; // a toggle by the check box comes before the click
+            // A right click picks the item its menu is about.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton && list_->isEnabled())
+                if (QListWidgetItem* item = list_->itemAt(mouse->position().toPoint()))
+                    pick(item);
+        }
         if (watched != list_ || event->type() != QEvent::KeyPress || !list_->isEnabled())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -4,9 +4,12 @@
 
 #include "ui.h"
 
+#include "accessible.h"
+#include "commands.h"
 #include "datafiles.h"
 #include "events.h"
 #include "listbox.h"
+#include "placement.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -15,6 +18,7 @@
 #include "values.h"
 #include "widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -71,6 +75,7 @@ int kindBit(rte::Kind kind) {
     case Kind::List: return CTRL_LIST_BOX;
     case Kind::Timer: return CTRL_TIMER;
     case Kind::TextMessage: return CTRL_TEXT_MESSAGE;
+    case Kind::Command: return CTRL_COMMAND;
     case Kind::Other: break;
     }
     return 0;
@@ -81,7 +86,7 @@ QString kindNames(int kinds) {
     static const char* const kNames[] = {"a command button", "a knob",     "an integer numeric",
                                          "a double numeric", "a ring",     "an indicator",
                                          "a text box",       "a list box", "a timer",
-                                         "a text message"};
+                                         "a text message",   "a command"};
     QStringList names;
     for (int bit = 0; bit < int(sizeof kNames / sizeof kNames[0]); ++bit)
         if (kinds & (1 << bit))
@@ -229,6 +234,8 @@ rte::Kind kindOf(QWidget* w) {
         return Kind::List;
     if (qobject_cast<QLabel*>(w))
         return Kind::TextMessage;
+    if (qobject_cast<CommandControl*>(w))
+        return Kind::Command;
     return Kind::Other;
 }
 
@@ -281,7 +288,8 @@ QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
 // A control whose form gives it a widthSample shows that text whole, in its
 // own font, without scrolling sideways: its minimum width makes room for it,
 // its frame, a check box beside list items and a scroll bar, so that the
-// window opens wide enough for it on any font.
+// window opens wide enough for it on any font. A text message is given the
+// size of the sample for good.
 void applyWidthSample(QWidget* w) {
     const QString sample = w->property("widthSample").toString();
     if (sample.isEmpty())
@@ -297,17 +305,32 @@ void applyWidthSample(QWidget* w) {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
         list->setMinimumWidth(text + indicator + 4 * margin + 2 * list->frameWidth() +
                               list->verticalScrollBar()->sizeHint().width() + 4);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        // A line the program sets again and again (at every step of a run):
+        // of one size whatever it says, so that no new text lays the
+        // window out.
+        const QString shown = label->text();
+        label->setText(sample);
+        label->setFixedSize(label->sizeHint());
+        label->setText(shown);
     }
 }
 
 // Takes every widget with a control identifier into the panel, bound to its
 // callback. Returns why the form cannot be used, or nothing.
 QString collectControls(QWidget* root, rte::Panel& panel) {
-    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    QList<QWidget*> all = root->findChildren<QWidget*>();
     for (QWidget* w : all)
         applyWidthSample(w);
+    // Actions with an identifier are controls too, each through its holder.
+    for (QAction* a : root->findChildren<QAction*>())
+        if (a->property("ctrlId").isValid())
+            all.append(new CommandControl(a, root));
     for (QWidget* w : all) {
-        const QVariant idProp = w->property("ctrlId");
+        QObject* carrier = w;
+        if (auto* command = qobject_cast<CommandControl*>(w))
+            carrier = command->action();
+        const QVariant idProp = carrier->property("ctrlId");
         if (!idProp.isValid())
             continue;
         bool ok = false;
@@ -324,7 +347,7 @@ QString collectControls(QWidget* root, rte::Panel& panel) {
         c.id = id;
         c.kind = kindOf(w);
         c.widget = w;
-        const QString cb = w->property("callback").toString();
+        const QString cb = carrier->property("callback").toString();
         if (!cb.isEmpty()) {
             const CallbackEntry* e = callbackNamed(cb);
             if (!e)
@@ -358,8 +381,11 @@ QString checkRequirements(const rte::Panel& panel, int panelId) {
                 .arg(name)
                 .arg(need.id)
                 .arg(kindNames(kindBit(c.kind)), kindNames(need.kinds));
+        const auto* command = qobject_cast<const CommandControl*>(c.widget.data());
+        const QObject* carrier = command ? static_cast<const QObject*>(command->action())
+                                         : c.widget.data();
         if (need.callback &&
-            c.widget->property("callback").toString() != QLatin1String(need.callback))
+            carrier->property("callback").toString() != QLatin1String(need.callback))
             return QStringLiteral("control %1 (identifier %2) does not call %3")
                 .arg(name)
                 .arg(need.id)
@@ -388,6 +414,9 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
         return failLoad(QStringLiteral("the user interface has not been started"));
     if (!fileName || !*fileName)
         return failLoad(QStringLiteral("no file name given"));
+    // Also where the toolkit was started by someone else (a test program).
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

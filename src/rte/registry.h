@@ -23,6 +23,7 @@ enum class Kind {
     List,
     Timer,
     TextMessage,
+    Command,
     Other
 };
 

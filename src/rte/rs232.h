@@ -2,6 +2,8 @@
 
 // Serial ports by number. On Windows port n is COMn; elsewhere every device
 // path that was ever listed or named gets a number, stable for the run.
+// Every call here is made from the user-interface thread, but for
+// FindComPorts.
 
 #include "status.h"
 #include "text.h"
@@ -23,9 +25,13 @@ enum { LWRS_RXCHAR = 1 };
 // (no flow control); its output queue holds outputQueueSize bytes (512 when
 // that is not positive). deviceName, when not empty, names the device to use
 // for this number. Opening a port that is open closes it first. A lock file
-// left by a program that has ended is removed on the way. Returns 0, or
-// RTE_ERR_BAD_PORT (no device with that number) or RTE_ERR_PORT_OPEN_FAILED;
-// GetComFailure and GetComErrorText then say why.
+// left by a program that has ended is removed on the way. Never waits: a
+// device that another program has just let go of, and whose lock is still
+// there, is tried again for a moment while the port counts as open (bytes
+// written meanwhile wait in the output queue); should it not open, the
+// port is lost with COM_LOST_NOT_OPENED. Returns 0, or RTE_ERR_BAD_PORT (no
+// device with that number) or RTE_ERR_PORT_OPEN_FAILED; GetComFailure and
+// GetComErrorText then say why.
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
 
@@ -39,9 +45,17 @@ int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharac
 // the port's output queue and handed over as the device takes more. A device
 // whose buffer is full is waited for, never taken for a lost one; only a real
 // failure (the device gone, hung up, an I/O error) loses the port. Returns 1,
-// RTE_ERR_BAD_PORT, or RTE_ERR_OUTPUT_FULL when the output queue is full (the
-// byte is not queued).
+// RTE_ERR_BAD_PORT, RTE_ERR_PORT_IO when the device failed, or
+// RTE_ERR_OUTPUT_FULL when the output queue is full (the byte is not queued).
 int ComWrtByte(int port, int byte);
+
+// Queues count bytes as ComWrtByte queues each, in one piece: handed to the
+// device in one write where it takes them. Where the output queue has room
+// for only some, those first ones are queued and the rest are not, exactly
+// as count calls of ComWrtByte would do. Returns how many were queued (count
+// when all), RTE_ERR_OUTPUT_FULL when none fit, RTE_ERR_BAD_ARGUMENT, or the
+// statuses of ComWrtByte.
+int ComWrt(int port, const char* buffer, int count);
 
 // Bytes written to the port that have not left yet: those in its output
 // queue and those the device still holds. Where a device does not report its
@@ -64,8 +78,9 @@ int ComRd(int port, char* buffer, int count); // reads up to count bytes; return
 int FlushInQ(int port);                       // discards every byte waiting
 int CloseCom(int port);                       // 0, or RTE_ERR_BAD_PORT when it was not open
 
-// Why the last opening of the port failed, and the system's own words for
-// it (UTF-8, empty when there was no failure).
+// Why the last opening of the port failed, or why the port was lost since
+// (as a kind of failure: a device gone is COM_FAILURE_NO_DEVICE), and the
+// system's own words for it (UTF-8, empty when there was no failure).
 enum ComFailure {
     COM_FAILURE_NONE = 0,
     COM_FAILURE_NO_DEVICE = 1,  // no such device (never there, or unplugged)
@@ -77,6 +92,7 @@ enum ComFailure {
     COM_FAILURE_NAME_TOO_LONG = 7, // the path is longer than the system takes
     COM_FAILURE_NOT_A_PATH = 8,    // the name holds what no path can (control characters)
     COM_FAILURE_STALE_LOCK = 9,    // a lock file whose program has ended, that cannot be removed
+    COM_FAILURE_HUNG_UP = 10,      // an open port's far side hung up (its loss)
 };
 int GetComFailure(int port);
 const char* GetComErrorText(int port);
@@ -89,14 +105,29 @@ std::string GetComHolderName(int port);
 // file's path.
 std::string GetComLockFile(int port);
 
-// Called once, on the user-interface thread, when an open port fails for
-// good, with why: the device is gone (unplugged), its far side hung up, or
-// it failed otherwise; systemText is the system's own words (UTF-8, maybe
-// empty). By then the port is already closed and nothing more arrives from
-// it. Pass null to remove.
-enum ComLoss { COM_LOST_GONE = 1, COM_LOST_HUNG_UP = 2, COM_LOST_FAILED = 3 };
+// Called once, as a callback of its own on the user-interface thread, when
+// an open port fails for good, with why: the device is gone (unplugged), its
+// far side hung up, the user may no longer use it, or it failed otherwise;
+// systemText is the system's own words (UTF-8, maybe empty). By then the
+// device is closed already, once, and nothing more arrives from it; the port
+// takes no more bytes, and CloseCom has nothing left to close
+// (RTE_ERR_BAD_PORT) but forgets why it was lost.
+// COM_LOST_NOT_OPENED: a port that OpenComConfig accepted while another
+// program was letting go of its device could not be opened after all;
+// GetComFailure and the calls after it say why, as for a failed opening.
+// Pass null to remove.
+enum ComLoss {
+    COM_LOST_GONE = 1,
+    COM_LOST_HUNG_UP = 2,
+    COM_LOST_FAILED = 3,
+    COM_LOST_PERMISSION = 4,
+    COM_LOST_NOT_OPENED = 5,
+};
 using ComLostCallbackPtr = void (*)(int portNumber, int why, const char* systemText);
 int InstallComLostCallback(int port, ComLostCallbackPtr callback);
+// Why the port was lost (a ComLoss), or 0: while it was not, and once it is
+// opened again or CloseCom is called for it.
+int GetComLoss(int port);
 
 struct ComPortInfo {
     int number;

@@ -21,6 +21,22 @@ constexpr int kKeptRole = Qt::UserRole + 0x4b54;
 
 QByteArray keptName(const char* property) { return QByteArray(kPrefix) + property; }
 
+// Sets a text property. A button's new label would take its shortcut from
+// the label's marked letter: a shortcut of its own (Ctrl+O, which no label
+// marks) stays through every change of label, and of language.
+void setTextProperty(QObject* object, const char* property, const QString& text) {
+    auto* button = qstrcmp(property, "text") == 0 ? qobject_cast<QAbstractButton*>(object) : nullptr;
+    if (!button) {
+        object->setProperty(property, text);
+        return;
+    }
+    const QKeySequence own = button->shortcut();
+    const bool fromLabel = own == QKeySequence::mnemonic(button->text());
+    button->setText(text);
+    if (!fromLabel)
+        button->setShortcut(own);
+}
+
 // Properties that hold texts for people on any widget that has them.
 const char* const kWidgetTexts[] = {"windowTitle", "toolTip",        "statusTip",
                                     "whatsThis",   "accessibleName", "placeholderText",
@@ -78,8 +94,8 @@ void showAgainIn(QObject* object) {
             continue;
         const QVariant kept = object->property(name.constData());
         if (kept.canConvert<Kept>())
-            object->setProperty(name.constData() + sizeof kPrefix - 1,
-                                rendered(kept.value<Kept>()));
+            setTextProperty(object, name.constData() + sizeof kPrefix - 1,
+                            rendered(kept.value<Kept>()));
     }
     if (auto* list = qobject_cast<QListWidget*>(object)) {
         // A changed item is reported like a changed check mark.
@@ -111,7 +127,7 @@ QString rendered(const Kept& kept) {
 void showText(QObject* object, const char* property, const Text& text, Syntax syntax) {
     const Kept kept{text, syntax};
     object->setProperty(keptName(property).constData(), QVariant::fromValue(kept));
-    object->setProperty(property, rendered(kept));
+    setTextProperty(object, property, rendered(kept));
 }
 
 std::optional<Kept> keptText(const QObject* object, const char* property) {

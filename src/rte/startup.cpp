@@ -2,7 +2,9 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "display.h"
+#include "placement.h"
 #include "popup.h"
 #include "registry.h"
 #include "shown.h"
@@ -10,6 +12,7 @@
 #include "testing.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +86,7 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     initError.clear();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto* app = new QApplication(qtArgc, qtArgv);
+    rte::endDisplayQuestion();
     qInstallMessageHandler(previousHandler);
     for (const HeldMessage& m : heldMessages) {
         const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
@@ -92,6 +96,8 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     heldMessages.shrink_to_fit();
     app->setApplicationName(QString::fromUtf8(rte::programTitle()));
     app->setDesktopFileName(QString::fromLocal8Bit(rte::programFolderName()));
+    rte::keepWindowsOnScreen();
+    rte::installAccessibleTexts();
     rte::watchTerminationRequests();
     return 1;
 }
@@ -100,6 +106,15 @@ int DisplayPanel(int panel) {
     QWidget* w = rte::panelWidget(panel);
     if (!w)
         return RTE_ERR_BAD_PANEL;
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved) && QGuiApplication::primaryScreen()) {
+        // No place of its own yet (none kept from an earlier run): the middle
+        // of the screen, rather than wherever the window manager likes.
+        if (!w->testAttribute(Qt::WA_Resized))
+            w->adjustSize();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize frame = w->size().grownBy(rte::frameMargins(w));
+        rte::openAt(w, rte::firstPlace(room, frame), w->size());
+    }
     w->show();
     w->raise();
     w->activateWindow();

@@ -104,6 +104,7 @@ enum {
     CTRL_LIST_BOX = 1 << 7, // with check marks
     CTRL_TIMER = 1 << 8,
     CTRL_TEXT_MESSAGE = 1 << 9, // a line of text that only the program sets
+    CTRL_COMMAND = 1 << 10,     // an entry of a menu, with its shortcut: the form's action
 };
 
 struct CallbackEntry {
@@ -202,6 +203,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // as Text), or as the form gave it, whatever language it is shown in.
 int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bufferSize);
 
+// Gives a control the keyboard focus within its panel. RTE_ERR_BAD_VALUE_TYPE
+// for a dimmed control or one that takes no focus.
+int SetActiveCtrl(int panel, int control);
+
 // Text box. Its text is bytes: one character shown per byte, so any byte of a
 // step text shows and comes back unchanged. A line ends at a line feed, a
 // carriage return or both together.
@@ -242,6 +247,18 @@ int GetLabelFromIndex(int panel, int control, int index, char* buffer, int buffe
 int MessagePopup(const char* title, const char* message);
 int MessagePopup(const Text& title, const Text& message);
 
+// A modal question with the title, the message and a button for each of the
+// texts that is not empty; returns the number (1 to 3) of the button
+// pressed. The last button is the answer that changes nothing: Esc, the
+// close box and a program asked to stop give it too. Waits like
+// MessagePopup.
+enum { VAL_GENERIC_POPUP_BTN1 = 1, VAL_GENERIC_POPUP_BTN2 = 2, VAL_GENERIC_POPUP_BTN3 = 3 };
+int GenericMessagePopup(const Text& title, const Text& message, const Text& button1,
+                        const Text& button2, const Text& button3);
+// The same with the toolkit's Yes and No, No the default: 1 for Yes, 0 for
+// No (and when the box is closed).
+int ConfirmPopup(const Text& title, const Text& message);
+
 // A menu of count entries (UTF-8; an empty text is a separator line) shown
 // under the control, as a button's menu drops down; waits like MessagePopup.
 // Returns the index of the entry chosen, or -1 when the operator closes the
@@ -256,3 +273,15 @@ int RunPopupMenu(int panel, int control, const Text* entries, int count);
 enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
 int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);
 int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int bufferSize);
+
+// A modal file chooser with the title, for a file to write (forSaving 1:
+// the toolkit asks before one is replaced) or to read, opening at startPath
+// (a folder, or a file's path to propose), listing the files that filter
+// names ("程序 (*.kestrap)"). Copies the chosen file's absolute path (the
+// system's file name encoding), terminated, into buffer and returns
+// VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED; VAL_NO_FILE_SELECTED
+// when the operator cancels (buffer empty); RTE_ERR_BUFFER_TOO_SMALL when the
+// path does not fit.
+enum { VAL_NO_FILE_SELECTED = 0, VAL_EXISTING_FILE_SELECTED = 1, VAL_NEW_FILE_SELECTED = 2 };
+int FileSelectPopup(const char* startPath, const Text& filter, const Text& title, int forSaving,
+                    char* buffer, int bufferSize);

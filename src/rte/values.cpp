@@ -2,6 +2,7 @@
 
 #include "ui.h"
 
+#include "accessible.h"
 #include "portselector.h"
 #include "registry.h"
 #include "shown.h"
@@ -167,6 +168,7 @@ int SetCtrlVal(int panel, int control, const char* value) {
 int SetCtrlVal(int panel, int control, const Text& value) {
     return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
         rte::showText(label, "text", value);
+        rte::announceLabel(label);
         return RTE_OK;
     });
 }
@@ -289,6 +291,15 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
         if (text.size() + 1 > bufferSize)
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);
+        return RTE_OK;
+    });
+}
+
+int SetActiveCtrl(int panel, int control) {
+    return withControl(panel, control, [&](Control& c) -> int {
+        if (!c.widget->isEnabled() || c.widget->focusPolicy() == Qt::NoFocus)
+            return RTE_ERR_BAD_VALUE_TYPE;
+        c.widget->setFocus(Qt::OtherFocusReason);
         return RTE_OK;
     });
 }

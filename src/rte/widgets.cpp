@@ -164,6 +164,10 @@ void Knob::sliderChange(SliderChange change) {
         QDial::sliderChange(change);
         return;
     }
+    repaintSoon();
+}
+
+void Knob::repaintSoon() {
     if (repaintTimer_.isActive())
         return;
     const QScreen* s = screen();
@@ -503,7 +507,7 @@ void Knob::setSecondMark(bool shown, int v) {
     markShown_ = shown;
     mark_ = v;
     if (showed || (shown && v != value()))
-        update();
+        repaintSoon();
 }
 
 int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }

@@ -26,8 +26,8 @@
 //   the moments at which a program's knob callback is told of Enter, of the
 //   release and of Esc; keyboard control is off at start.
 // - The mouse wheel never turns it.
-// - A new value is drawn at most once a frame of the screen, however often
-//   it changes; the last value always is. The knob paints every pixel it
+// - A new value or second mark is drawn at most once a frame of the screen,
+//   however often it changes; the last always is. The knob paints every pixel it
 //   covers, so nothing behind it is painted again.
 // - Assistive technology may set its value only under keyboard control, as
 //   a key would; otherwise the value is refused.
@@ -92,6 +92,7 @@ private:
     void follow(const QPointF& pos);          // a drag's new pointer position
     int permitted(int value, int from) const; // what the operator may turn it to from there
     void paintBackground(QPainter& painter);  // what its parent shows where it stands
+    void repaintSoon();                       // at the next frame of the screen
 
     QBasicTimer repaintTimer_; // a new value waiting for the next frame
     QElapsedTimer lastPaint_;

@@ -25,6 +25,7 @@ int ReturnItem(const char* text) {
 }
 
 void RemoveInterruptedSaves() {
+    RecoverFolderChange("CODE");
     for (int step = 0; step <= NO_STEP_CHECKED; ++step) {
         char path[STEP_PATH_SIZE];
         StepFilePath(step, path);

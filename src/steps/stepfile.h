@@ -24,9 +24,11 @@ bool IsReturnText(const char* text);
 // taken as signed, with no bound; "#R01" gives 0.
 int ReturnItem(const char* text);
 
-// Removes what saves cut short (the program killed while writing) left
-// beside the step files; a save still going on in another panel is left
-// alone. Called once at start-up.
+// Finishes or undoes an edit of several steps that was cut short (the
+// program killed, the machine stopped), so that the program is whole, and
+// removes what saves cut short left beside the step files; what another
+// panel is still doing is left alone. Called whenever a program is opened,
+// at start-up too.
 void RemoveInterruptedSaves();
 
 // How reading a step's file went. status is 0 when it was read, or is simply

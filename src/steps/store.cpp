@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "generate.h"
+#include "history.h"
 #include "panel/controls.h"
 #include "panel/state.h"
 #include "rte/fileio.h"
@@ -119,8 +120,13 @@ int SaveCBK(int, int, int event, void*, int, int) {
     const int step = CurrentStep();
     char path[STEP_PATH_SIZE];
     StepFilePath(step, path);
+    const StepContent before = StepFileContent(step);
     if (!writeStep(path, DictBuffer, length))
         return 0;
+    StepContent after;
+    after.state = StepContent::Bytes;
+    after.bytes.assign(DictBuffer, static_cast<std::size_t>(length));
+    RecordChange({{{step, before, after}}, step, step + 1 < STEP_COUNT ? step + 1 : step});
     if (savedHook)
         savedHook(step);
     advance(step);

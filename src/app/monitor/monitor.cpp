@@ -1,6 +1,8 @@
 #include "monitor.h"
 
 #include "monitorwindow.h"
+#include "rte/accessible.h"
+#include "rte/placement.h"
 #include "rte/testing.h"
 
 #include <QApplication>
@@ -9,15 +11,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,10 +33,14 @@ constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
-// The view is brought up to date at most this often, with at most
-// kShownPerRender new lines each time: however fast bytes come, showing them
-// costs a bounded share of the processor, and the panel's controls stay quick.
+// The view is brought up to date at most this often, with at most a view's
+// worth of new lines each time: however fast bytes come, showing them costs
+// a bounded share of the processor, and the panel's controls stay quick.
 constexpr int kRenderMs = 100;
+// While lines come faster than the view can show them, it is brought up to
+// date less often: what scrolls by is not read anyway, and a flood then
+// costs the panel little and never holds a press up for long.
+constexpr int kFloodRenderMs = 500;
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
 qint64 steadyMs() {
@@ -64,6 +74,8 @@ TrafficMonitor::TrafficMonitor(QWidget* parent)
       clearButton_(new QPushButton), saveButton_(new QPushButton), closeButton_(new QPushButton),
       renderTimer_(new QTimer(this)), rateTimer_(new QTimer(this)) {
     rate_->setObjectName(QStringLiteral("rate"));
+    // A long line wraps rather than widening the window past the screen.
+    rate_->setWordWrap(true);
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setMaximumBlockCount(static_cast<int>(kKeptLines));
@@ -175,16 +187,30 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
         renderTimer_->start();
 }
 
+std::size_t TrafficMonitor::linesInView() const {
+    const int spacing = std::max(1, QFontMetrics(view_->font()).lineSpacing());
+    // Long lines bring a scroll bar along the bottom; the note of what was
+    // passed over, above them, is in a taller font, and the view scrolls by
+    // whole lines.
+    const QScrollBar* along = view_->horizontalScrollBar();
+    const int height =
+        view_->viewport()->height() - (along->isVisible() ? 0 : along->sizeHint().height());
+    return static_cast<std::size_t>(std::max(10, height / spacing - 3));
+}
+
 void TrafficMonitor::render(std::size_t shownAtMost) {
     // The last chunk is closed now: what comes later starts a new line.
     lastOpen_ = false;
     if (rendered_ >= chunks_.size())
         return;
+    if (shownAtMost == 0)
+        shownAtMost = linesInView();
     // More lines than can be read came since the last time: the newest are
     // shown, and one line says how many were passed over. The history keeps
     // them for saving.
     QString lines;
     const std::size_t fresh = chunks_.size() - rendered_;
+    renderTimer_->setInterval(fresh > shownAtMost ? kFloodRenderMs : kRenderMs);
     if (fresh > shownAtMost) {
         const std::size_t skipped = fresh - shownAtMost;
         lines = tr("……（来得太快，这里略过 %1 行没有显示）……").arg(skipped) + u'\n';
@@ -236,7 +262,7 @@ void TrafficMonitor::dropOldCounts(qint64 now) {
 
 void TrafficMonitor::updateRate() {
     dropOldCounts(steadyMs());
-    rate_->setText(rateText());
+    rte::showLabelText(rate_, rateText());
 }
 
 QString TrafficMonitor::text() const {
@@ -296,7 +322,7 @@ void TrafficMonitor::hideEvent(QHideEvent* event) {
     renderTimer_->stop();
 }
 
-int EnableTrafficMonitor(int panel) {
+int EnableTrafficMonitor(int panel, const int* keepVisible, int count) {
     QWidget* root = rte::panelWidget(panel);
     if (!root)
         return RTE_ERR_BAD_PANEL;
@@ -312,10 +338,14 @@ int EnableTrafficMonitor(int panel) {
     auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kShortcut)), root);
     shortcut->setContext(Qt::WindowShortcut);
     TrafficMonitor* m = theMonitor;
-    QObject::connect(shortcut, &QShortcut::activated, m, [m, root] {
+    std::vector<int> keep(keepVisible, keepVisible + (keepVisible ? std::max(count, 0) : 0));
+    QObject::connect(shortcut, &QShortcut::activated, m, [m, root, panel, keep] {
         if (!m->isVisible() && !m->property("placed").toBool()) {
-            // The first time, below the panel rather than on top of it.
-            m->move(root->frameGeometry().bottomLeft() + QPoint(0, 8));
+            // The first time, beside the panel rather than on top of it.
+            std::vector<const QWidget*> clear;
+            for (int control : keep)
+                clear.push_back(rte::controlWidget(panel, control));
+            rte::openBeside(m, root, clear, m->size());
             m->setProperty("placed", true);
         }
         m->show();

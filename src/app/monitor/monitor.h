@@ -8,5 +8,7 @@
 #include "rte/status.h"
 
 // Starts recording the traffic and lets Ctrl+M on the panel open the
-// monitor window. The panel's own controls are not touched.
-int EnableTrafficMonitor(int panel);
+// monitor window: the first time beside the panel where the screen has
+// room, else over the panel clear of the given controls. The panel's own
+// controls are not touched.
+int EnableTrafficMonitor(int panel, const int* keepVisible = nullptr, int count = 0);

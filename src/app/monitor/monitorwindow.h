@@ -75,12 +75,11 @@ private:
     };
 
     void nameParts();
-    // The view is brought up to date with at most this many new lines each
-    // time (see kRenderMs).
-    static constexpr std::size_t kShownPerRender = 100;
-    // Shows what has come since the last time: the newest shownAtMost lines,
-    // and a line that says how many more there were.
-    void render(std::size_t shownAtMost = kShownPerRender);
+    // Shows what has come since the last time: the newest shownAtMost lines
+    // (by default as many as the view shows at once; more would scroll past
+    // unread), and a line that says how many more there were.
+    void render(std::size_t shownAtMost = 0);
+    std::size_t linesInView() const;
     void dropOldCounts(qint64 now);
     void updateRate();
     void saveWithDialog();

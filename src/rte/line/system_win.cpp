@@ -3,14 +3,14 @@
 // nothing of who holds a port; QSerialPort writes in the background and its
 // own buffer is the device's queue here.
 
-#include "rs232_system.h"
+#include "system.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
 
-namespace rte::serial {
+namespace rte::line {
 namespace {
 // What is handed to the system at a time: about what a USB adapter holds.
 constexpr qint64 kDeviceShare = 4096;
@@ -85,4 +85,4 @@ bool deviceExists(const QString& path) { return !QSerialPortInfo(path).isNull();
 // Windows does not keep a user from a port by file permissions.
 bool accessDenied(const QString&) { return false; }
 
-} // namespace rte::serial
+} // namespace rte::line

@@ -2,7 +2,7 @@
 // wait, the device's own output queue, file names the system cannot take,
 // and who holds a device (its lock file, the processes that have it open).
 
-#include "rs232_system.h"
+#include "system.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,7 +28,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace rte::serial {
+namespace rte::line {
 namespace {
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -307,4 +307,4 @@ bool accessDenied(const QString& path) {
     return !info.isReadable() || !info.isWritable();
 }
 
-} // namespace rte::serial
+} // namespace rte::line

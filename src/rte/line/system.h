@@ -1,8 +1,9 @@
 #pragma once
 
-// Internal to the serial layer: what it asks of the system directly, beside
-// QSerialPort. One implementation per platform (rs232_posix.cpp,
-// rs232_win.cpp), chosen by the build.
+// Internal to the serial layer: what its QSerialPort device asks of the
+// system directly, beside QSerialPort, and how the system names and guards
+// its ports. One implementation per platform (system_posix.cpp,
+// system_win.cpp), chosen by the build.
 
 #include <QString>
 #include <QtGlobal>
@@ -12,7 +13,7 @@ class QByteArray;
 class QObject;
 class QSerialPort;
 
-namespace rte::serial {
+namespace rte::line {
 
 // Hands as many of size bytes to the open device as it takes now, without
 // waiting. Returns how many it took (0 when its buffer is full), or -1 when
@@ -75,4 +76,4 @@ bool deviceExists(const QString& path);
 // the device (false where it does not say so by permissions).
 bool accessDenied(const QString& path);
 
-} // namespace rte::serial
+} // namespace rte::line

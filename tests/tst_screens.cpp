@@ -1,0 +1,331 @@
+// The program's windows on a real X server under a real window manager,
+// which frames them and has its own ideas of where they go: every frame on
+// the screen, the board's window beside the panel where there is room, a
+// place kept for a larger screen brought back onto this one; the keyboard
+// (shortcuts after language changes, Esc and Enter in a dialog, the focus
+// after GO and STOP); what a screen reader is told. Run at two screen sizes
+// by with_window_manager.sh.
+
+#include "app/monitor/monitor.h"
+#include "app/monitor/monitorwindow.h"
+#include "app/motionsettings.h"
+#include "app/settings.h"
+#include "board/simboard.h"
+#include "board/window.h"
+#include "fixture.h"
+#include "motion/settings.h"
+#include "panel/controls.h"
+#include "panel/groups.h"
+#include "panel/state.h"
+#include "rte/accessible.h"
+#include "rte/testing.h"
+#include "rte/ui.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+constexpr int kWaitMs = 15000; // for the window manager, on a loaded machine
+
+QRect room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool framed(const QWidget* w) {
+    return w->isVisible() && w->frameGeometry().size() != w->geometry().size();
+}
+
+// The window is shown, framed by the window manager, and its whole frame is
+// on the screen.
+bool onScreen(const QWidget* w) { return framed(w) && room().contains(w->frameGeometry()); }
+
+QWidget* panelWindow() { return rte::panelWidget(panelHandle); }
+
+TrafficMonitor* shownMonitor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TrafficMonitor*>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+QRect screenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+void chooseLanguage(const QString& language) {
+    auto* ring = static_cast<QComboBox*>(fixture::widget(PANEL_LANGUAGE));
+    const int target = ring->findData(language);
+    QVERIFY(target >= 0);
+    while (ring->currentIndex() != target)
+        QTest::keyClick(ring, ring->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    fixture::runQueuedEvents();
+    QCOMPARE(QString::fromUtf8(GetLanguage()), language);
+}
+
+// Runs check on the message box MessagePopup shows once it is framed, then
+// closes the box.
+void withMessageBox(const Text& message, const std::function<void(QMessageBox*)>& check) {
+    bool checked = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !onScreen(box))
+            return;
+        look.stop();
+        check(box);
+        checked = true;
+        box->done(QMessageBox::Ok);
+    });
+    look.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            static_cast<QMessageBox*>(box)->done(QMessageBox::Ok);
+    });
+    giveUp.start(kWaitMs);
+    MessagePopup(Text::verbatim("Kestrap"), message);
+    QVERIFY2(checked, "the message box never came fully onto the screen");
+}
+
+} // namespace
+
+class ScreensTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<fixture::WorkDir> dir;
+    board::BoardWindow* boardWindow = nullptr;
+
+    void waitForPanel() {
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(panelWindow()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panelWindow()->isActiveWindow(), kWaitMs);
+    }
+
+private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server with a window manager: run by with_window_manager.sh");
+        dir = std::make_unique<fixture::WorkDir>();
+        QVERIFY(StartSimulatedBoard() > 0);
+        boardWindow = board::SimulatedBoardWindow();
+    }
+
+    void cleanupTestCase() {
+        // The settings dialog, made when it was first opened, goes with the
+        // test program.
+        if (SettingsPanel() > 0)
+            DiscardPanel(SettingsPanel());
+    }
+
+    void init() {
+        fixture::startPanel();
+        PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
+        QCOMPARE(EnableTrafficMonitor(panelHandle, kRunControls, 4), 0);
+        waitForPanel();
+    }
+
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != panelWindow() && w->isVisible() && w != boardWindow)
+                w->hide();
+        if (fixture::linkState() == 1)
+            fixture::pressLink();
+        if (boardWindow->isVisible())
+            boardWindow->close();
+        fixture::stopPanel();
+    }
+
+    // Every window that opens has its whole frame on the screen; the board's
+    // window opens beside the panel where the screen has room for both, and
+    // otherwise over the panel clear of the run controls and Quit.
+    void windowsOpenOnTheScreen() {
+        QWidget* panel = panelWindow();
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(boardWindow), qPrintable(describe(boardWindow->frameGeometry())),
+                                  kWaitMs);
+        const QRect board = boardWindow->frameGeometry(), shown = panel->frameGeometry();
+        if (room().width() >= shown.width() + board.width() + 8) {
+            QVERIFY2(!board.intersects(shown),
+                     qPrintable(describe(board) + " over the panel at " + describe(shown)));
+        } else {
+            for (int control : kRunControls)
+                QVERIFY2(!board.intersects(screenRect(fixture::widget(control))),
+                         qPrintable(fixture::widget(control)->objectName()));
+        }
+        // Every servo drawn whole, however small the screen.
+        for (QWidget* view : boardWindow->findChildren<QWidget*>())
+            if (view->accessibleName().startsWith(QStringLiteral("舵机 ")))
+                QVERIFY(boardWindow->rect().contains(QRect(view->mapTo(boardWindow, QPoint()), view->size())));
+
+        QTest::keyClick(panel, Qt::Key_M, Qt::ControlModifier);
+        TrafficMonitor* monitor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((monitor = shownMonitor()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(monitor->frameGeometry())),
+                                  kWaitMs);
+
+        fixture::press(PANEL_SETTINGS);
+        QWidget* settings = rte::panelWidget(SettingsPanel());
+        QVERIFY(settings);
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(settings->frameGeometry())),
+                                  kWaitMs);
+        QTest::keyClick(settings, Qt::Key_Escape);
+        QTRY_VERIFY(!settings->isVisible());
+
+        // A message with a long path in it, which must wrap on the screen.
+        withMessageBox(Text::verbatim("无法打开 /" + std::string(300, 'x') + "：No such file"),
+                       [](QMessageBox* box) {
+                           QVERIFY(room().contains(box->frameGeometry()));
+                       });
+    }
+
+    // A place and a size kept on a larger screen: part of the window below
+    // and right of this screen, and larger than it. The next start opens
+    // inside the screen.
+    void keptPlaceBroughtOntoASmallerScreen() {
+        QWidget* panel = panelWindow();
+        const QRect r = room();
+        panel->resize(r.width() + 300, r.height() + 200);
+        panel->move(r.right() - 250, r.bottom() - 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.contains(panel->frameGeometry()), kWaitMs);
+        KeepSettings();
+        fixture::stopPanel();
+        fixture::restartPanel();
+        PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(panelWindow()),
+                                  qPrintable(describe(panelWindow()->frameGeometry())), kWaitMs);
+        for (int control : {PANEL_GO, PANEL_STEP, PANEL_QUIT})
+            QVERIFY(r.contains(screenRect(fixture::widget(control))));
+    }
+
+    // Ctrl+O is a shortcut of its own, which no label marks: it survives
+    // changes of language, there and back.
+    void shortcutsAfterLanguageChanges() {
+        QStringList asked;
+        rte::setDirSelectHandler([&](const QString& title, const QString&) {
+            asked << title;
+            return QString();
+        });
+        rte::setMenuHandler([&](const QStringList& entries) {
+            asked << entries.join('|');
+            return -1;
+        });
+        chooseLanguage("en");
+        chooseLanguage("zh_CN");
+        // A shortcut presses its button as a click does, a moment later.
+        QTest::keyClick(panelWindow(), Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(asked.size(), 1);
+        chooseLanguage("en");
+        QTest::keyClick(panelWindow(), Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(asked.size(), 2);
+        // And the letters the labels mark, in the language shown.
+        fixture::pressLink();
+        QTest::keyClick(panelWindow(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(fixture::intVal(PANEL_GOLED), 1);
+        QTest::keyClick(panelWindow(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(fixture::intVal(PANEL_GOLED), 0);
+        chooseLanguage("zh_CN");
+        rte::setDirSelectHandler(nullptr);
+        rte::setMenuHandler(nullptr);
+    }
+
+    // The motion settings dialog: Esc cancels, Enter accepts, as in any
+    // dialog.
+    void escapeAndEnterInTheSettingsDialog() {
+        const int before = Motion.speed;
+        fixture::press(PANEL_SETTINGS);
+        QWidget* settings = rte::panelWidget(SettingsPanel());
+        QVERIFY(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), kWaitMs);
+        auto* speed = settings->findChild<QSpinBox*>(QStringLiteral("speed"));
+        QVERIFY(speed);
+        speed->setFocus();
+        speed->selectAll();
+        QTest::keyClicks(speed, QString::number(before + 37));
+        QTest::keyClick(speed, Qt::Key_Escape);
+        QTRY_VERIFY(!settings->isVisible());
+        QCOMPARE(Motion.speed, before);
+
+        fixture::press(PANEL_SETTINGS);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), kWaitMs);
+        QCOMPARE(speed->value(), before);
+        speed->setFocus();
+        speed->selectAll();
+        QTest::keyClicks(speed, QString::number(before + 37));
+        QTest::keyClick(speed, Qt::Key_Return);
+        QTRY_VERIFY(!settings->isVisible());
+        QCOMPARE(Motion.speed, before + 37);
+
+        // Enter on a button presses that button, not the default one.
+        fixture::press(PANEL_SETTINGS);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), kWaitMs);
+        speed->setValue(before);
+        auto* cancel = settings->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(!settings->isVisible());
+        QCOMPARE(Motion.speed, before + 37);
+    }
+
+    // After GO and after STOP the focus is on GO/STOP, never on Quit, where
+    // a Space would end the program.
+    void focusAfterGoAndStop() {
+        fixture::pressLink();
+        QWidget* step = fixture::widget(PANEL_STEP);
+        step->setFocus();
+        QTRY_VERIFY(step->hasFocus());
+        QTest::keyClick(panelWindow(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(fixture::intVal(PANEL_GOLED), 1);
+        QCOMPARE(QApplication::focusWidget(), fixture::widget(PANEL_GO));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(fixture::intVal(PANEL_GOLED), 0);
+        QCOMPARE(QApplication::focusWidget(), fixture::widget(PANEL_GO));
+    }
+
+    // A screen reader hears the monitor's rate line with its figures and
+    // port, not only its name; and a message as it is written, every
+    // character of it, with no invisible ones.
+    void screenReaderTexts() {
+        fixture::pressLink();
+        QTest::keyClick(panelWindow(), Qt::Key_M, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(shownMonitor(), kWaitMs);
+        auto* rate = shownMonitor()->findChild<QLabel*>(QStringLiteral("rate"));
+        QVERIFY(rate);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(rate);
+        QVERIFY(read);
+        const QString device = QString::fromStdString(ComPortDevice(SimulatedBoardPort()));
+        QTRY_VERIFY2(read->text(QAccessible::Name).contains(device),
+                     qPrintable(read->text(QAccessible::Name)));
+        QVERIFY2(read->text(QAccessible::Name).contains(QStringLiteral("B/s")),
+                 qPrintable(read->text(QAccessible::Name)));
+        QVERIFY(read->text(QAccessible::Name).startsWith(rate->accessibleName()));
+
+        const std::string path = "/" + std::string(120, 'a') + "/kestrap.ini";
+        withMessageBox(Text::verbatim(std::string("设置文件 ") + path + "：speed=1" + '\0' + "2"),
+                       [&](QMessageBox* box) {
+                           QAccessibleInterface* i = QAccessible::queryAccessibleInterface(box);
+                           const QString told = i->text(QAccessible::Value);
+                           QCOMPARE(told, QString::fromStdString("设置文件 " + path +
+                                                                 "：speed=1") +
+                                              QChar(0x00B7) + "2");
+                           for (QLabel* l : box->findChildren<QLabel*>()) {
+                               const QString name = QAccessible::queryAccessibleInterface(l)->text(
+                                   QAccessible::Name);
+                               QVERIFY2(!name.contains(QChar(0x200B)), qPrintable(name));
+                           }
+                       });
+    }
+};
+
+QTEST_MAIN(ScreensTest)
+#include "tst_screens.moc"

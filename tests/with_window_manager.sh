@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs a test program on a virtual X server of the given size under a small
+# window manager (openbox), which frames and places windows as a desktop's
+# does: title bars, borders, its own ideas of where a window goes.
+#   with_window_manager.sh WIDTHxHEIGHT program [arguments]
+# Skipped (77) where the X server or the window manager is missing. The
+# display number is the first free one the server finds, so that runs side
+# by side never share a server.
+set -u
+size="$1"
+shift
+for tool in Xvfb openbox; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is missing (scripts/setup test installs it), so no real window manager can be had"
+        exit 77
+    fi
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-wm.XXXXXX")
+xpid=""
+wmpid=""
+cleanup() {
+    [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xpid=$!
+i=0
+while [ ! -s "$work/display" ]; do
+    i=$((i + 1))
+    if [ "$i" -gt 200 ] || ! kill -0 "$xpid" 2>/dev/null; then
+        echo "the X server did not start:"
+        cat "$work/xvfb.log"
+        exit 1
+    fi
+    sleep 0.1
+done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+# Its own configuration folder: the defaults, whatever the user has.
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "touch $work/ready" \
+    >"$work/openbox.log" 2>&1 &
+wmpid=$!
+i=0
+while [ ! -e "$work/ready" ]; do
+    i=$((i + 1))
+    if [ "$i" -gt 200 ] || ! kill -0 "$wmpid" 2>/dev/null; then
+        echo "the window manager did not start:"
+        cat "$work/openbox.log"
+        exit 1
+    fi
+    sleep 0.1
+done
+
+export QT_QPA_PLATFORM=xcb
+"$@"
