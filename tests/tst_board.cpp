@@ -18,6 +18,7 @@
 #include "rte/ui.h"
 #include "wire/reader.h"
 
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <random>
@@ -45,6 +46,18 @@ QString describe(const std::vector<wire::Event>& events) {
 // arrives together as one entry.
 void send(const QByteArray& bytes) {
     QCOMPARE(ComWrt(ComPort, bytes.constData(), int(bytes.size())), int(bytes.size()));
+}
+
+// The bytes the board's log shows as they arrived, its entries' hex lines
+// joined: the system may hand the bytes of one write over in pieces.
+QString loggedBytes(const QString& log) {
+    static const QRegularExpression hexLine(QStringLiteral("^    ([0-9A-F]{2}(?: [0-9A-F]{2})*)$"),
+                                            QRegularExpression::MultilineOption |
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList hex;
+    for (auto m = hexLine.globalMatch(log); m.hasNext();)
+        hex << m.next().captured(1);
+    return hex.join(' ');
 }
 
 } // namespace
@@ -266,8 +279,8 @@ private slots:
         send("#2045");
         QTRY_COMPARE(window->servo(2).target(), 45);
         QTRY_COMPARE(window->servo(2).angle(), 45.0);
-        QVERIFY2(window->logText().contains("#2045\n    23 32 30 34 35\n    → 通道2→45°"),
-                 qPrintable(window->logText()));
+        QVERIFY2(window->logText().contains("\n    → 通道2→45°"), qPrintable(window->logText()));
+        QCOMPARE(loggedBytes(window->logText()), QStringLiteral("23 32 30 34 35"));
         send("#0P30#1P150 \r");
         QTRY_COMPARE(window->servo(1).target(), 150);
         QCOMPARE(window->servo(0).target(), 30);
