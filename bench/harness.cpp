@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "app/callbacks.h"
+#include "app/startup.h"
 #include "app/monitor/monitor.h"
 #include "app/program.h"
 #include "app/settings.h"
@@ -159,31 +160,24 @@ int startPanel(char** argv, bool observe) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
         fail("the user interface cannot start");
+    // Everything the program itself starts, so that its costs are counted.
+    PanelOptions options;
+    options.form = KESTRAP_FORM;
     if (observe) {
         if (kCallbackCount > MAX_CALLBACKS)
             fail("more callbacks than the counting table holds");
         realTable.assign(kCallbackTable, kCallbackTable + kCallbackCount);
         registered = countingTable(std::make_integer_sequence<int, MAX_CALLBACKS>());
-        RegisterCallbacks(registered.data(), static_cast<int>(registered.size()));
-        ConnectPanelLogic();
-    } else {
-        RegisterPanelCallbacks();
+        options.callbacks = registered.data();
+        options.callbackCount = static_cast<int>(registered.size());
     }
-    // Everything the program itself starts, so that its costs are counted.
-    StartSimulatedBoard();
-    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
-    if (panelHandle < 0)
-        fail(std::string("cannot load the panel: ") + LoadErrorText());
     // As the program starts, with settings of its own: none kept, none
     // written where the user's are.
     static QTemporaryDir settings;
     SetUserSettingsFile(
         settings.filePath(QStringLiteral("settings.ini")).toLocal8Bit().constData());
-    RestoreSettings();
-    OpenStartProgram();
-    DisplayPanel(panelHandle);
-    init();
-    EnableTrafficMonitor(panelHandle);
+    if (StartPanel(options) < 0)
+        fail(std::string("cannot load the panel: ") + LoadErrorText());
     spin(200); // the window shown and laid out before anything is measured
     return panelHandle;
 }

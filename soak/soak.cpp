@@ -25,6 +25,7 @@
 #include "app/monitor/monitor.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/shell.h"
 #include "board/simboard.h"
 #include "board/window.h"
@@ -388,24 +389,20 @@ int main(int argc, char* argv[]) {
     for (CallbackEntry& e : table)
         if (std::string(e.name) == "TIMERMCBK")
             e.function = watchedRunTimer;
-    RegisterCallbacks(table.data(), static_cast<int>(table.size()));
-    ConnectPanelLogic();
-    if (StartSimulatedBoard() <= 0) {
-        std::fprintf(stderr, "soak: the simulated board cannot start here\n");
-        return 2;
-    }
-    panelHandle = LoadPanel(0, KESTRAP_FORM, PANEL);
-    if (panelHandle < 0) {
+    // As the program starts, with settings of its own in the work folder.
+    SetUserSettingsFile(QDir(work.path()).filePath("settings.ini").toLocal8Bit().constData());
+    PanelOptions options;
+    options.form = KESTRAP_FORM;
+    options.callbacks = table.data();
+    options.callbackCount = static_cast<int>(table.size());
+    if (StartPanel(options) < 0) {
         std::fprintf(stderr, "soak: cannot load the panel: %s\n", LoadErrorText());
         return 2;
     }
-    // As the program starts, with settings of its own in the work folder.
-    SetUserSettingsFile(QDir(work.path()).filePath("settings.ini").toLocal8Bit().constData());
-    RestoreSettings();
-    OpenStartProgram();
-    DisplayPanel(panelHandle);
-    init();
-    EnableTrafficMonitor(panelHandle);
+    if (SimulatedBoardPort() <= 0) {
+        std::fprintf(stderr, "soak: the simulated board cannot start here\n");
+        return 2;
+    }
     // A message would wait for a person: it is counted as a failure instead.
     rte::setPopupHandler(
         [](const QString& title, const QString& text) { soakRun.popups << title + ": " + text; });
@@ -415,6 +412,6 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, start);
     RunUserInterface();
     const int code = report();
-    DiscardPanel(panelHandle);
+    EndPanel();
     return code;
 }

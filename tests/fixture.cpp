@@ -1,20 +1,16 @@
 #include "fixture.h"
 
-#include "app/callbacks.h"
-#include "app/language.h"
-#include "app/program.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/startup.h"
 #include "control/knobs.h"
 #include "link/frame.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "rte/portselector.h"
+#include "app/widgets/portselector.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/widgets.h"
 #include "steps/generate.h"
 
 #include <QCoreApplication>
@@ -60,26 +56,19 @@ QString settingsFile() {
 
 int restartPanel() {
     SetUserSettingsFile(settingsFile().toLocal8Bit().constData());
-    ComPort = 0;
-    std::fill(std::begin(SendBuffer), std::end(SendBuffer), 0);
-    std::fill(std::begin(PreAngle), std::end(PreAngle), 0);
-    std::fill(std::begin(DictBuffer), std::end(DictBuffer), '\0');
     // Named as the program names itself, so that its files (the
     // translations) are found by their names.
     SetProgramName("kestrap", "Kestrap");
-    RegisterPanelCallbacks();
+    PanelOptions options;
     // A copy of a test program run from elsewhere (as an ordinary user, out
     // of a build folder that user cannot reach) has the form beside it.
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrap.uir");
-    const QByteArray form = QFileInfo::exists(beside) ? QFile::encodeName(beside) : KESTRAP_FORM;
-    panelHandle = LoadPanel(0, form.constData(), PANEL);
-    if (panelHandle < 0)
+    options.form = QFileInfo::exists(beside) ? QFile::encodeName(beside).toStdString() : KESTRAP_FORM;
+    // The tests that want the board or the monitor start them themselves.
+    options.board = false;
+    options.monitor = false;
+    if (StartPanel(options) < 0)
         qFatal("cannot load the panel: %s", LoadErrorText());
-    RestoreSettings();
-    RestoreLanguage();
-    OpenStartProgram();
-    DisplayPanel(panelHandle);
-    init();
     return panelHandle;
 }
 
@@ -88,11 +77,7 @@ int startPanel() {
     return restartPanel();
 }
 
-void stopPanel() {
-    CloseProgram();
-    DiscardPanel(panelHandle);
-    panelHandle = 0;
-}
+void stopPanel() { EndPanel(); }
 
 QWidget* widget(int control) { return rte::controlWidget(panelHandle, control); }
 

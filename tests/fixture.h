@@ -5,7 +5,7 @@
 // a stand-in operator for message popups.
 
 #include "board/pty.h"
-#include "rte/widgets.h"
+#include "app/widgets/widgets.h"
 
 #include <QByteArray>
 #include <QList>

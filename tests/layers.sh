@@ -212,7 +212,9 @@ if [ "${1:-}" = "--planted" ]; then
     }
     plant link/frame.cpp '#include <QString>' "a Qt header in link/frame.cpp"
     plant app/settings.cpp '#include <QWidget>' "a Qt header in app/settings.cpp"
-    plant steps/store.cpp '#include "rte/widgets.h"' "an engine header that speaks Qt in steps/store.cpp"
+    plant steps/store.cpp '#include "rte/testing.h"' "an engine header that speaks Qt in steps/store.cpp"
+    plant steps/store.cpp '#include "app/widgets/widgets.h"' "the panel's widgets, which speak Qt, in steps/store.cpp"
+    plant rte/values.cpp 'class Knob; static Knob* planted = nullptr;' "the engine naming the panel's knob"
     plant app/settings.cpp '#include "board/window.h"' "a window of the board, which speaks Qt, in app/settings.cpp"
     plant link/link.cpp '#include "playback/run.h"' "link including playback, above it"
     plant steps/store.cpp '#include "control/knobs.h"' "steps including control, which it does not link"

@@ -12,7 +12,7 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/widgets.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -11,7 +11,8 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/register.h"
+#include "app/widgets/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,6 +119,8 @@ class EngineTest : public QObject {
     fixture::WorkDir work;
 
 private slots:
+    void initTestCase() { RegisterPanelWidgets(); }
+
     void init() {
         const auto table = recorderTable();
         RegisterCallbacks(table.data(), static_cast<int>(table.size()));

@@ -14,7 +14,7 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
-#include "rte/portselector.h"
+#include "app/widgets/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

@@ -8,7 +8,7 @@
 #include "panel/controls.h"
 #include "panel/state.h"
 #include "rte/dispatch.h"
-#include "rte/portselector.h"
+#include "app/widgets/portselector.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"

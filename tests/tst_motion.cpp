@@ -15,7 +15,7 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "rte/widgets.h"
+#include "app/widgets/widgets.h"
 #include "steps/generate.h"
 
 #include <QDir>

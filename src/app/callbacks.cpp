@@ -8,15 +8,18 @@
 #include "link/link.h"
 #include "motionsettings.h"
 #include "panel/controls.h"
+#include "playback/steplist.h"
 #include "playback/run.h"
 #include "program.h"
 #include "shell.h"
 #include "steps/edit.h"
 #include "steps/generate.h"
 #include "steps/history.h"
+#include "steps/program.h"
 #include "steps/return.h"
 #include "steps/share.h"
 #include "steps/store.h"
+#include "widgets/register.h"
 
 namespace {
 constexpr int kButton = CTRL_COMMAND_BUTTON;
@@ -127,16 +130,15 @@ const int kRequiredSettingsControlCount =
     sizeof kRequiredSettingsControls / sizeof kRequiredSettingsControls[0];
 
 void RegisterPanelCallbacks() {
+    RegisterPanelWidgets();
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     RequireControls(PANEL, kRequiredControls, kRequiredControlCount);
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
-    ConnectPanelLogic();
-}
-
-void ConnectPanelLogic() {
     SetLinkLostHandler(StopRun);
     SetLinkDownHandler(StopMotion);
     ShowServosOnKnobs();
     PaceMovesByPanelTimer();
     ShowPlaybackOnPanel();
+    SetStepSavedHook(ShowStepReading);
+    SetStepsChangedHook(ShowStepReadings);
 }

@@ -11,13 +11,12 @@ extern const int kCallbackCount;
 extern const RequiredControl kRequiredControls[];
 extern const int kRequiredControlCount;
 
-// Makes the callbacks and the controls the logic needs known to the engine
-// (before the panel is loaded), then connects the logic (below).
+// Makes the panel's own control classes, the callbacks and the controls the
+// logic needs known to the engine (before the panel is loaded), and lets the
+// parts that must hear of each other do so, all in this one place: a lost
+// link stops an automatic run, a link that goes down ends a paced move, and
+// saved or changed steps are shown in the step list; playback
+// shows on the step list, the text box and the notice line, the servos on
+// the knobs, and the run timer and the move timer pace runs and moves.
 void RegisterPanelCallbacks();
 
-// Lets the parts that must hear of each other do so: a lost link stops an
-// automatic run, and a link that goes down ends a paced move. Makes the
-// panel the face of the logic: playback shows on the step list, the text
-// box and the notice line, the servos on the knobs, and the run timer and
-// the move timer pace runs and moves.
-void ConnectPanelLogic();

@@ -1,13 +1,5 @@
-#include "callbacks.h"
-#include "language.h"
-#include "panel/groups.h"
-#include "panel/state.h"
-#include "program.h"
-#include "settings.h"
-#include "shell.h"
+#include "startup.h"
 
-#include "app/monitor/monitor.h"
-#include "board/simboard.h"
 #include "rte/ui.h"
 
 #include <cstdio>
@@ -23,27 +15,12 @@ int main(int, char* argv[]) {
                      InitErrorText());
         return -1;
     }
-    RegisterPanelCallbacks();
-    // Before the panel, so that its port selector starts on the board. A
-    // system without one still has its real ports.
-    StartSimulatedBoard();
-    panelHandle = LoadPanel(0, "Kestrap.uir", PANEL);
-    if (panelHandle < 0) {
+    if (StartPanel(PanelOptions{}) < 0) {
         // Without this line a broken installation would end silently.
         std::fprintf(stderr, "kestrap: cannot load the panel: %s\n", LoadErrorText());
         return -1;
     }
-    // Before the window shows, so that it opens where and as it was left,
-    // speaking the language chosen last.
-    RestoreSettings();
-    RestoreLanguage();
-    OpenStartProgram();
-    PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
-    DisplayPanel(panelHandle);
-    init();
-    EnableTrafficMonitor(panelHandle, kRunControls, 4);
     RunUserInterface();
-    CloseProgram();
-    DiscardPanel(panelHandle);
+    EndPanel();
     return 0;
 }

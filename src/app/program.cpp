@@ -163,8 +163,6 @@ void openProgram(const std::string& folder) {
 } // namespace
 
 void OpenStartProgram() {
-    SetStepSavedHook(ShowStepReading);
-    SetStepsChangedHook(ShowStepReadings);
     const std::string start = workingFolder();
     Text ignored;
     if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {

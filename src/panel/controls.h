@@ -53,6 +53,20 @@ enum {
     PANEL_IMPORT = 50,
 };
 
+// The knobs' own attribute (int): the part of a knob's range that the
+// operator may turn it to, shown on its scale; the whole range by default.
+// Setting one end past the other takes the other along. The program may
+// still set any value in the range.
+enum {
+    ATTR_ALLOWED_MIN = 20001,
+    ATTR_ALLOWED_MAX = 20002,
+    // int: a second value a knob marks on its scale where it differs from
+    // the knob's own (the angle last sent, say), kept within the range;
+    // NO_SENT_VALUE, as at first, for none.
+    ATTR_SENT_VALUE = 20003,
+};
+enum { NO_SENT_VALUE = -2147483647 - 1 };
+
 // The step list holds the 20 steps of a program, items 0 to 19.
 enum { STEP_COUNT = 20 };
 

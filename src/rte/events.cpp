@@ -210,7 +210,7 @@ void connectControlEvents(int panel, Control& control) {
         QObject::connect(static_cast<TimerControl*>(w), &TimerControl::ticked, w,
                          [panel, id] { deliver(panel, id, EVENT_TIMER_TICK); });
         break;
-    case Kind::Knob:
+    case Kind::Dial:
         QObject::connect(static_cast<QDial*>(w), &QDial::valueChanged, w,
                          [panel, id] { deliver(panel, id, EVENT_VAL_CHANGED); });
         break;

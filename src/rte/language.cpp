@@ -5,7 +5,6 @@
 
 #include "datafiles.h"
 #include "display.h"
-#include "portselector.h"
 #include "registry.h"
 #include "shown.h"
 #include "testing.h"
@@ -96,11 +95,7 @@ int SetLanguage(const char* code) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     if (!programTexts)
         return RTE_OK;
-    for (int handle : rte::panelHandles()) {
-        QWidget* root = rte::panelWidget(handle);
-        rte::showAgain(root);
-        for (PortSelector* selector : root->findChildren<PortSelector*>())
-            selector->renameItems();
-    }
+    for (int handle : rte::panelHandles())
+        rte::showAgain(rte::panelWidget(handle));
     return RTE_OK;
 }

@@ -10,18 +10,18 @@
 #include "events.h"
 #include "listbox.h"
 #include "placement.h"
-#include "portselector.h"
 #include "registry.h"
 #include "shown.h"
 #include "testing.h"
 #include "timercontrol.h"
 #include "values.h"
-#include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +66,7 @@ int kindBit(rte::Kind kind) {
     using rte::Kind;
     switch (kind) {
     case Kind::Button: return CTRL_COMMAND_BUTTON;
-    case Kind::Knob: return CTRL_KNOB;
+    case Kind::Dial: return CTRL_KNOB;
     case Kind::Numeric: return CTRL_NUMERIC;
     case Kind::DoubleNumeric: return CTRL_DOUBLE_NUMERIC;
     case Kind::Ring: return CTRL_RING;
@@ -182,22 +182,17 @@ QString checkWellFormed(const QByteArray& xml, QString* formClass) {
     return {};
 }
 
-// Creates our own control classes by name, and only classes it knows.
+// Creates the program's control classes and the timer control by name, and
+// only the classes it knows.
 class FormLoader : public QUiLoader {
 public:
     QString unknownClass;
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        QWidget* w = nullptr;
-        if (className == QLatin1String("Knob"))
-            w = new Knob(parent);
-        else if (className == QLatin1String("Led"))
-            w = new Led(parent);
-        else if (className == QLatin1String("TimerControl"))
+        QWidget* w = rte::makeProgramControl(className, parent);
+        if (!w && className == QLatin1String("TimerControl"))
             w = new TimerControl(parent);
-        else if (className == QLatin1String("PortSelector"))
-            w = new PortSelector(parent);
-        else if (className == QLatin1String("QListWidget"))
+        else if (!w && className == QLatin1String("QListWidget"))
             w = rte::newCheckList(parent);
         if (w) {
             w->setObjectName(name);
@@ -212,14 +207,30 @@ public:
     }
 };
 
+// Whether a widget is of the Qt class the engine treats a kind as.
+bool fitsKind(QWidget* w, rte::Kind kind) {
+    using rte::Kind;
+    switch (kind) {
+    case Kind::Button: return qobject_cast<QPushButton*>(w);
+    case Kind::Dial: return qobject_cast<QDial*>(w);
+    case Kind::Numeric: return qobject_cast<QSpinBox*>(w);
+    case Kind::DoubleNumeric: return qobject_cast<QDoubleSpinBox*>(w);
+    case Kind::Ring: return qobject_cast<QComboBox*>(w);
+    case Kind::Indicator: return qobject_cast<QCheckBox*>(w);
+    case Kind::TextBox: return qobject_cast<QPlainTextEdit*>(w);
+    case Kind::List: return qobject_cast<QListWidget*>(w);
+    case Kind::TextMessage: return qobject_cast<QLabel*>(w);
+    default: return true;
+    }
+}
+
 rte::Kind kindOf(QWidget* w) {
     using rte::Kind;
+    Kind kind;
+    if (rte::programControlKind(w, &kind))
+        return fitsKind(w, kind) ? kind : Kind::Other;
     if (qobject_cast<TimerControl*>(w))
         return Kind::Timer;
-    if (qobject_cast<Knob*>(w))
-        return Kind::Knob;
-    if (qobject_cast<Led*>(w))
-        return Kind::Indicator;
     if (qobject_cast<QPushButton*>(w))
         return Kind::Button;
     if (qobject_cast<QDoubleSpinBox*>(w))
@@ -458,7 +469,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
         if (c.kind == rte::Kind::List)
             rte::prepareList(static_cast<QListWidget*>(c.widget.data()));
         if (c.kind == rte::Kind::Indicator)
-            rte::prepareIndicator(static_cast<Led*>(c.widget.data()));
+            rte::prepareIndicator(static_cast<QCheckBox*>(c.widget.data()));
         if (c.kind == rte::Kind::Ring)
             rte::prepareRing(static_cast<QComboBox*>(c.widget.data()));
         if (c.callback)

@@ -3,7 +3,6 @@
 #include "dispatch.h"
 #include "testing.h"
 #include "timercontrol.h"
-#include "widgets.h"
 
 namespace rte {
 namespace {

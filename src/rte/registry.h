@@ -14,7 +14,7 @@ namespace rte {
 
 enum class Kind {
     Button,
-    Knob,
+    Dial, // a knob: a QDial
     Numeric,
     DoubleNumeric,
     Ring,
@@ -87,6 +87,13 @@ int withWidget(int panel, int control, Operation operation) {
         return w ? operation(w) : RTE_ERR_BAD_VALUE_TYPE;
     });
 }
+
+// The program's own control classes (controlclasses.h): a new widget of a
+// registered class, or null; the kind of a widget of one (false for any
+// other widget); the property behind one of its attributes, or null.
+QWidget* makeProgramControl(const QString& className, QWidget* parent);
+bool programControlKind(const QWidget* w, Kind* kind);
+const char* programAttribute(const QWidget* w, int attribute);
 
 // Calls the control's callback (if it has one) through the dispatcher.
 void deliver(int panel, int control, int event, int data1 = 0, int data2 = 0);

@@ -60,17 +60,10 @@ enum {
     ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
-    // int: the part of a knob's range that the operator may turn it to,
-    // shown on its scale; the whole range by default. The program may still
-    // set any value in the range.
-    ATTR_ALLOWED_MIN = 20001,
-    ATTR_ALLOWED_MAX = 20002,
-    // int: a second value a knob marks on its scale where it differs from
-    // the knob's own (the angle last sent, say), kept within the range;
-    // NO_SENT_VALUE, as at first, for none.
-    ATTR_SENT_VALUE = 20003,
+    // From here on: attributes of the program's own control classes
+    // (rte/controlclasses.h).
+    ATTR_PROGRAM_FIRST = 20000,
 };
-enum { NO_SENT_VALUE = -2147483647 - 1 };
 
 // Panel and system attributes that the platform accepts and that have no
 // effect here: the toolkit already behaves as they ask.

@@ -3,15 +3,15 @@
 #include "ui.h"
 
 #include "accessible.h"
-#include "portselector.h"
 #include "registry.h"
 #include "shown.h"
 #include "timercontrol.h"
 #include "values.h"
-#include "widgets.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -49,7 +49,9 @@ int wrongType(int attribute) {
 
 } // namespace
 
-void rte::prepareIndicator(Led* led) { led->setProperty("rteValue", led->isChecked() ? 1 : 0); }
+void rte::prepareIndicator(QCheckBox* indicator) {
+    indicator->setProperty("rteValue", indicator->isChecked() ? 1 : 0);
+}
 
 void rte::prepareRing(QComboBox* ring) {
     const QStringList values = ring->property("itemValues").toStringList();
@@ -79,7 +81,7 @@ int GetCtrlVal(int panel, int control, double* value) {
             return RTE_ERR_BAD_ARGUMENT;
         QWidget* w = c.widget;
         switch (c.kind) {
-        case Kind::Knob: *value = static_cast<QDial*>(w)->value(); return RTE_OK;
+        case Kind::Dial: *value = static_cast<QDial*>(w)->value(); return RTE_OK;
         case Kind::Numeric: *value = static_cast<QSpinBox*>(w)->value(); return RTE_OK;
         case Kind::DoubleNumeric: *value = static_cast<QDoubleSpinBox*>(w)->value(); return RTE_OK;
         case Kind::Indicator: *value = w->property("rteValue").toInt(); return RTE_OK;
@@ -115,7 +117,7 @@ int SetCtrlVal(int panel, int control, double value) {
         QWidget* w = c.widget;
         const QSignalBlocker block(w);
         switch (c.kind) {
-        case Kind::Knob: static_cast<QDial*>(w)->setValue(clampedInt(value)); return RTE_OK;
+        case Kind::Dial: static_cast<QDial*>(w)->setValue(clampedInt(value)); return RTE_OK;
         case Kind::Numeric: static_cast<QSpinBox*>(w)->setValue(clampedInt(value)); return RTE_OK;
         case Kind::DoubleNumeric: static_cast<QDoubleSpinBox*>(w)->setValue(value); return RTE_OK;
         case Kind::Indicator:
@@ -131,10 +133,12 @@ int SetCtrlVal(int panel, int control, double value) {
                     return RTE_OK;
                 }
             }
-            // A port that the selector has not listed yet.
-            if (auto* ports = qobject_cast<PortSelector*>(box))
-                return ports->choose(clampedInt(value)) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
-            return RTE_ERR_BAD_VALUE_TYPE;
+            // A value the ring's own class may know without listing it yet.
+            bool chosen = false;
+            if (box->metaObject()->indexOfMethod("choose(int)") >= 0)
+                QMetaObject::invokeMethod(box, "choose", Qt::DirectConnection,
+                                          Q_RETURN_ARG(bool, chosen), Q_ARG(int, clampedInt(value)));
+            return chosen ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
         }
         default: return RTE_ERR_BAD_VALUE_TYPE;
         }
@@ -184,24 +188,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
                 return RTE_ERR_BAD_ATTRIBUTE;
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
-        case ATTR_ALLOWED_MIN:
-        case ATTR_ALLOWED_MAX: {
-            if (c.kind != Kind::Knob)
-                return RTE_ERR_BAD_ATTRIBUTE;
-            auto* knob = static_cast<Knob*>(c.widget.data());
-            // The other end gives way rather than the two crossing.
-            if (attribute == ATTR_ALLOWED_MIN)
-                knob->setAllowedRange(value, std::max(value, knob->allowedMaximum()));
-            else
-                knob->setAllowedRange(std::min(knob->allowedMinimum(), value), value);
-            return RTE_OK;
-        }
-        case ATTR_SENT_VALUE:
-            if (c.kind != Kind::Knob)
-                return RTE_ERR_BAD_ATTRIBUTE;
-            static_cast<Knob*>(c.widget.data())->setSecondMark(value != NO_SENT_VALUE, value);
-            return RTE_OK;
-        default: return wrongType(attribute);
+        default:
+            if (const char* property = rte::programAttribute(c.widget, attribute))
+                return c.widget->setProperty(property, value) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
+            return wrongType(attribute);
         }
     });
 }
@@ -250,20 +240,13 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
                 return RTE_OK;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
-        case ATTR_ALLOWED_MIN:
-        case ATTR_ALLOWED_MAX:
-            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
-                *value = attribute == ATTR_ALLOWED_MIN ? k->allowedMinimum() : k->allowedMaximum();
-                return RTE_OK;
+        default:
+            if (const char* property = rte::programAttribute(c.widget, attribute)) {
+                bool ok = false;
+                *value = c.widget->property(property).toInt(&ok);
+                return ok ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
             }
             return RTE_ERR_BAD_ATTRIBUTE;
-        case ATTR_SENT_VALUE:
-            if (auto* k = qobject_cast<Knob*>(c.widget.data())) {
-                *value = k->hasSecondMark() ? k->secondMark() : NO_SENT_VALUE;
-                return RTE_OK;
-            }
-            return RTE_ERR_BAD_ATTRIBUTE;
-        default: return RTE_ERR_BAD_ATTRIBUTE;
         }
     });
 }

@@ -12,7 +12,7 @@
 // confirmed with Enter or by leaving the field: it gets a port number and
 // becomes the value. Enter does nothing else.
 
-#include "rs232.h"
+#include "rte/rs232.h"
 
 #include <QComboBox>
 #include <thread>
@@ -29,8 +29,9 @@ public:
     void refresh();
     // Chooses the port, listing it first when it has a device but is not yet
     // in the list (the machine's ports are looked for later). False for a
-    // number without a device.
-    bool choose(int port);
+    // number without a device. The engine calls it for a value the list
+    // does not hold.
+    Q_INVOKABLE bool choose(int port);
     // Names the ports the program provides in the language shown now,
     // without looking for ports again.
     void renameItems();
@@ -40,7 +41,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Made usable again (the link went down): the names are brought up to
-    // date, since a device may have come back under another path.
+    // date, since a device may have come back under another path. Another
+    // language: the ports the program provides are named in it.
     void changeEvent(QEvent* event) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "portselector.h"
 
-#include "rs232.h"
+#include "rte/rs232.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -152,6 +152,8 @@ void PortSelector::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && isEnabled())
         refresh();
+    else if (event->type() == QEvent::LanguageChange)
+        renameItems();
 }
 
 void PortSelector::confirmTyped() {

@@ -1,9 +1,8 @@
 #pragma once
 
-// The control classes of our own that a panel form may use, besides Qt's
-// QPushButton, QSpinBox, QDoubleSpinBox, QComboBox, QPlainTextEdit and
-// QListWidget, and the timer control (timercontrol.h). The form loader
-// creates them by class name.
+// The panel's own controls besides those of Qt and of the engine: its knob
+// and its lamp, which the engine's loader makes by class name once they are
+// registered (register.h).
 
 #include <QBasicTimer>
 #include <QCheckBox>
@@ -33,6 +32,9 @@
 //   a key would; otherwise the value is refused.
 class Knob : public QDial {
     Q_OBJECT
+    Q_PROPERTY(int allowedMinimum READ allowedMinimum WRITE setAllowedMinimum)
+    Q_PROPERTY(int allowedMaximum READ allowedMaximum WRITE setAllowedMaximum)
+    Q_PROPERTY(int sentValue READ sentValue WRITE setSentValue)
 public:
     explicit Knob(QWidget* parent = nullptr);
     ~Knob() override;
@@ -57,6 +59,9 @@ public:
     void setAllowedRange(int low, int high);
     int allowedMinimum() const;
     int allowedMaximum() const;
+    // One end of it; the other gives way where they would cross.
+    void setAllowedMinimum(int low);
+    void setAllowedMaximum(int high);
 
     // A second value marked on the scale, brought into the range, wherever
     // it differs from the knob's value (where the servo was last sent while
@@ -64,6 +69,9 @@ public:
     void setSecondMark(bool shown, int value = 0);
     bool hasSecondMark() const { return markShown_; }
     int secondMark() const { return mark_; }
+    // The same as one value: NO_SENT_VALUE (panel/controls.h) for none.
+    int sentValue() const;
+    void setSentValue(int value);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "widgets.h"
 
+#include "panel/controls.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
@@ -513,3 +515,12 @@ void Knob::setSecondMark(bool shown, int v) {
 int Knob::allowedMinimum() const { return allowedSet_ ? allowedLow_ : minimum(); }
 
 int Knob::allowedMaximum() const { return allowedSet_ ? allowedHigh_ : maximum(); }
+
+int Knob::sentValue() const { return markShown_ ? mark_ : int(NO_SENT_VALUE); }
+
+void Knob::setSentValue(int value) { setSecondMark(value != NO_SENT_VALUE, value); }
+
+// The other end gives way rather than the two crossing.
+void Knob::setAllowedMinimum(int low) { setAllowedRange(low, std::max(low, allowedMaximum())); }
+
+void Knob::setAllowedMaximum(int high) { setAllowedRange(std::min(allowedMinimum(), high), high); }
