@@ -428,6 +428,29 @@ private slots:
             QStringLiteral("步骤 2（CODE/01.pavre）无法读取：它不是普通文件")));
     }
 
+    // On the simulated board's model, no port at all: after each step, where
+    // each servo was sent, as the board read every byte before (an angle
+    // beyond a servo's travel is its end); jumps as the run takes them.
+    void simulateAProgramWithJumps() {
+        Program program(
+            {{0, "#0P30 #1P150 "}, {1, "#R04"}, {2, "#5P10 "}, {3, "#0P200 #2P0 "}, {4, "#R01"}});
+        Player player(program.path());
+        QCOMPARE(player.run({"--simulate", "--period", "0.1", "--steps", "6"}), 0);
+        QStringList lines = player.out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.section(QStringLiteral("  "), 1); // the time since the start left out
+        const QStringList expected{
+            "步骤 1  0:30 1:150  舵机 0:30 1:150 2:90 3:90 4:90 5:90",
+            "步骤 2  → 步骤 4  舵机 0:30 1:150 2:90 3:90 4:90 5:90",
+            "步骤 4  0:200 2:0  舵机 0:180 1:150 2:0 3:90 4:90 5:90",
+            "步骤 5  → 步骤 1  舵机 0:180 1:150 2:0 3:90 4:90 5:90",
+            "步骤 1  0:30 1:150  舵机 0:30 1:150 2:0 3:90 4:90 5:90",
+            "步骤 2  → 步骤 4  舵机 0:30 1:150 2:0 3:90 4:90 5:90",
+        };
+        QCOMPARE(lines, expected);
+        QVERIFY2(player.err().isEmpty(), qPrintable(player.err()));
+    }
+
     // With no display, no windowing system at all and nothing of the panel's
     // settings, it plays.
     void playsWithNoDisplay() {

@@ -1052,6 +1052,14 @@ chosen at the panel).</translation>
         <source>与串口 %1 的连接中断了：%2</source>
         <translation>The connection to the serial port %1 was lost: %2</translation>
     </message>
+    <message>
+        <source>模拟舵机板</source>
+        <translation>Simulated board</translation>
+    </message>
+    <message>
+        <source>舵机 %1</source>
+        <translation>servos %1</translation>
+    </message>
 </context>
 <context>
     <name>program</name>

@@ -34,16 +34,27 @@ void ConsoleView::markStep(int item) {
 }
 
 void ConsoleView::stepExecuted(const ExecutedStep& step) {
-    const Text more = afterStep ? afterStep(step) : Text();
-    if (quiet_)
+    if (!quiet_) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+        const Text line = TR("player", "%1  步骤 %2  %3")
+                              .arg(Decimal(seconds, 3))
+                              .arg(step.step + 1)
+                              .arg(StepReading(step.text, step.read));
+        if (atStepEnd)
+            waiting_ = line;
+        else
+            SayLine(line);
+    }
+    if (afterStep)
+        afterStep(step);
+}
+
+void ConsoleView::endLastStep() {
+    if (waiting_.empty() || !atStepEnd)
         return;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
-    Text line = TR("player", "%1  步骤 %2  %3")
-                    .arg(Decimal(seconds, 3))
-                    .arg(step.step + 1)
-                    .arg(StepReading(step.text, step.read));
-    SayLine(more.empty() ? line : Text::joined({line, Text::verbatim("  "), more}));
+    SayLine(Text::joined({waiting_, Text::verbatim("  "), atStepEnd()}));
+    waiting_ = Text();
 }
 
 void ConsoleView::message(const Text& title, const Text& text) {

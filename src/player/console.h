@@ -22,19 +22,26 @@ public:
     ConsoleView(int from, bool quiet) : cursor_(from), quiet_(quiet) {}
 
     int currentStep() override { return cursor_; }
-    void showText(const char*) override {}
+    // A step begins, before anything of it is sent: the step before ends.
+    void showText(const char*) override { endLastStep(); }
     void markStep(int item) override;
     void stepExecuted(const ExecutedStep& step) override;
     void runStarted() override { began_ = std::chrono::steady_clock::now(); }
     void notice(const Text& text) override { SayError(text); }
     void message(const Text& title, const Text& text) override;
 
-    // Told of each step once its line is out (or would have been, with
-    // --quiet); what it adds ends that line (the simulated board's servos).
-    std::function<Text(const ExecutedStep&)> afterStep;
+    // Told of each step as it has been executed.
+    std::function<void(const ExecutedStep&)> afterStep;
+    // What ends a step's line once the step is over (when the next begins,
+    // or the run has ended): the simulated board's servos. Without it the
+    // line is written as the step is executed.
+    std::function<Text()> atStepEnd;
+    // Writes the line of the last step, when it waits for its end.
+    void endLastStep();
 
 private:
     int cursor_;
     bool quiet_;
+    Text waiting_; // the last step's line, until its end
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
 };

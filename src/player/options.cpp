@@ -77,7 +77,8 @@ ParseResult ParsePlayerOptions(int argc, char** argv, PlayerOptions* o, Text* er
                 return ParseResult::ERROR;
             }
             if (folderGiven) {
-                *error = TR("player", "只能给一个程序文件夹（%1 之后又有 %2）").arg(o->folder).arg(arg);
+                *error =
+                    TR("player", "只能给一个程序文件夹（%1 之后又有 %2）").arg(o->folder).arg(arg);
                 return ParseResult::ERROR;
             }
             o->folder = arg;
@@ -91,8 +92,8 @@ ParseResult ParsePlayerOptions(int argc, char** argv, PlayerOptions* o, Text* er
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        static const char* const kValued[] = {"--port", "--baud", "--period", "--from", "--steps",
-                                              "--for"};
+        static const char* const kValued[] = {"--port", "--baud",  "--period",
+                                              "--from", "--steps", "--for"};
         bool known = false;
         for (const char* k : kValued)
             known = known || name == k;
@@ -163,8 +164,9 @@ ParseResult ParsePlayerOptions(int argc, char** argv, PlayerOptions* o, Text* er
         return ParseResult::ERROR;
     }
     if (!o->check && !o->simulate && o->port.empty()) {
-        *error = TR("player", "没有选择串口：请用 --port 给出舵机板的串口（例如 --port /dev/ttyUSB0），"
-                              "或用 --simulate 在模拟舵机板上播放");
+        *error =
+            TR("player", "没有选择串口：请用 --port 给出舵机板的串口（例如 --port /dev/ttyUSB0），"
+                         "或用 --simulate 在模拟舵机板上播放");
         return ParseResult::ERROR;
     }
     return ParseResult::RUN;

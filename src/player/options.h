@@ -13,15 +13,15 @@
 enum { DEFAULT_BAUD = 9600 };
 
 struct PlayerOptions {
-    std::string port;      // the device; empty for none given
+    std::string port; // the device; empty for none given
     long baud = DEFAULT_BAUD;
-    double period = 1.0;   // seconds, as the panel's period field holds it (hundredths)
-    int from = 0;          // the first step, 0 to 19
-    long steps = 0;        // steps to execute, a jump counting as one; 0 for no bound
-    double seconds = 0;    // how long to play; 0 for no bound
-    bool simulate = false; // plays against the simulated board instead of a port
-    bool check = false;    // plays nothing: lists the program's problems
-    bool quiet = false;    // no line per step
+    double period = 1.0;      // seconds, as the panel's period field holds it (hundredths)
+    int from = 0;             // the first step, 0 to 19
+    long steps = 0;           // steps to execute, a jump counting as one; 0 for no bound
+    double seconds = 0;       // how long to play; 0 for no bound
+    bool simulate = false;    // plays against the simulated board instead of a port
+    bool check = false;       // plays nothing: lists the program's problems
+    bool quiet = false;       // no line per step
     std::string folder = "."; // the program folder
 };
 

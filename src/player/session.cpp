@@ -11,6 +11,7 @@
 #include "rte/engine.h"
 #include "rte/rs232.h"
 #include "rte/timer.h"
+#include "simulated.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ enum { STOP_DEADLINE_SECONDS = 10 };
 
 int runTimer = 0;
 int moveTimer = 0;
-int endTimer = 0; // --for, and the bound on draining at the end
+int endTimer = 0;   // --for, and the bound on draining at the end
 long stepsLeft = 0; // of --steps; 0 for no bound
 bool lastStepPlayed = false;
 bool ending = false;
@@ -101,9 +102,11 @@ void linkLost(int port, int why, const char* systemText) {
 } // namespace
 
 int PlayProgram(const PlayerOptions& options) {
-    ComPort = ComPortNumberForDevice(options.port.c_str());
+    ComPort = options.simulate ? StartSimulatedBoardModel()
+                               : ComPortNumberForDevice(options.port.c_str());
     if (ComPort <= 0 || OpenBoardLine(ComPort, options.baud) < 0) {
-        SayError(TR("player", "%1：%2").arg(TR("link", "无法连接")).arg(OpenFailureMessage(ComPort)));
+        SayError(
+            TR("player", "%1：%2").arg(TR("link", "无法连接")).arg(OpenFailureMessage(ComPort)));
         return EXIT_NO_PORT;
     }
     InstallComLostCallback(ComPort, linkLost);
@@ -118,8 +121,9 @@ int PlayProgram(const PlayerOptions& options) {
             lastStepPlayed = true;
             watchLastStep();
         }
-        return Text();
     };
+    if (options.simulate)
+        view.atStepEnd = SimulatedServoAngles;
     runTimer = NewTimer(runTicked, nullptr);
     moveTimer = NewTimer(moveTicked, nullptr);
     endTimer = NewTimer(endTimerTicked, nullptr);
@@ -133,6 +137,7 @@ int PlayProgram(const PlayerOptions& options) {
     if (options.seconds > 0)
         StartTimer(endTimer, options.seconds);
     RunUserInterface();
+    view.endLastStep();
     SetPlaybackView(nullptr);
     CloseCom(ComPort);
     return exitStatus;
