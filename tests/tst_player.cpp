@@ -189,8 +189,9 @@ private slots:
 
         // kestrap-play on a pseudo-terminal of its own.
         Program program(steps, settings);
-        PseudoTerminal pty;
-        QVERIFY(pty.open());
+        fixture::Board playerBoard;
+        QVERIFY(playerBoard.create());
+        PseudoTerminal& pty = playerBoard.pty;
         Listener atPlayer(pty.masterFd());
         Player player(program.path());
         QCOMPARE(player.run({"--port", slave(pty), "--period", QString::number(period), "--steps",
@@ -240,8 +241,9 @@ private slots:
         QFETCH(QByteArray, settings);
         QFETCH(int, signal);
         Program program({{0, step}, {1, step}}, settings);
-        PseudoTerminal pty;
-        QVERIFY(pty.open());
+        fixture::Board board;
+        QVERIFY(board.create());
+        PseudoTerminal& pty = board.pty;
         Listener far(pty.masterFd());
         Player player(program.path());
         player.start({"--port", slave(pty), "--baud", "1200", "--period", "0.05"});
@@ -280,8 +282,9 @@ private slots:
         }
         {
             // The far side goes away in the middle of the run.
-            PseudoTerminal pty;
-            QVERIFY(pty.open());
+            fixture::Board board;
+            QVERIFY(board.create());
+            PseudoTerminal& pty = board.pty;
             Player player(good.path());
             player.start({"--port", slave(pty), "--period", "0.1"});
             QTRY_VERIFY_WITH_TIMEOUT(player.process.canReadLine(), 10000);
@@ -294,8 +297,9 @@ private slots:
         {
             // A step beyond a travel limit is not sent, and ends the run.
             Program refused({{0, "#0P90 "}, {1, "#3P101 "}}, "[limits]\nchannel3=0,100\n");
-            PseudoTerminal pty;
-            QVERIFY(pty.open());
+            fixture::Board board;
+            QVERIFY(board.create());
+            PseudoTerminal& pty = board.pty;
             Listener far(pty.masterFd());
             Player player(refused.path());
             QCOMPARE(player.run({"--port", slave(pty), "--period", "0.05"}), 6);
@@ -455,8 +459,9 @@ private slots:
     // settings, it plays.
     void playsWithNoDisplay() {
         Program program({{0, "#0120#1090#2090#3090#4090#5090"}, {1, "#R01"}});
-        PseudoTerminal pty;
-        QVERIFY(pty.open());
+        fixture::Board board;
+        QVERIFY(board.create());
+        PseudoTerminal& pty = board.pty;
         Listener far(pty.masterFd());
         Player player(program.path());
         QProcessEnvironment env = player.process.processEnvironment();

@@ -13,6 +13,8 @@
 #include "rte/timer.h"
 #include "simulated.h"
 
+#include <string>
+
 namespace {
 
 // How long a request to stop may take: the step on its way drained at the
@@ -26,6 +28,9 @@ long stepsLeft = 0; // of --steps; 0 for no bound
 bool lastStepPlayed = false;
 bool ending = false;
 int exitStatus = EXIT_DONE;
+// The device played on, for telling which one was lost: by then the number
+// may stand for a device plugged in since.
+std::string device;
 
 void quit(int) { QuitUserInterface(exitStatus); }
 
@@ -86,15 +91,26 @@ void stopRunTimer() { StopTimer(runTimer); }
 void startMoveTimer(double seconds) { StartTimer(moveTimer, seconds); }
 void stopMoveTimer() { StopTimer(moveTimer); }
 
+void sayOpenFailure(int port) {
+    SayError(TR("player", "%1：%2").arg(TR("link", "无法连接")).arg(OpenFailureMessage(port)));
+}
+
+// The port was lost, or (held by a program letting go of it) did not open
+// after all.
 void linkLost(int port, int why, const char* systemText) {
     if (port != ComPort || ending)
         return;
-    const Text reason = LossReason(why, systemText);
-    SayError(reason.empty()
-                 ? TR("player", "与串口 %1 的连接中断了").arg(ComPortDevice(port))
-                 : TR("player", "与串口 %1 的连接中断了：%2").arg(ComPortDevice(port)).arg(reason));
+    if (why == COM_LOST_NOT_OPENED) {
+        sayOpenFailure(port);
+        exitStatus = EXIT_NO_PORT;
+    } else {
+        const Text reason = LossReason(why, systemText);
+        SayError(reason.empty()
+                     ? TR("player", "与串口 %1 的连接中断了").arg(device)
+                     : TR("player", "与串口 %1 的连接中断了：%2").arg(device).arg(reason));
+        exitStatus = EXIT_PORT_LOST;
+    }
     ending = true;
-    exitStatus = EXIT_PORT_LOST;
     StopRun();
     QuitUserInterface(exitStatus);
 }
@@ -109,6 +125,7 @@ int PlayProgram(const PlayerOptions& options) {
             TR("player", "%1：%2").arg(TR("link", "无法连接")).arg(OpenFailureMessage(ComPort)));
         return EXIT_NO_PORT;
     }
+    device = ComPortDevice(ComPort);
     InstallComLostCallback(ComPort, linkLost);
     InstallComCallback(ComPort, LWRS_RXCHAR, 0, 0, comcallback, nullptr);
 
