@@ -139,6 +139,6 @@ void RegisterPanelCallbacks() {
     ShowServosOnKnobs();
     PaceMovesByPanelTimer();
     ShowPlaybackOnPanel();
-    SetStepSavedHook(ShowStepReading);
+    SetStepSavedHook(ShowSavedStep);
     SetStepsChangedHook(ShowStepReadings);
 }

@@ -7,17 +7,32 @@ namespace {
 int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
+std::size_t firstCount = 0; // of finishing, those given first, at its front
+std::function<void()> elsewhere;
 } // namespace
 
-void afterCallbacks(std::function<void()> finish) {
+bool callbackRunning() { return depth > 0; }
+
+void setActionElsewhereHandler(std::function<void()> handler) { elsewhere = std::move(handler); }
+
+void actedElsewhere() {
+    if (elsewhere)
+        elsewhere();
+}
+
+void afterCallbacks(std::function<void()> finish, bool first) {
     if (depth == 0) {
         finish();
         return;
     }
-    finishing.push_back(std::move(finish));
+    if (first)
+        finishing.insert(finishing.begin() + firstCount++, std::move(finish));
+    else
+        finishing.push_back(std::move(finish));
 }
 
 void finishDeferred() {
+    firstCount = 0;
     while (!finishing.empty()) {
         auto next = std::move(finishing.front());
         finishing.pop_front();

@@ -6,6 +6,7 @@
 #include "termination.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +14,21 @@
 namespace rte {
 namespace {
 
+// How long the event loop has to end the program while the program is
+// still starting, before its event loop first runs, since a loaded machine
+// can make the start slow, and a request ended by the deadline ends without
+// what a normal end keeps (the settings); once it runs, the handler's.
+constexpr unsigned kStartDeadlineSeconds = 10;
+
 int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t requests = 0;
+volatile std::sig_atomic_t looping = 0; // the event loop has run
 bool actedOn = false;
+
+unsigned deadline() {
+    const unsigned ownDeadline = stopRequestDeadline();
+    return looping || ownDeadline > kStartDeadlineSeconds ? ownDeadline : kStartDeadlineSeconds;
+}
 
 // Only async-signal-safe work here: the event loop does the rest.
 void onSignal(int) {
@@ -24,7 +37,7 @@ void onSignal(int) {
     requests = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
-    ::alarm(stopRequestDeadline());
+    ::alarm(deadline());
 }
 
 // The deadline has passed with the program still there.
@@ -64,6 +77,13 @@ void watchTerminationRequests() {
             handler();
         else
             QuitUserInterface(0);
+    });
+    // Called the first time the event loop runs: from then on a request
+    // that is not got to in time is ended within the short deadline.
+    QTimer::singleShot(0, [] {
+        looping = 1;
+        if (requests > 0)
+            ::alarm(stopRequestDeadline());
     });
 }
 

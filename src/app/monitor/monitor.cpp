@@ -3,6 +3,7 @@
 #include "monitorwindow.h"
 #include "rte/accessible.h"
 #include "rte/placement.h"
+#include "rte/reasons.h"
 #include "rte/testing.h"
 
 #include <QApplication>
@@ -279,7 +280,7 @@ bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text().toUtf8()) < 0 ||
         !file.flush()) {
         if (error)
-            *error = file.errorString();
+            *error = rte::systemReason(file.errorString());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "rte/clock.h"
 #include "rte/dispatch.h"
 #include "rte/thread.h"
+#include "numbers.h"
 #include "watchers.h"
 
 #include <QTimer>
@@ -23,7 +24,8 @@ constexpr int kOpenRetryMs = 10;
 // A lost line's loss as a failure of the port (GetComFailure).
 int failureOfLoss(int why) {
     switch (why) {
-    case COM_LOST_GONE: return COM_FAILURE_NO_DEVICE;
+    case COM_LOST_GONE:
+    case COM_LOST_UNPLUGGED: return COM_FAILURE_NO_DEVICE;
     case COM_LOST_HUNG_UP: return COM_FAILURE_HUNG_UP;
     case COM_LOST_PERMISSION: return COM_FAILURE_PERMISSION;
     default: return COM_FAILURE_OTHER;
@@ -101,6 +103,13 @@ void Line::close() {
     // A lost line told its observers when it was lost.
     const bool wasOpen = state_ == State::Open;
     state_ = State::Closing;
+    // What a callback wrote just before closing the line goes first, as it
+    // would have had it been written at once.
+    if (wasOpen && sendDue_ && device_ && !out_.isEmpty()) {
+        Loss loss;
+        device_->write(out_.constData(), out_.size(), &loss);
+    }
+    sendDue_ = false;
     stopTimers();
     receiver_ = nullptr;
     lossReceiver_ = nullptr;
@@ -117,6 +126,10 @@ void Line::fail(int why, const QString& text) {
     if (state_ != State::Open && state_ != State::Opening)
         return;
     const bool wasOpen = state_ == State::Open;
+    // The program's own device has no cable and no adapter: only the
+    // program can have taken it away.
+    if ((why == COM_LOST_GONE || why == COM_LOST_HUNG_UP) && isProvided(port_))
+        why = COM_LOST_UNPLUGGED;
     state_ = State::Lost;
     loss_ = why;
     if (why != COM_LOST_NOT_OPENED) {
@@ -173,31 +186,37 @@ void Line::received() {
 
 int Line::write(const char* bytes, int count) {
     assertUserInterfaceThread();
-    int taken = 0;
-    if (out_.isEmpty() && state_ == State::Open) {
-        // Handed to the system now rather than at the next turn of the
-        // event loop: it is on its way when we return.
-        Loss loss;
-        const qint64 n = device_->write(bytes, count, &loss);
-        if (n < 0)
-            return RTE_ERR_PORT_IO; // the device told of its failure
-        rate_.handed(n);
-        taken = static_cast<int>(n);
-    }
     // Behind bytes the device has not taken: in order, after them.
-    const int queued = std::min(count - taken, outCapacity_ - static_cast<int>(out_.size()));
-    if (queued > 0) {
-        out_.append(bytes + taken, queued);
-        if (!watchingRoom_ && state_ == State::Open) {
-            watchingRoom_ = true;
-            device_->watchWritable([this] { feed(); });
-        }
+    const int accepted = std::min(count, outCapacity_ - static_cast<int>(out_.size()));
+    if (accepted <= 0)
+        return count > 0 ? RTE_ERR_OUTPUT_FULL : 0;
+    out_.append(bytes, accepted);
+    if (state_ == State::Open && !watchingRoom_) {
+        // Handed to the system when the callback writing them returns, or
+        // now outside one, rather than at the next turn of the event loop:
+        // a callback's bytes go in one piece, before anything else happens.
+        // Bytes waiting for room go as room comes.
+        const QPointer<Line> alive(this);
+        sendSoon();
+        if (!alive || state_ != State::Open)
+            return RTE_ERR_PORT_IO; // the device told of its failure
     }
-    const int accepted = taken + std::max(queued, 0);
-    if (accepted == 0 && count > 0)
-        return RTE_ERR_OUTPUT_FULL;
     tapTraffic(port_, COM_SENT, bytes, accepted);
     return accepted;
+}
+
+void Line::sendSoon() {
+    if (sendDue_)
+        return;
+    sendDue_ = true;
+    rte::afterCallbacks(
+        [line = QPointer<Line>(this)] {
+            if (line && line->sendDue_) {
+                line->sendDue_ = false;
+                line->feed();
+            }
+        },
+        true);
 }
 
 // The device can take more: what is queued goes on, in order.

@@ -5,6 +5,9 @@
 
 #include "system.h"
 
+#include "rte/reasons.h"
+#include "rte/serialline_win.h"
+
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -24,7 +27,7 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
     const qint64 n = std::min(room, size);
     if (port.write(data, n) != n) {
         if (error)
-            *error = port.errorString();
+            *error = rte::systemReason(port.errorString());
         return -1;
     }
     return n;
@@ -80,7 +83,11 @@ QString systemDevicePath(int port) {
 int firstFreeNumber() { return 1000; }
 
 // Windows ports are names, not files: ask for that one port.
-bool deviceExists(const QString& path) { return !QSerialPortInfo(path).isNull(); }
+// Windows ports are names, not files: ask Windows for that one name, which
+// knows a port whether or not the port lists show it.
+bool deviceExists(const QString& path) { return win32::SerialLine::exists(path); }
+
+QString listedPath(const QSerialPortInfo& info) { return info.portName(); }
 
 // Windows does not keep a user from a port by file permissions.
 bool accessDenied(const QString&) { return false; }
