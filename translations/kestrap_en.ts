@@ -299,6 +299,50 @@
         <source>导入程序…</source>
         <translation>Import program…</translation>
     </message>
+    <message>
+        <source>舵机板所接的串口。每次打开列表都会重新查找串口。</source>
+        <translation>The serial port the board is on. The list looks for ports again each time it opens.</translation>
+    </message>
+    <message>
+        <source>灯亮表示已连接。</source>
+        <translation>Lit while Connected.</translation>
+    </message>
+    <message>
+        <source>拖动指针转动舵机；或按回车后用方向键转动，按 Esc 结束。</source>
+        <translation>Drag the needle to turn the servo, or press Enter and turn it with the arrow keys; Esc ends.</translation>
+    </message>
+    <message>
+        <source>自动运行时每隔多少秒执行一步。</source>
+        <translation>How many seconds pass between the steps of an automatic run.</translation>
+    </message>
+    <message>
+        <source>开始自动运行；运行时按它停止。</source>
+        <translation>Starts the automatic run; during a run it stops it.</translation>
+    </message>
+    <message>
+        <source>灯亮表示运行中：从按 GO 到按 STOP。</source>
+        <translation>Lit while Running: from GO until STOP.</translation>
+    </message>
+    <message>
+        <source>执行勾选的步骤一次。</source>
+        <translation>Plays the checked step once.</translation>
+    </message>
+    <message>
+        <source>勾选的步骤是当前步骤。右键打开编辑程序的菜单。</source>
+        <translation>The checked step is the current one. Its context menu edits the program.</translation>
+    </message>
+    <message>
+        <source>一个步骤的指令，保存时存入当前步骤。</source>
+        <translation>The instruction of a step, stored as the current step by Save.</translation>
+    </message>
+    <message>
+        <source>把指令存为当前步骤，然后勾选下一步。</source>
+        <translation>Stores the instruction as the current step, then checks the next one.</translation>
+    </message>
+    <message>
+        <source>返回指令要跳到的步骤。</source>
+        <translation>The step a return instruction jumps to.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -417,6 +461,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>每秒最多转多少度；0 表示不限速。</source>
+        <translation>The most degrees a servo turns in a second; 0 for no limit.</translation>
     </message>
 </context>
 <context>

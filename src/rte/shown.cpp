@@ -38,9 +38,9 @@ void setTextProperty(QObject* object, const char* property, const QString& text)
 }
 
 // Properties that hold texts for people on any widget that has them.
-const char* const kWidgetTexts[] = {"windowTitle", "toolTip",        "statusTip",
-                                    "whatsThis",   "accessibleName", "placeholderText",
-                                    "prefix",      "suffix",         "specialValueText"};
+const char* const kWidgetTexts[] = {
+    "windowTitle",           "toolTip",         "statusTip", "whatsThis", "accessibleName",
+    "accessibleDescription", "placeholderText", "prefix",    "suffix",    "specialValueText"};
 const char* const kActionTexts[] = {"text", "toolTip", "statusTip", "whatsThis"};
 
 Text fromForm(const QString& context, const QString& source) {

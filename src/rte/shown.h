@@ -64,9 +64,8 @@ FormTexts readFormTexts(const QByteArray& xml);
 // Keeps the texts the form gave root and every widget, item and action in it,
 // in the form's translation context, and shows them in the language chosen.
 // Only texts meant for people are kept: labels, titles, tips, accessible
-// names, items; not the controls' descriptions, which are their identifiers,
-// nor a text the form marks as not for translation, nor a ring item whose
-// text is its value.
+// names and descriptions, items; not a text the form marks as not for
+// translation, nor a ring item whose text is its value.
 void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts);
 
 // Shows every kept text of root and of everything in it again, in the
