@@ -1449,5 +1449,41 @@ The program has not changed.</translation>
         <source>%1，不能移动或改写。</source>
         <translation>%1: it cannot be moved or rewritten.</translation>
     </message>
+    <message>
+        <source>插入步骤 %1</source>
+        <translation>insertion of step %1</translation>
+    </message>
+    <message>
+        <source>删除步骤 %1</source>
+        <translation>deletion of step %1</translation>
+    </message>
+    <message>
+        <source>上移步骤 %1</source>
+        <translation>move of step %1 up</translation>
+    </message>
+    <message>
+        <source>下移步骤 %1</source>
+        <translation>move of step %1 down</translation>
+    </message>
+    <message>
+        <source>复制步骤 %1</source>
+        <translation>duplication of step %1</translation>
+    </message>
+    <message>
+        <source>撤销 %1</source>
+        <translation>Undo %1</translation>
+    </message>
+    <message>
+        <source>重做 %1</source>
+        <translation>Redo %1</translation>
+    </message>
+    <message>
+        <source>导入 %1</source>
+        <translation>import of %1</translation>
+    </message>
+    <message>
+        <source>保存步骤 %1</source>
+        <translation>save of step %1</translation>
+    </message>
 </context>
 </TS>

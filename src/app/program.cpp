@@ -10,6 +10,7 @@
 #include "rte/watch.h"
 #include "settings.h"
 #include "steps/generate.h"
+#include "steps/history.h"
 #include "steps/program.h"
 #include "steps/stepfile.h"
 #include "steps/store.h"
@@ -132,6 +133,7 @@ void useProgram() {
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
     ShowSaveTarget();
+    ShowUndoRedo(); // this program's history
 }
 
 void refuse(const std::string& folder, const Text& reason) {

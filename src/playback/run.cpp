@@ -4,6 +4,7 @@
 #include "panel/groups.h"
 #include "panel/state.h"
 #include "rte/ui.h"
+#include "steps/history.h"
 #include "steps/store.h"
 #include "view.h"
 
@@ -19,6 +20,8 @@ void setRunGroupDimmed(int dimmed) {
     SetCtrlAttribute(panelHandle, PANEL_OPENPROGRAM, ATTR_DIMMED, dimmed);
     for (int command : kEditCommands)
         SetCtrlAttribute(panelHandle, command, ATTR_DIMMED, dimmed);
+    // After a run, undo and redo only where there is something to do.
+    ShowUndoRedo();
 }
 
 class PanelView : public PlaybackView {

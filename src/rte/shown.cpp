@@ -150,10 +150,10 @@ std::optional<Kept> keptItemText(const QListWidgetItem* item) {
     return kept.value<Kept>();
 }
 
-QString labelSource(const QAbstractButton* button) {
-    const std::optional<Kept> kept = keptText(button, "text");
+QString labelSource(const QObject* labelled) {
+    const std::optional<Kept> kept = keptText(labelled, "text");
     if (!kept)
-        return fromQtLabel(button->text());
+        return fromQtLabel(labelled->property("text").toString());
     const QString source = QString::fromStdString(kept->text.source());
     return kept->syntax == Syntax::Label ? source : fromQtLabel(source);
 }

@@ -44,9 +44,9 @@ std::optional<Kept> keptText(const QObject* object, const char* property);
 void showItemText(QListWidgetItem* item, const Text& text);
 std::optional<Kept> keptItemText(const QListWidgetItem* item);
 
-// A button's label in the platform's syntax as the program gave it, or as the
-// form did.
-QString labelSource(const QAbstractButton* button);
+// A button's or an action's label in the platform's syntax as the program
+// gave it, or as the form did.
+QString labelSource(const QObject* labelled);
 
 // The texts a form gives its widgets and actions, as the form has them (the
 // toolkit's loader may hand the widgets translations), by object name: each

@@ -57,7 +57,8 @@ enum {
 // Control attributes.
 enum {
     ATTR_DIMMED = 500,     // int: 1 greys the control out and it takes no input; 0 usable
-    ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
+    ATTR_LABEL_TEXT = 641, // string: a button's label, or a command's menu entry; "__X"
+                           // marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
     // From here on: attributes of the program's own control classes

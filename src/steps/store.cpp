@@ -125,7 +125,10 @@ int SaveCBK(int, int, int event, void*, int, int) {
     StepContent after;
     after.state = StepContent::Bytes;
     after.bytes.assign(DictBuffer, static_cast<std::size_t>(length));
-    RecordChange({{{step, before, after}}, step, step + 1 < STEP_COUNT ? step + 1 : step});
+    RecordChange({{{step, before, after}},
+                  step,
+                  step + 1 < STEP_COUNT ? step + 1 : step,
+                  TR("steps", "保存步骤 %1").arg(step + 1)});
     if (savedHook)
         savedHook(step);
     advance(step);
