@@ -31,8 +31,6 @@ void StopMove() {
     move = Move{};
 }
 
-bool MoveUnderWay() { return move.underWay; }
-
 void StopMotion() {
     StopMove();
     EndKnobFollows();

@@ -28,8 +28,6 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose);
 // bytes are not sent. Nothing happens when no move is under way.
 void StopMove();
 
-bool MoveUnderWay();
-
 // Stops the servos where they are: ends a move under way and every knob's
 // servo still following its knob (control/knobs.h). For STOP, a link taken
 // down or lost, and Quit.

@@ -1,5 +1,7 @@
 #include "dispatch.h"
 
+#include "thread.h"
+
 #include <deque>
 
 namespace rte {
@@ -10,6 +12,7 @@ std::deque<std::function<void()>> finishing;
 } // namespace
 
 void afterCallbacks(std::function<void()> finish) {
+    assertUserInterfaceThread();
     if (depth == 0) {
         finish();
         return;
@@ -26,6 +29,8 @@ void finishDeferred() {
 }
 
 void dispatch(std::function<void()> call, Delivery delivery) {
+    // Callbacks run one at a time because they all run on this one thread.
+    assertUserInterfaceThread();
     if (depth > 0) {
         if (delivery == Delivery::Queue)
             waiting.push_back(std::move(call));
