@@ -231,10 +231,11 @@ private slots:
         QVERIFY(!QRect(got, size).intersects(keepVisible));
     }
 
-    // On a 1280-pixel screen there is no room beside the panel: the board's
-    // window opens over the panel, on the screen, clear of the run controls
-    // and Quit.
-    void opensClearOfTheRunControls() {
+    // On a 1280-pixel screen there is no room beside the panel for the
+    // board's window as large as it would like: it opens beside the panel
+    // all the same, narrower, its servos drawn smaller, on the screen, and
+    // covers none of the panel.
+    void opensBesideOnASmallScreen() {
         QWidget* panel = rte::panelWidget(panelHandle);
         const QRect room = panel->screen()->availableGeometry();
         QCOMPARE(room.width(), 1280);
@@ -246,13 +247,8 @@ private slots:
                                                       .arg(board.y())
                                                       .arg(board.width())
                                                       .arg(board.height())));
-        QVERIFY(board.intersects(panel->frameGeometry()));
-        for (int control : {PANEL_GO, PANEL_GOLED, PANEL_STEP, PANEL_QUIT}) {
-            const QWidget* w = fixture::widget(control);
-            QVERIFY(w->isVisible());
-            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
-            QVERIFY2(!board.intersects(r), qPrintable(w->objectName()));
-        }
+        QVERIFY(!board.intersects(panel->frameGeometry()));
+        QVERIFY(board.width() < 470);
         // As the next test expects to find it: not connected, not shown.
         fixture::pressLink();
         window->close();
@@ -295,17 +291,20 @@ private slots:
     }
 
     // Closing the board's window pulls the board out: the panel is told
-    // once and goes to its link-down look; the board can be connected again.
+    // once, that the board's window was closed and 连接 brings it back, not
+    // of a cable nor of the device the board had; it goes to its link-down
+    // look, and the board can be connected again.
     void unplugWhileConnected() {
         fixture::pressLink();
         QTRY_VERIFY(window->isVisible());
-        const QString before = window->device().devicePath();
         fixture::Popups popups;
         window->close();
         QTRY_COMPARE(fixture::linkState(), 0);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("连接中断"));
-        QVERIFY2(popups.seen[0].second.contains(before), qPrintable(popups.seen[0].second));
+        QCOMPARE(popups.seen[0].second,
+                 QStringLiteral("模拟舵机板已拔下（它的窗口关闭了），面板已断开连接。"
+                                "按“连接”即可重新连接它。"));
         QVERIFY(!window->isVisible());
         QVERIFY(window->device().pluggedIn());
 

@@ -268,7 +268,8 @@ private slots:
     }
 
     // The far side vanishes in the middle of things. The run is stopped
-    // first, then the link-down look, one message naming the device; the
+    // first, then the link-down look, one message naming the device (the
+    // board, for the simulated one); the
     // program goes quiet, the knobs, the text, the check mark and every step
     // file are kept, and a new board connects and plays as before.
     void farSideVanishes_data() {
@@ -369,7 +370,9 @@ private slots:
         QCOMPARE(popups.size(), before.size() + 1);
         QCOMPARE(popups.mid(0, before.size()), before);
         QCOMPARE(popups.last().first, QStringLiteral("连接中断"));
-        QVERIFY2(popups.last().second.contains(device), qPrintable(popups.last().second));
+        // The simulated board is named as the board: its device has gone.
+        QVERIFY2(popups.last().second.contains(simulated ? QStringLiteral("模拟舵机板已拔下") : device),
+                 qPrintable(popups.last().second));
         for (const Channel& c : kChannels)
             QCOMPARE(timerOn(c.timer), 0);
         QCOMPARE(ComWrtByte(far.port(), '#'), int(RTE_ERR_BAD_PORT));

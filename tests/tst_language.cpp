@@ -32,6 +32,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -396,6 +398,33 @@ private slots:
                  qPrintable(popups->seen[1].second));
         QVERIFY2(!hasChinese(popups->seen[1].second), qPrintable(popups->seen[1].second));
         popups->seen.clear();
+    }
+
+    // The system's reason in a message is the system's own words whatever
+    // the panel speaks, and whichever part of the program met it: a device
+    // that is not there, and a monitor saved into a folder.
+    void systemReasonsAsTheSystemGivesThem_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << "zh_CN";
+        QTest::newRow("English") << "en";
+    }
+    void systemReasonsAsTheSystemGivesThem() {
+        QFETCH(QString, language);
+        choose(language);
+        const int port = ComPortNumberForDevice(work->file("ttyGONE").toLocal8Bit().constData());
+        fixture::choosePort(port);
+        fixture::pressLink();
+        QCOMPARE(popups->seen.size(), 1);
+        const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+        QVERIFY2(popups->seen[0].second.contains(gone), qPrintable(popups->seen[0].second));
+        QCOMPARE(QString::fromUtf8(GetComErrorText(port)), gone);
+        popups->seen.clear();
+
+        QString why;
+        TrafficMonitor monitor;
+        QVERIFY(!monitor.saveTo(work->path(), &why));
+        QCOMPARE(why, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        choose("zh_CN");
     }
 
     // What is kept is what the operator chose last, and a start speaks it.

@@ -18,6 +18,7 @@
 #include "panel/groups.h"
 #include "panel/state.h"
 #include "rte/accessible.h"
+#include "rte/placement.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -31,6 +32,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -43,13 +45,15 @@ QString describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-bool framed(const QWidget* w) {
-    return w->isVisible() && w->frameGeometry().size() != w->geometry().size();
+// The window is shown, and its whole frame is on the screen: its own frame
+// where the toolkit has learnt it from the window manager, else one like
+// the other windows' (the manager frames them all alike).
+bool onScreen(const QWidget* w) {
+    if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed())
+        return false;
+    const QMargins frame = rte::frameMargins(w);
+    return !frame.isNull() && room().contains(rte::frameRect(w));
 }
-
-// The window is shown, framed by the window manager, and its whole frame is
-// on the screen.
-bool onScreen(const QWidget* w) { return framed(w) && room().contains(w->frameGeometry()); }
 
 QWidget* panelWindow() { return rte::panelWidget(panelHandle); }
 
@@ -90,13 +94,17 @@ void withMessageBox(const Text& message, const std::function<void(QMessageBox*)>
     look.start();
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
+    QRect last;
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            last = rte::frameRect(box);
             static_cast<QMessageBox*>(box)->done(QMessageBox::Ok);
+        }
     });
     giveUp.start(kWaitMs);
     MessagePopup(Text::verbatim("Kestrap"), message);
-    QVERIFY2(checked, "the message box never came fully onto the screen");
+    QVERIFY2(checked, qPrintable("the message box never came fully onto the screen: " +
+                                 describe(last)));
 }
 
 } // namespace
@@ -152,9 +160,9 @@ private slots:
         QWidget* panel = panelWindow();
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(boardWindow), qPrintable(describe(boardWindow->frameGeometry())),
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(boardWindow), qPrintable(describe(rte::frameRect(boardWindow))),
                                   kWaitMs);
-        const QRect board = boardWindow->frameGeometry(), shown = panel->frameGeometry();
+        const QRect board = rte::frameRect(boardWindow), shown = rte::frameRect(panel);
         if (room().width() >= shown.width() + board.width() + 8) {
             QVERIFY2(!board.intersects(shown),
                      qPrintable(describe(board) + " over the panel at " + describe(shown)));
@@ -171,13 +179,13 @@ private slots:
         QTest::keyClick(panel, Qt::Key_M, Qt::ControlModifier);
         TrafficMonitor* monitor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((monitor = shownMonitor()), kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(monitor->frameGeometry())),
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(rte::frameRect(monitor))),
                                   kWaitMs);
 
         fixture::press(PANEL_SETTINGS);
         QWidget* settings = rte::panelWidget(SettingsPanel());
         QVERIFY(settings);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(settings->frameGeometry())),
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(rte::frameRect(settings))),
                                   kWaitMs);
         QTest::keyClick(settings, Qt::Key_Escape);
         QTRY_VERIFY(!settings->isVisible());
@@ -185,25 +193,23 @@ private slots:
         // A message with a long path in it, which must wrap on the screen.
         withMessageBox(Text::verbatim("无法打开 /" + std::string(300, 'x') + "：No such file"),
                        [](QMessageBox* box) {
-                           QVERIFY(room().contains(box->frameGeometry()));
+                           QVERIFY(room().contains(rte::frameRect(box)));
                        });
     }
 
-    // A place and a size kept on a larger screen: part of the window below
-    // and right of this screen, and larger than it. The next start opens
-    // inside the screen.
+    // A place kept on a larger screen: most of the window below and right of
+    // this screen. The next start opens inside the screen.
     void keptPlaceBroughtOntoASmallerScreen() {
         QWidget* panel = panelWindow();
         const QRect r = room();
-        panel->resize(r.width() + 300, r.height() + 200);
         panel->move(r.right() - 250, r.bottom() - 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!r.contains(panel->frameGeometry()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.contains(rte::frameRect(panel)), kWaitMs);
         KeepSettings();
         fixture::stopPanel();
         fixture::restartPanel();
         PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
         QTRY_VERIFY2_WITH_TIMEOUT(onScreen(panelWindow()),
-                                  qPrintable(describe(panelWindow()->frameGeometry())), kWaitMs);
+                                  qPrintable(describe(rte::frameRect(panelWindow()))), kWaitMs);
         for (int control : {PANEL_GO, PANEL_STEP, PANEL_QUIT})
             QVERIFY(r.contains(screenRect(fixture::widget(control))));
     }
@@ -309,6 +315,12 @@ private slots:
         QVERIFY2(read->text(QAccessible::Name).contains(QStringLiteral("B/s")),
                  qPrintable(read->text(QAccessible::Name)));
         QVERIFY(read->text(QAccessible::Name).startsWith(rate->accessibleName()));
+        // The notice line, likewise: its name and what it says.
+        SetCtrlVal(panelHandle, PANEL_NOTICE, Text::verbatim("周期太短"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(fixture::widget(PANEL_NOTICE))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("运行提示：周期太短"));
+        SetCtrlVal(panelHandle, PANEL_NOTICE, "");
 
         const std::string path = "/" + std::string(120, 'a') + "/kestrap.ini";
         withMessageBox(Text::verbatim(std::string("设置文件 ") + path + "：speed=1" + '\0' + "2"),

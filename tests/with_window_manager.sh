@@ -27,35 +27,33 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
+# Waits until the file is there and not empty, or says why not and fails:
+# the process that makes it ended, or 20 s went by.
+#   await FILE PID WHAT LOG
+await() {
+    i=0
+    while [ ! -s "$1" ]; do
+        i=$((i + 1))
+        if [ "$i" -gt 200 ] || ! kill -0 "$2" 2>/dev/null; then
+            echo "$3 did not start:"
+            cat "$4"
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 200 ] || ! kill -0 "$xpid" 2>/dev/null; then
-        echo "the X server did not start:"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+await "$work/display" "$xpid" "the X server" "$work/xvfb.log"
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 # Its own configuration folder: the defaults, whatever the user has.
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "touch $work/ready" \
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "sh -c \"echo up >$work/ready\"" \
     >"$work/openbox.log" 2>&1 &
 wmpid=$!
-i=0
-while [ ! -e "$work/ready" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 200 ] || ! kill -0 "$wmpid" 2>/dev/null; then
-        echo "the window manager did not start:"
-        cat "$work/openbox.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+await "$work/ready" "$wmpid" "the window manager" "$work/openbox.log"
 
 export QT_QPA_PLATFORM=xcb
 "$@"

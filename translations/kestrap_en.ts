@@ -718,6 +718,10 @@ The panel has disconnected. Check the board and its cable, then press “Connect
         <source>设备已挂断</source>
         <translation>the device hung up</translation>
     </message>
+    <message>
+        <source>%1已拔下（它的窗口关闭了），面板已断开连接。按“连接”即可重新连接它。</source>
+        <translation>%1 was unplugged (its window was closed), so the panel has disconnected. Press Connect to connect to it again.</translation>
+    </message>
 </context>
 <context>
     <name>motion</name>

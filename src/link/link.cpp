@@ -143,6 +143,19 @@ void linkLost(int port, int why, const char* systemText) {
         reportOpenFailure(port);
         return;
     }
+    if (why == COM_LOST_UNPLUGGED) {
+        // The program's own board, whose window was closed: no cable to
+        // check, and the device it had is gone for good.
+        std::string name = linkDevice;
+        for (const ComPortInfo& p : NamedComPorts())
+            if (p.number == port && !p.description.empty())
+                name = p.description;
+        MessagePopup(TR("link", "连接中断"),
+                     TR("link", "%1已拔下（它的窗口关闭了），面板已断开连接。"
+                                "按“连接”即可重新连接它。")
+                         .arg(name));
+        return;
+    }
     const Text reason = lossReason(why, systemText);
     const Text message = reason.empty()
                              ? TR("link", "与串口 %1 的连接中断了\n"

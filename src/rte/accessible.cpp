@@ -12,13 +12,21 @@
 namespace rte {
 namespace {
 
+// A label's text without the mark of its buddy's shortcut ("&Port").
+QString withoutMnemonic(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'&')
+            text.remove(i, 1); // "&&" leaves one
+    return text;
+}
+
 bool zeroWidth(char16_t c) {
     return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
 }
 
-// A label with a name of its own: read as the name and what it shows now
-// ("速率：发送 12 B/s…"), so that a reader hears the figures and not only
-// the name. A label in a message box reads its text as written.
+// A label reads what it shows; one with a name of its own, as the name and
+// what it shows now ("速率：发送 12 B/s…"), so that a reader hears the
+// figures and not only the name.
 class LabelText : public QAccessibleWidget {
 public:
     explicit LabelText(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
@@ -31,8 +39,10 @@ public:
         QString shown = label->text();
         if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(shown))
             shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
-        if (name.isEmpty() || shown.isEmpty() || shown == name)
-            return readable(name.isEmpty() ? shown : name);
+        if (name.isEmpty())
+            return readable(withoutMnemonic(shown));
+        if (shown.isEmpty() || shown == name)
+            return readable(name);
         //: A label read out as its name and the value it shows.
         return readable(QCoreApplication::translate("rte", "%1：%2").arg(name, shown));
     }
@@ -71,11 +81,10 @@ QAccessibleInterface* accessibleText(const QString& className, QObject* object) 
         return nullptr;
     if (className == QLatin1String("QMessageBox"))
         return new MessageBoxText(static_cast<QMessageBox*>(object));
-    if (className == QLatin1String("QLabel")) {
-        auto* label = static_cast<QLabel*>(object);
-        if (!label->accessibleName().isEmpty() || qobject_cast<QMessageBox*>(label->window()))
-            return new LabelText(label);
-    }
+    // Every label: one may be asked for while it is made, before the form
+    // has given it its name.
+    if (className == QLatin1String("QLabel"))
+        return new LabelText(static_cast<QLabel*>(object));
     return nullptr;
 }
 

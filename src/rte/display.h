@@ -16,6 +16,11 @@ bool displayAnswers(std::string* why);
 // Lets go of what displayAnswers kept open, once the toolkit has its own.
 void endDisplayQuestion();
 
+// The frame the window manager has put round the shown top-level window
+// with this native id, as the manager announces it (_NET_FRAME_EXTENTS on
+// X): true and the four widths, or false where it tells nothing.
+bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
+
 // The program's name as SetProgramName gave it (or its executable's name):
 // its installed data folder is share/<name>.
 const char* programFolderName();

@@ -3,6 +3,7 @@
 
 #include "display.h"
 
+#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -35,4 +36,44 @@ void rte::endDisplayQuestion() {
     if (asking)
         xcb_disconnect(asking);
     asking = nullptr;
+}
+
+// Asked of the X server itself: the toolkit learns a window's frame only
+// now and then, and may miss it for a window that was placed before it was
+// framed.
+bool rte::windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right,
+                             int* bottom) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    static xcb_atom_t extents = XCB_ATOM_NONE;
+    if (extents == XCB_ATOM_NONE) {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (atom)
+            extents = atom->atom;
+        std::free(atom);
+        if (extents == XCB_ATOM_NONE)
+            return false;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, static_cast<xcb_window_t>(windowId), extents, XCB_ATOM_CARDINAL, 0,
+                         4),
+        nullptr);
+    bool known = false;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        *left = static_cast<int>(v[0]);
+        *right = static_cast<int>(v[1]);
+        *top = static_cast<int>(v[2]);
+        *bottom = static_cast<int>(v[3]);
+        known = true;
+    }
+    std::free(reply);
+    return known;
 }

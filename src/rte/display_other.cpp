@@ -5,3 +5,6 @@
 bool rte::displayAnswers(std::string*) { return true; }
 
 void rte::endDisplayQuestion() {}
+
+// The toolkit's own idea of the frame serves there.
+bool rte::windowFrameExtents(unsigned long long, int*, int*, int*, int*) { return false; }

@@ -10,6 +10,7 @@
 #include "events.h"
 #include "listbox.h"
 #include "placement.h"
+#include "reasons.h"
 #include "registry.h"
 #include "shown.h"
 #include "testing.h"
@@ -268,7 +269,7 @@ QByteArray readForm(const QString& path, QString* why, QString* formClass) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot be read: %1").arg(file.errorString());
+        *why = QStringLiteral("cannot be read: %1").arg(rte::systemReason(file.errorString()));
         return {};
     }
     const QByteArray xml = file.read(kMaxFormBytes + 1);
@@ -328,12 +329,27 @@ void applyWidthSample(QWidget* w) {
     }
 }
 
+// A label whose form gives it reservedLines keeps room for that many lines
+// of text whether it shows any or not: text that comes and goes moves
+// nothing else on the panel.
+void applyReservedLines(QWidget* w) {
+    const int lines = w->property("reservedLines").toInt();
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || lines <= 0)
+        return;
+    const QMargins m = label->contentsMargins();
+    label->setMinimumHeight(lines * QFontMetrics(label->font()).lineSpacing() + m.top() +
+                            m.bottom() + 2 * label->margin());
+}
+
 // Takes every widget with a control identifier into the panel, bound to its
 // callback. Returns why the form cannot be used, or nothing.
 QString collectControls(QWidget* root, rte::Panel& panel) {
     QList<QWidget*> all = root->findChildren<QWidget*>();
-    for (QWidget* w : all)
+    for (QWidget* w : all) {
         applyWidthSample(w);
+        applyReservedLines(w);
+    }
     // Actions with an identifier are controls too, each through its holder.
     for (QAction* a : root->findChildren<QAction*>())
         if (a->property("ctrlId").isValid())

@@ -2,6 +2,8 @@
 
 #include "placement.h"
 
+#include "display.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,12 +29,28 @@ constexpr int kCorrections = 3;
 
 int reservedWidth = 0;
 
-bool framed(const QWidget* w) { return w->frameGeometry().size() != w->geometry().size(); }
-
-QMargins marginsOf(const QWidget* w) {
+// The frame the window manager has put round a shown window, as the
+// manager says, or as the toolkit has learnt it; false while it has none.
+bool frameFound(const QWidget* w, QMargins* margins) {
+    if (!w->isVisible() || !w->windowHandle())
+        return false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (windowFrameExtents(w->windowHandle()->winId(), &left, &top, &right, &bottom) &&
+        left + top + right + bottom > 0) {
+        *margins = QMargins(left, top, right, bottom);
+        return true;
+    }
     const QRect frame = w->frameGeometry(), inside = w->geometry();
-    return {inside.left() - frame.left(), inside.top() - frame.top(),
-            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
+    if (frame.size() == inside.size())
+        return false;
+    *margins = QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                        frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    return true;
+}
+
+bool framed(const QWidget* w) {
+    QMargins ignored;
+    return frameFound(w, &ignored);
 }
 
 // The windows that the window manager frames and places; menus, tips and
@@ -53,6 +71,21 @@ bool placed(const QWidget* w) {
 // is longer.
 int within(int at, int low, int high, int length) {
     return std::max(low, std::min(at, high - length));
+}
+
+// Where a window of the given frame size goes beside anchor: 0 to the right,
+// 1 to the left, 2 below, 3 above; kept inside room along the anchor's side.
+constexpr int kGap = 8;
+QPoint besideAt(const QRect& room, const QRect& anchor, const QSize& size, int side) {
+    const int roomRight = room.x() + room.width(), roomBottom = room.y() + room.height();
+    const int x = within(anchor.x(), room.x(), roomRight, size.width());
+    const int y = within(anchor.y(), room.y(), roomBottom, size.height());
+    switch (side) {
+    case 0: return {anchor.x() + anchor.width() + kGap, y};
+    case 1: return {anchor.x() - kGap - size.width(), y};
+    case 2: return {x, anchor.y() + anchor.height() + kGap};
+    default: return {x, anchor.y() - kGap - size.height()};
+    }
 }
 
 // A window as it opens. Kept as long as the window lives, for the next time
@@ -170,7 +203,7 @@ private:
         const QPoint from = o.wanted ? *o.wanted : frame.topLeft();
         const QPoint target(within(from.x(), room.left(), room.right() + 1, frame.width()),
                             within(from.y(), room.top(), room.bottom() + 1, frame.height()));
-        const QPoint at = framed(w) ? w->frameGeometry().topLeft() : frame.topLeft();
+        const QPoint at = frame.topLeft();
         if (at == target) {
             if (framed(w))
                 finish(o);
@@ -228,12 +261,17 @@ QRect roomAround(const QRect& frame) {
 }
 
 QMargins frameMargins(const QWidget* window) {
-    if (window && framed(window))
-        return marginsOf(window);
+    QMargins m;
+    if (window && frameFound(window, &m))
+        return m;
     for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && placed(w) && framed(w))
-            return marginsOf(w);
+        if (w != window && placed(w) && frameFound(w, &m))
+            return m;
     return {};
+}
+
+QRect frameRect(const QWidget* window) {
+    return window->geometry().marginsAdded(frameMargins(window));
 }
 
 QSize largestInside(const QRect& room, const QMargins& margins) {
@@ -253,25 +291,21 @@ QRect openAt(QWidget* window, QPoint frameTopLeft, QSize size) {
 
 QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisible,
                    const QSize& size, const std::vector<QRect>& taken) {
-    constexpr int gap = 8;
+    constexpr int gap = kGap;
     const int w = size.width(), h = size.height();
     const int roomRight = room.x() + room.width(), roomBottom = room.y() + room.height();
-    const int anchorRight = anchor.x() + anchor.width(), anchorBottom = anchor.y() + anchor.height();
-    const int besideY = within(anchor.y(), room.y(), roomBottom, h);
-    const int besideX = within(anchor.x(), room.x(), roomRight, w);
-    const QPoint beside[] = {{anchorRight + gap, besideY},
-                             {anchor.x() - gap - w, besideY},
-                             {besideX, anchorBottom + gap},
-                             {besideX, anchor.y() - gap - h}};
+    const int anchorRight = anchor.x() + anchor.width();
     const auto free = [&](const QPoint& p) {
         const QRect r(p, size);
         return std::none_of(taken.begin(), taken.end(),
                             [&](const QRect& t) { return t.intersects(r); });
     };
     for (bool mindTaken : {true, false})
-        for (const QPoint& p : beside)
+        for (int side = 0; side < 4; ++side) {
+            const QPoint p = besideAt(room, anchor, size, side);
             if (room.contains(QRect(p, size)) && (!mindTaken || free(p)))
                 return p;
+        }
 
     // Over the anchor.
     const QPoint middle = anchor.center();
@@ -293,10 +327,39 @@ QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisi
 QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible,
                 QSize preferred, QSize minimum, const QMargins& margins,
                 const std::vector<QRect>& taken) {
-    constexpr int gap = 8;
+    constexpr int gap = kGap;
     QSize inside = preferred.boundedTo(largestInside(room, margins)).expandedTo(minimum);
-    QPoint at = placeBeside(room, anchor, keepVisible, inside.grownBy(margins), taken);
-    if (QRect(at, inside.grownBy(margins)).intersects(anchor) && !keepVisible.isEmpty()) {
+    const QSize full = inside.grownBy(margins), least = minimum.grownBy(margins);
+    // Beside the anchor, clear of the other windows if it can be, at its
+    // size if it can be, else made smaller towards the anchor down to its
+    // minimum: a smaller window beside is better than one on top.
+    const int spaces[] = {room.right() - anchor.right() - gap, anchor.left() - room.left() - gap,
+                          room.bottom() - anchor.bottom() - gap, anchor.top() - room.top() - gap};
+    for (bool mindTaken : {true, false})
+        for (bool smaller : {false, true})
+            for (int side = 0; side < 4; ++side) {
+                QSize size = full;
+                if (smaller) {
+                    const bool across = side < 2;
+                    const int space = spaces[side];
+                    if (space < (across ? least.width() : least.height()))
+                        continue;
+                    if (across)
+                        size.setWidth(std::min(size.width(), space));
+                    else
+                        size.setHeight(std::min(size.height(), space));
+                }
+                const QRect r(besideAt(room, anchor, size, side), size);
+                const bool free = std::none_of(taken.begin(), taken.end(),
+                                               [&](const QRect& t) { return t.intersects(r); });
+                if (room.contains(r) && (!mindTaken || free))
+                    return r;
+            }
+
+    // Over the anchor, only as wide as the room beside keepVisible, so that
+    // it leaves that clear where it can.
+    QPoint at = placeBeside(room, anchor, keepVisible, full, taken);
+    if (!keepVisible.isEmpty()) {
         const int space = at.x() >= keepVisible.center().x()
                               ? room.right() - keepVisible.right() - gap
                               : keepVisible.left() - room.left() - gap;
@@ -318,10 +381,10 @@ void openBeside(QWidget* window, const QWidget* anchor,
     std::vector<QRect> taken;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w != window && w != anchor && w->isVisible() && placed(w))
-            taken.push_back(w->frameGeometry());
+            taken.push_back(frameRect(w));
     // Before it is shown the window has no frame of its own yet: the
     // anchor's tells how large the window manager makes one.
-    const QRect frame = anchor->frameGeometry();
+    const QRect frame = frameRect(anchor);
     const QMargins margins = frameMargins(window);
     const QRect room = roomAround(frame);
     const QRect at = placeNear(room, frame, keep, preferred,
@@ -332,8 +395,17 @@ void openBeside(QWidget* window, const QWidget* anchor,
 
 void reserveRoomBeside(int width) { reservedWidth = std::max(width, 0); }
 
+QSize firstSize(const QRect& room, const QMargins& margins, QSize wanted, QSize minimum) {
+    QSize size = wanted.boundedTo(largestInside(room, margins)).expandedTo(minimum);
+    // Narrower, where that leaves the other window room beside it.
+    const int besideIt = room.width() - kGap - reservedWidth - margins.left() - margins.right();
+    if (reservedWidth > 0 && size.width() > besideIt)
+        size.setWidth(std::max(minimum.width(), besideIt));
+    return size;
+}
+
 QPoint firstPlace(const QRect& room, const QSize& frame) {
-    constexpr int gap = 8;
+    constexpr int gap = kGap;
     // Where both do not fit, at the left edge: the other window then covers
     // as little of it as it can.
     const int both = frame.width() + (reservedWidth > 0 ? gap + reservedWidth : 0);

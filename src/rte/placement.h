@@ -31,6 +31,9 @@ QRect roomAround(const QRect& frame);
 // else that of another framed window of the program, else none.
 QMargins frameMargins(const QWidget* window);
 
+// Where window's frame is on the screen: its inside and frameMargins.
+QRect frameRect(const QWidget* window);
+
 // Opens window (not yet shown) with its frame's top-left corner at frameTopLeft
 // and its inside at size; size is made to fit the room first. Returns the
 // frame it is given.
@@ -72,6 +75,10 @@ void openBeside(QWidget* window, const QWidget* anchor, const std::vector<const 
 // width still fits beside it where the room is wide enough for both, and at
 // its left edge where it is not.
 void reserveRoomBeside(int width);
+// The inside size DisplayPanel gives a panel with no size of its own: what
+// it wants, as far as room has space, and no wider than leaves the reserved
+// window room beside it where it can; never below its minimum.
+QSize firstSize(const QRect& room, const QMargins& margins, QSize wanted, QSize minimum);
 // Where DisplayPanel opens a panel with no place of its own, of the given
 // frame size, in room.
 QPoint firstPlace(const QRect& room, const QSize& frame);

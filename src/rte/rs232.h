@@ -115,6 +115,8 @@ std::string GetComLockFile(int port);
 // COM_LOST_NOT_OPENED: a port that OpenComConfig accepted while another
 // program was letting go of its device could not be opened after all;
 // GetComFailure and the calls after it say why, as for a failed opening.
+// COM_LOST_UNPLUGGED: a port the program provides (ProvideComPort) went
+// because the program itself took its device away.
 // Pass null to remove.
 enum ComLoss {
     COM_LOST_GONE = 1,
@@ -122,6 +124,7 @@ enum ComLoss {
     COM_LOST_FAILED = 3,
     COM_LOST_PERMISSION = 4,
     COM_LOST_NOT_OPENED = 5,
+    COM_LOST_UNPLUGGED = 6,
 };
 using ComLostCallbackPtr = void (*)(int portNumber, int why, const char* systemText);
 int InstallComLostCallback(int port, ComLostCallbackPtr callback);

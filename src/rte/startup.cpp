@@ -113,12 +113,14 @@ int DisplayPanel(int panel) {
         return RTE_ERR_BAD_PANEL;
     if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved) && QGuiApplication::primaryScreen()) {
         // No place of its own yet (none kept from an earlier run): the middle
-        // of the screen, rather than wherever the window manager likes.
-        if (!w->testAttribute(Qt::WA_Resized))
-            w->adjustSize();
+        // of the screen, rather than wherever the window manager likes, and
+        // the size the form asks for as far as the screen has room (the
+        // toolkit would take no more than two thirds of its height).
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-        const QSize frame = w->size().grownBy(rte::frameMargins(w));
-        rte::openAt(w, rte::firstPlace(room, frame), w->size());
+        const QMargins margins = rte::frameMargins(w);
+        if (!w->testAttribute(Qt::WA_Resized))
+            w->resize(rte::firstSize(room, margins, w->sizeHint(), w->minimumSizeHint()));
+        rte::openAt(w, rte::firstPlace(room, w->size().grownBy(margins)), w->size());
     }
     w->show();
     w->raise();
@@ -139,7 +141,7 @@ int InstallPopup(int panel) {
     w->setWindowModality(Qt::ApplicationModal);
     if (over && over != w) {
         w->adjustSize();
-        const QRect frame = over->frameGeometry();
+        const QRect frame = rte::frameRect(over);
         w->move(frame.center() - QPoint(w->width() / 2, w->height() / 2));
     }
     w->show();

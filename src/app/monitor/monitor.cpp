@@ -4,6 +4,7 @@
 #include "rte/accessible.h"
 #include "rte/clock.h"
 #include "rte/placement.h"
+#include "rte/reasons.h"
 #include "rte/testing.h"
 
 #include <QApplication>
@@ -277,7 +278,7 @@ bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text().toUtf8()) < 0 || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = rte::systemReason(file.errorString());
         return false;
     }
     return true;

@@ -34,6 +34,13 @@ QFont numberFont(const QFont& base) {
 
 QString degrees(int value) { return QStringLiteral("%1°").arg(value); }
 
+// The numbers at the ends and the middle of a knob's scale.
+QFont scaleFont(const QFont& base) {
+    QFont f = base;
+    f.setPointSizeF(f.pointSizeF() * 0.8);
+    return f;
+}
+
 // On the screen, y grows downwards: a direction counter-clockwise from the
 // right is (cos, -sin).
 QPointF direction(double screenDegrees) {
@@ -131,17 +138,24 @@ int Knob::numberWidth() const {
     return QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
 }
 
-// Radii of 70 and 50 pixels.
-QSize Knob::sizeHint() const { return {140 + numberWidth() + 2 * int(kMargin), 100}; }
-QSize Knob::minimumSizeHint() const { return {100 + numberWidth() + 2 * int(kMargin), 73}; }
+int Knob::scaleLabelHeight() const { return QFontMetrics(scaleFont(font())).height(); }
+
+// Radii of 70 and 50 pixels, and a line above the scale for its middle number.
+QSize Knob::sizeHint() const {
+    return {140 + numberWidth() + 2 * int(kMargin), 100 + scaleLabelHeight()};
+}
+QSize Knob::minimumSizeHint() const {
+    return {100 + numberWidth() + 2 * int(kMargin), 73 + scaleLabelHeight()};
+}
 
 Knob::Layout Knob::layout() const {
-    const double nw = numberWidth();
+    const double nw = numberWidth(), label = scaleLabelHeight();
     const double r = std::max(8.0, std::min((width() - nw - 2 * kMargin) / 2.0,
-                                            (height() - 2 * kMargin) / kHeightInRadii));
-    // The scale and the number beside it, centred together.
+                                            (height() - 2 * kMargin - label) / kHeightInRadii));
+    // The scale and the number beside it, centred together, the scale's
+    // middle number above it.
     const double left = (width() - (2 * r + nw)) / 2.0;
-    const double top = (height() - kHeightInRadii * r) / 2.0;
+    const double top = (height() - kHeightInRadii * r - label) / 2.0 + label;
     Layout l;
     l.pivot = QPointF(left + r, top + r);
     l.radius = r;
@@ -237,7 +251,9 @@ void Knob::paintEvent(QPaintEvent*) {
     const Layout l = layout();
     const double r = l.radius;
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QColor ink = palette().color(group, QPalette::WindowText);
+    // The needle and the angle stay dark when the knob is locked (during a
+    // run), to be read from afar; the scale's paler colour says it is locked.
+    const QColor ink = palette().color(QPalette::Active, QPalette::WindowText);
 
     // The scale: an arc over the whole range, a tick every page step and
     // longer ones at both ends and the middle.
@@ -259,6 +275,15 @@ void Knob::paintEvent(QPaintEvent*) {
         if (at >= maximum())
             break;
     }
+    // Its numbers: the middle above the scale, the ends under them.
+    p.setFont(scaleFont(font()));
+    p.setPen(palette().color(group, QPalette::WindowText));
+    const double label = scaleLabelHeight();
+    p.drawText(QRectF(l.pivot.x() - r, l.pivot.y() - r - label - 1, 2 * r, label),
+               Qt::AlignHCenter | Qt::AlignBottom, QString::number(middle));
+    const QRectF below(l.pivot.x() - r - 1, l.pivot.y() + 2, 2 * r + 2, label);
+    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::number(minimum()));
+    p.drawText(below, Qt::AlignRight | Qt::AlignTop, QString::number(maximum()));
     // The allowed arc, inside the scale, with a stop at each end.
     if (allowedMinimum() > minimum() || allowedMaximum() < maximum()) {
         const double inner = r * 0.94;

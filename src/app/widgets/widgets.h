@@ -96,6 +96,7 @@ private:
     };
     Layout layout() const;
     int numberWidth() const;
+    int scaleLabelHeight() const;
     void setKeyTurning(bool on);
     void follow(const QPointF& pos);          // a drag's new pointer position
     int permitted(int value, int from) const; // what the operator may turn it to from there

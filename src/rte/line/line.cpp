@@ -3,6 +3,7 @@
 #include "rte/clock.h"
 #include "rte/dispatch.h"
 #include "rte/thread.h"
+#include "numbers.h"
 #include "watchers.h"
 
 #include <QTimer>
@@ -21,7 +22,8 @@ constexpr int kOpenRetryMs = 10;
 // A lost line's loss as a failure of the port (GetComFailure).
 int failureOfLoss(int why) {
     switch (why) {
-    case COM_LOST_GONE: return COM_FAILURE_NO_DEVICE;
+    case COM_LOST_GONE:
+    case COM_LOST_UNPLUGGED: return COM_FAILURE_NO_DEVICE;
     case COM_LOST_HUNG_UP: return COM_FAILURE_HUNG_UP;
     case COM_LOST_PERMISSION: return COM_FAILURE_PERMISSION;
     default: return COM_FAILURE_OTHER;
@@ -115,6 +117,10 @@ void Line::fail(int why, const QString& text) {
     if (state_ != State::Open && state_ != State::Opening)
         return;
     const bool wasOpen = state_ == State::Open;
+    // The program's own device has no cable and no adapter: only the
+    // program can have taken it away.
+    if ((why == COM_LOST_GONE || why == COM_LOST_HUNG_UP) && isProvided(port_))
+        why = COM_LOST_UNPLUGGED;
     state_ = State::Lost;
     loss_ = why;
     if (why != COM_LOST_NOT_OPENED) {

@@ -60,6 +60,11 @@ void renumber(int port, const QString& path) {
     nextNumber = std::max(nextNumber, port + 1);
 }
 
+bool isProvided(int port) {
+    const auto it = devices.find(port);
+    return it != devices.end() && it->second.provided;
+}
+
 int provide(int port, const QString& path, const Text& name,
             const std::function<bool(int)>& inUse) {
     if (port == 0) {

@@ -23,6 +23,9 @@ QString devicePath(int port);
 // caller of OpenComConfig).
 void renumber(int port, const QString& path);
 
+// Whether the port is one the program provides (ProvideComPort).
+bool isProvided(int port);
+
 // ProvideComPort's work: inUse says whether a number's port is open, since
 // the number of an open port is never taken from it.
 int provide(int port, const QString& path, const Text& name,

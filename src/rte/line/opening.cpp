@@ -6,6 +6,8 @@
 #include "serialport.h"
 #include "system.h"
 
+#include "rte/reasons.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -106,7 +108,7 @@ std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings
     }
     if (!opened) {
         failure->kind = classifyOpenFailure(port->error(), path);
-        failure->text = port->errorString().toUtf8();
+        failure->text = rte::systemReason(port->errorString()).toUtf8();
         if (failure->kind == COM_FAILURE_BUSY)
             nameHolder(failure, lock, path);
         else
@@ -117,7 +119,7 @@ std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings
         failure->kind = COM_FAILURE_SETTINGS;
         failure->text = (port->error() == QSerialPort::NoError
                              ? QStringLiteral("unsupported line settings")
-                             : port->errorString())
+                             : rte::systemReason(port->errorString()))
                             .toUtf8();
         port->close();
         return nullptr;

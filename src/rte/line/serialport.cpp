@@ -2,6 +2,8 @@
 
 #include "system.h"
 
+#include "rte/reasons.h"
+
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -24,7 +26,8 @@ SerialPortDevice::SerialPortDevice(QSerialPort* port) : port_(port), path_(port-
 SerialPortDevice::~SerialPortDevice() { close(); }
 
 Loss SerialPortDevice::classify(int error, const QString& systemText) const {
-    Loss loss{COM_LOST_FAILED, systemText.isEmpty() ? port_->errorString() : systemText};
+    Loss loss{COM_LOST_FAILED,
+              systemText.isEmpty() ? rte::systemReason(port_->errorString()) : systemText};
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
         if (!QFileInfo::exists(path_))
             return {COM_LOST_GONE, QStringLiteral("the device is gone")};

@@ -5,6 +5,8 @@
 
 #include "system.h"
 
+#include "rte/reasons.h"
+
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -24,7 +26,7 @@ qint64 writeSome(QSerialPort& port, const char* data, qint64 size, QString* erro
     const qint64 n = std::min(room, size);
     if (port.write(data, n) != n) {
         if (error)
-            *error = port.errorString();
+            *error = rte::systemReason(port.errorString());
         return -1;
     }
     return n;
