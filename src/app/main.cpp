@@ -22,5 +22,6 @@ int main(int, char* argv[]) {
     }
     RunUserInterface();
     EndPanel();
+    CloseCVIRTE();
     return 0;
 }
