@@ -1,10 +1,13 @@
-// Flood: the board sends 1 MB/s for 10 s while a held knob's frames go out. The
-// panel's CPU time (its thread), the bytes drained, and each knob frame's
-// latency from the moment its tick fell due to its last byte at the far
-// side; against the same frames with a quiet board, and against a bare
-// QSerialPort that reads and discards the same flood.
+// Flood: the board sends 1 MB/s for 10 s. Each frame of a held knob's from
+// the moment its tick fell due to its last byte at the far side, against the
+// same frames with a quiet board; then, nothing turned, the CPU time of every
+// thread of the panel's process (the benchmark's own left out) and the bytes
+// drained, against a program of its own with a bare QSerialPort that reads and
+// discards the same flood, every thread of it counted; then the flood with
+// the traffic monitor open and a press every 100 ms.
 //
 //   bench_flood [seconds]    10 by default
+//   bench_flood --floor DEVICE SECONDS    the bare QSerialPort (run by the benchmark)
 
 #include "harness.h"
 
@@ -28,6 +31,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <cstring>
 
 using namespace bench;
 
@@ -97,13 +104,11 @@ Phase knobPhase(Board& board, int ticks, bool flood) {
     Phase p;
     const std::size_t first = board.received();
     const long rss = residentKb();
-    const Usage before = threadUsage();
     if (flood)
         board.startFlood(FLOOD_RATE, CHUNK_MS);
     const auto due = holdKnob(ticks);
     if (flood)
         p.flood = board.stopFlood();
-    p.cpu = threadUsage().cpuSeconds - before.cpuSeconds;
     spin(500); // whatever arrived last is taken in
     p.growthKb = residentKb() - rss;
     if (!board.waitFor(first + 5 * static_cast<std::size_t>(ticks), 2000, nullptr))
@@ -113,22 +118,76 @@ Phase knobPhase(Board& board, int ticks, bool flood) {
     return p;
 }
 
-// The floor: a bare QSerialPort that reads and discards what comes.
-Phase barePhase(int seconds) {
+// The panel with its link up and nothing turned, while the board floods:
+// every thread of the process but the benchmark's own.
+Phase floodPhase(Board& board, int seconds) {
+    Phase p;
+    const long rss = residentKb();
+    ProcessWatch watch(::getpid());
+    watch.start();
+    board.startFlood(FLOOD_RATE, CHUNK_MS);
+    spin(seconds * 1000);
+    const pid_t flooder = board.flooderThread();
+    p.flood = board.stopFlood();
+    p.cpu = watch.sinceStart({board.readerThread(), flooder}).cpuSeconds;
+    spin(500); // whatever arrived last is taken in
+    p.growthKb = residentKb() - rss;
+    p.waiting = std::max(0, GetInQLen(ComPort)) + std::max(0, board.waitingOnDevice());
+    return p;
+}
+
+// The floor, a program of its own: a bare QSerialPort on the device that
+// reads and discards what comes. It says "ready" once the port is open,
+// then counts the CPU time of all its threads for the seconds given.
+int floorChild(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QSerialPort port(QString::fromLocal8Bit(argv[2]));
+    if (!port.open(QIODevice::ReadWrite) || !port.setBaudRate(9600))
+        return 1;
+    qint64 drained = 0;
+    QObject::connect(&port, &QSerialPort::readyRead, [&] { drained += port.readAll().size(); });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const Usage before = processUsage();
+    spin(std::atoi(argv[3]) * 1000);
+    const double cpu = processUsage().cpuSeconds - before.cpuSeconds;
+    spin(500);
+    drained += port.readAll().size();
+    report({{"cpu", cpu}, {"drained", static_cast<double>(drained)}});
+    return 0;
+}
+
+Phase floorPhase(int seconds) {
     Phase p;
     Board board;
     board.create();
-    QSerialPort port;
-    openDiscarding(port, board);
-    const long rss = residentKb();
-    const Usage before = threadUsage();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        fail("cannot make a pipe");
+    const pid_t child =
+        spawn({selfPath(), "--floor", board.device(), std::to_string(seconds)}, fds[1]);
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    while (out.find("ready\n") == std::string::npos) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            fail("the bare QSerialPort did not open the device");
+        out.append(buf, static_cast<std::size_t>(n));
+    }
     board.startFlood(FLOOD_RATE, CHUNK_MS);
-    spin(seconds * 1000);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     p.flood = board.stopFlood();
-    p.cpu = threadUsage().cpuSeconds - before.cpuSeconds;
-    spin(500);
-    p.growthKb = residentKb() - rss;
-    p.waiting = static_cast<double>(port.bytesAvailable()) + std::max(0, board.waitingOnDevice());
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the bare QSerialPort failed");
+    const auto f = figures(out);
+    p.cpu = f.at("cpu");
+    p.waiting = p.flood.accepted - f.at("drained");
     return p;
 }
 
@@ -168,10 +227,13 @@ Presses monitorPhase(Board& board, int seconds) {
             ms.push_back(toMs(Clock::now() - pressedAt[ms.size()]));
     });
     std::atomic<bool> stop{false};
+    std::atomic<pid_t> presserTid{0};
     Presses p;
-    const Usage before = threadUsage();
+    ProcessWatch watch(::getpid());
+    watch.start();
     board.startFlood(FLOOD_RATE, CHUNK_MS);
     std::thread presser([&] {
+        presserTid = static_cast<pid_t>(::gettid());
         auto next = Clock::now() + std::chrono::milliseconds(100);
         while (!stop) {
             std::this_thread::sleep_until(next);
@@ -188,10 +250,11 @@ Presses monitorPhase(Board& board, int seconds) {
         }
     });
     spin(seconds * 1000);
+    p.cpu = watch.sinceStart({board.readerThread(), board.flooderThread(), presserTid})
+                .cpuSeconds;
     stop = true;
     presser.join();
     p.flood = board.stopFlood();
-    p.cpu = threadUsage().cpuSeconds - before.cpuSeconds;
     spin(500);
     observeCallbacks(nullptr);
     monitor->hide();
@@ -207,6 +270,8 @@ std::string mb(double bytes) { return fixed(bytes / 1e6, 2) + " MB"; }
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 4 && std::strcmp(argv[1], "--floor") == 0)
+        return floorChild(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     if (seconds <= 0)
         fail("usage: bench_flood [seconds]");
@@ -218,52 +283,59 @@ int main(int argc, char* argv[]) {
     linkUp(board);
 
     const Phase quiet = knobPhase(board, ticks, false);
-    const Phase flood = knobPhase(board, ticks, true);
+    const Phase flooded = knobPhase(board, ticks, true);
+    const Phase flood = floodPhase(board, seconds);
     const Presses watched = monitorPhase(board, seconds);
-    const Phase bare = barePhase(seconds);
+    const Phase bare = floorPhase(seconds);
     board.stopReading();
 
-    std::printf("Flood: the board sends 1 MB/s for %d s (1 kB every millisecond) while knob 0 "
-                "is held and turned: its repeat timer ticks every %.0f ms, each time at a new "
-                "angle\n",
+    std::printf("Flood: the board sends 1 MB/s for %d s (1 kB every millisecond); knob 0 held "
+                "and turned, its repeat timer ticking every %.0f ms at a new angle each time; "
+                "then nothing turned\n",
                 seconds, repeatInterval() * 1000);
     std::printf("(link up by the Link button; latency: from the moment a tick fell due to its "
-                "frame's last byte at the far side; CPU: the user-interface thread; floor: a bare "
-                "QSerialPort reading and discarding the same flood)\n");
+                "frame's last byte at the far side; CPU: every thread of the program, the "
+                "benchmark's own left out; floor: a program with a bare QSerialPort reading and "
+                "discarding the same flood)\n");
     Table table({"run", "frames", "median", "p99", "max", "CPU", "share of a core", "offered",
                  "taken by the device", "drained", "left waiting", "memory growth"});
-    const auto row = [&](const char* name, const Phase& p, bool frames, bool flooded) {
-        const auto ms = [](double v) { return fixed(v, 3) + " ms"; };
-        const double drained = p.flood.accepted - p.waiting;
-        table.add({name, frames ? std::to_string(p.latency.count) : "-",
-                   frames ? ms(p.latency.median) : "-", frames ? ms(p.latency.p99) : "-",
-                   frames ? ms(p.latency.max) : "-", fixed(p.cpu * 1000, 0) + " ms",
-                   fixed(p.cpu / seconds * 100, 2) + " %", flooded ? mb(p.flood.offered) : "-",
-                   flooded ? mb(p.flood.accepted) : "-", flooded ? mb(drained) : "-",
-                   flooded ? fixed(p.waiting, 0) + " B" : "-",
+    const auto ms = [](double v) { return fixed(v, 3) + " ms"; };
+    const auto knobRow = [&](const char* name, const Phase& p) {
+        table.add({name, std::to_string(p.latency.count), ms(p.latency.median), ms(p.latency.p99),
+                   ms(p.latency.max), "-", "-", "-", "-", "-", "-",
                    fixed(static_cast<double>(p.growthKb) / 1024, 1) + " MB"});
     };
-    row("panel, quiet board", quiet, true, false);
-    row("panel, flood", flood, true, true);
-    row("floor, flood", bare, false, true);
+    const auto floodRow = [&](const char* name, const Phase& p) {
+        const double drained = p.flood.accepted - p.waiting;
+        table.add({name, "-", "-", "-", "-", fixed(p.cpu * 1000, 0) + " ms",
+                   fixed(p.cpu / seconds * 100, 2) + " %", mb(p.flood.offered),
+                   mb(p.flood.accepted), mb(drained), fixed(p.waiting, 0) + " B",
+                   fixed(static_cast<double>(p.growthKb) / 1024, 1) + " MB"});
+    };
+    knobRow("panel, knob turned, quiet board", quiet);
+    knobRow("panel, knob turned, flood", flooded);
+    floodRow("panel, flood", flood);
+    floodRow("floor, flood", bare);
     table.print();
 
     const double share = flood.cpu / seconds * 100;
+    const double watchedShare = watched.cpu / seconds * 100;
     std::printf("\nThe same flood with the traffic monitor open, a press of 生成指令 every "
-                "100 ms: %zu presses, from the press to its callback median %s ms, p99 %s ms, "
-                "max %s ms; the user-interface thread %s %% of a core\n",
-                watched.made, fixed(watched.latency.median, 3).c_str(),
-                fixed(watched.latency.p99, 3).c_str(), fixed(watched.latency.max, 3).c_str(),
-                fixed(watched.cpu / seconds * 100, 2).c_str());
+                "100 ms: %zu presses, from the press to its callback median %s, p99 %s, max "
+                "%s; the program %s %% of a core\n",
+                watched.made, ms(watched.latency.median).c_str(), ms(watched.latency.p99).c_str(),
+                ms(watched.latency.max).c_str(), fixed(watchedShare, 2).c_str());
     verdict("flood, monitor open: every press takes effect within 50 ms", watched.latency.max <= 50,
-            fixed(watched.latency.max, 3) + " ms at most");
-    verdict("flood, monitor open: under 25 % of a core", watched.cpu / seconds * 100 < 25,
-            fixed(watched.cpu / seconds * 100, 2) + " %");
-    verdict("flood: knob frames out within 5 ms at p99", flood.latency.p99 <= 5.0,
-            fixed(flood.latency.p99, 3) + " ms");
+            ms(watched.latency.max) + " at most");
+    verdict("flood, monitor open: a press takes effect within 3 ms at p99",
+            watched.latency.p99 <= 3.0, ms(watched.latency.p99));
+    verdict("flood, monitor open: under 10 % of a core", watchedShare < 10,
+            fixed(watchedShare, 2) + " %");
+    verdict("flood: knob frames out within 5 ms at p99", flooded.latency.p99 <= 5.0,
+            ms(flooded.latency.p99));
     verdict("flood: under 10 % of a core", share < 10, fixed(share, 2) + " %");
     const double ratio = flood.cpu / bare.cpu;
-    verdict("flood: the panel's thread within 1.5 times the bare QSerialPort's CPU", ratio <= 1.5,
+    verdict("flood: the panel within 1.5 times the bare QSerialPort's CPU", ratio <= 1.5,
             fixed(ratio, 2) + " times");
     const bool drained = flood.flood.accepted >= flood.flood.offered - 1 && flood.waiting == 0;
     verdict("flood: every byte the board sent was taken and drained", drained,

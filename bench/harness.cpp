@@ -318,6 +318,7 @@ Board::Flood Board::stopFlood() {
 }
 
 void Board::floodLoop(double bytesPerSecond, int chunkMs) {
+    flooderTid_ = static_cast<pid_t>(::gettid());
     // Bytes a board would send: printable and varied, never a frame start.
     std::string pattern(65536, '\0');
     for (std::size_t i = 0; i < pattern.size(); ++i)
@@ -361,20 +362,25 @@ void openDiscarding(QSerialPort& port, const Board& board) {
     QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
 }
 
-void linkUp(Board& board) {
-    if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0) {
+void linkUp(Board& board) { linkUp(board.device()); }
+
+void linkUp(const std::string& device) {
+    const int port = ComPortNumberForDevice(device.c_str(), "benchmark board");
+    if (port <= 0)
+        fail("cannot give the device a port number");
+    if (SetCtrlVal(panelHandle, PANEL_COMPORT, port) < 0) {
         // The ring lists what it found at start-up; the board came later.
         if (auto* ring = qobject_cast<QComboBox*>(rte::controlWidget(panelHandle, PANEL_COMPORT)))
-            ring->addItem(QString::fromStdString(board.device()), board.port());
-        if (SetCtrlVal(panelHandle, PANEL_COMPORT, board.port()) < 0)
+            ring->addItem(QString::fromStdString(device), port);
+        if (SetCtrlVal(panelHandle, PANEL_COMPORT, port) < 0)
             fail("the port ring does not take the board's port");
     }
     click(PANEL_LINK);
     int up = 0;
     GetCtrlVal(panelHandle, PANEL_LINKLED, &up);
-    if (up == 0 || ComPort != board.port())
+    if (up == 0 || ComPort != port)
         fail(std::string("the Link button did not bring the link up on the board's port: ") +
-             GetComErrorText(board.port()));
+             GetComErrorText(port));
 }
 
 // --- Cost ---

@@ -127,6 +127,7 @@ public:
         double accepted = 0; // bytes the device took
     };
     Flood stopFlood();
+    pid_t flooderThread() const { return flooderTid_; }
     // Bytes waiting in the device's own input queue, not yet taken by the
     // program that holds it.
     int waitingOnDevice() const;
@@ -145,6 +146,7 @@ private:
     std::atomic<bool> stop_{false}, stopFlood_{false};
     std::atomic<double> readerCpu_{0};
     std::atomic<pid_t> readerTid_{0};
+    std::atomic<pid_t> flooderTid_{0};
     std::function<void(std::string_view, std::size_t)> onBytes_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
@@ -157,6 +159,8 @@ private:
 // chosen in the port ring and the Link button pressed. Exits the program with
 // a message when the link does not come up.
 void linkUp(Board& board);
+// The same on a device this process has not created (a child's board).
+void linkUp(const std::string& device);
 
 // The floors' side of a link: opens the board's device as a bare QSerialPort
 // at 9600 baud that reads and discards whatever comes. Exits the program with

@@ -9,18 +9,23 @@ namespace {
 int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
+std::size_t firstCount = 0; // of finishing, those given first, at its front
 } // namespace
 
-void afterCallbacks(std::function<void()> finish) {
+void afterCallbacks(std::function<void()> finish, bool first) {
     assertUserInterfaceThread();
     if (depth == 0) {
         finish();
         return;
     }
-    finishing.push_back(std::move(finish));
+    if (first)
+        finishing.insert(finishing.begin() + firstCount++, std::move(finish));
+    else
+        finishing.push_back(std::move(finish));
 }
 
 void finishDeferred() {
+    firstCount = 0;
     while (!finishing.empty()) {
         auto next = std::move(finishing.front());
         finishing.pop_front();

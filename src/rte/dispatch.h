@@ -16,8 +16,10 @@ void dispatch(std::function<void()> call, Delivery delivery = Delivery::Queue);
 // Work that only the screen needs, such as laying out a text the program
 // set: run once the callback now running and those held back behind it have
 // returned, before the event loop paints anything, or at once when no
-// callback is running. Runs in the order given.
-void afterCallbacks(std::function<void()> finish);
+// callback is running. Runs in the order given; work given with first runs
+// before all the rest (bytes a callback wrote go out before the screen's
+// work is done).
+void afterCallbacks(std::function<void()> finish, bool first = false);
 // Runs that work now: before a popup's own event loop shows the screen.
 void finishDeferred();
 

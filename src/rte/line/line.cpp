@@ -101,6 +101,13 @@ void Line::close() {
     // A lost line told its observers when it was lost.
     const bool wasOpen = state_ == State::Open;
     state_ = State::Closing;
+    // What a callback wrote just before closing the line goes first, as it
+    // would have had it been written at once.
+    if (wasOpen && sendDue_ && device_ && !out_.isEmpty()) {
+        Loss loss;
+        device_->write(out_.constData(), out_.size(), &loss);
+    }
+    sendDue_ = false;
     stopTimers();
     receiver_ = nullptr;
     lossReceiver_ = nullptr;
@@ -177,31 +184,37 @@ void Line::received() {
 
 int Line::write(const char* bytes, int count) {
     assertUserInterfaceThread();
-    int taken = 0;
-    if (out_.isEmpty() && state_ == State::Open) {
-        // Handed to the system now rather than at the next turn of the
-        // event loop: it is on its way when we return.
-        Loss loss;
-        const qint64 n = device_->write(bytes, count, &loss);
-        if (n < 0)
-            return RTE_ERR_PORT_IO; // the device told of its failure
-        rate_.handed(n);
-        taken = static_cast<int>(n);
-    }
     // Behind bytes the device has not taken: in order, after them.
-    const int queued = std::min(count - taken, outCapacity_ - static_cast<int>(out_.size()));
-    if (queued > 0) {
-        out_.append(bytes + taken, queued);
-        if (!watchingRoom_ && state_ == State::Open) {
-            watchingRoom_ = true;
-            device_->watchWritable([this] { feed(); });
-        }
+    const int accepted = std::min(count, outCapacity_ - static_cast<int>(out_.size()));
+    if (accepted <= 0)
+        return count > 0 ? RTE_ERR_OUTPUT_FULL : 0;
+    out_.append(bytes, accepted);
+    if (state_ == State::Open && !watchingRoom_) {
+        // Handed to the system when the callback writing them returns, or
+        // now outside one, rather than at the next turn of the event loop:
+        // a callback's bytes go in one piece, before anything else happens.
+        // Bytes waiting for room go as room comes.
+        const QPointer<Line> alive(this);
+        sendSoon();
+        if (!alive || state_ != State::Open)
+            return RTE_ERR_PORT_IO; // the device told of its failure
     }
-    const int accepted = taken + std::max(queued, 0);
-    if (accepted == 0 && count > 0)
-        return RTE_ERR_OUTPUT_FULL;
     tapTraffic(port_, COM_SENT, bytes, accepted);
     return accepted;
+}
+
+void Line::sendSoon() {
+    if (sendDue_)
+        return;
+    sendDue_ = true;
+    rte::afterCallbacks(
+        [line = QPointer<Line>(this)] {
+            if (line && line->sendDue_) {
+                line->sendDue_ = false;
+                line->feed();
+            }
+        },
+        true);
 }
 
 // The device can take more: what is queued goes on, in order.

@@ -61,7 +61,8 @@ public:
     void setLossReceiver(ComLostCallbackPtr callback) { lossReceiver_ = callback; }
 
     // Queues bytes for output, in call order, as many as the output queue
-    // has room for; they go to the device at once while it takes them.
+    // has room for; they go to the device while it takes them, at once, or
+    // those a callback writes together when it returns.
     // Returns how many were queued, RTE_ERR_OUTPUT_FULL when none fit, or
     // RTE_ERR_PORT_IO when the device failed.
     int write(const char* bytes, int count);
@@ -80,6 +81,7 @@ private:
     void fail(int why, const QString& text);
     void received();
     void feed();
+    void sendSoon(); // feed() once the callback now running returns
     void checkWaiters();
     void scheduleWaiters(int length);
 
@@ -103,6 +105,7 @@ private:
     // What the device has not taken yet, in order; at most outCapacity_.
     QByteArray out_;
     bool watchingRoom_ = false;
+    bool sendDue_ = false;
 
     // Callbacks waiting for the output to fall to their level, and the
     // timer that looks again when it should have.
