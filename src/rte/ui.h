@@ -142,7 +142,7 @@ int InitCVIRTEEx(void* instance, char** argv, void* reserved);
 const char* InitErrorText();
 // Ends what InitCVIRTEEx started, once the last panel is discarded: what
 // was let go of during the run is deleted, and the toolkit with it. Nothing
-// of the engine may be called afterwards but InitCVIRTEEx.
+// of the engine may be called afterwards.
 void CloseCVIRTE();
 
 // Loads the top-level panel whose resource identifier is panelId from a form
