@@ -22,6 +22,5 @@ int main(int, char* argv[]) {
     }
     RunUserInterface();
     EndPanel();
-    CloseCVIRTE();
     return 0;
 }

@@ -105,14 +105,6 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     return 1;
 }
 
-void CloseCVIRTE() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete app;
-}
-
 const char* rte::programFolderName() { return programName.constData(); }
 
 int DisplayPanel(int panel) {

@@ -140,10 +140,6 @@ void SetProgramName(const char* name, const char* title);
 // program ends with -1 before any window shows.
 int InitCVIRTEEx(void* instance, char** argv, void* reserved);
 const char* InitErrorText();
-// Ends what InitCVIRTEEx started, once the last panel is discarded: what
-// was let go of during the run is deleted, and the toolkit with it. Nothing
-// of the engine may be called afterwards.
-void CloseCVIRTE();
 
 // Loads the top-level panel whose resource identifier is panelId from a form
 // file. A relative file name is looked up in the executable's folder. Returns
