@@ -300,7 +300,13 @@ private slots:
     // back in Chinese every text is what it was.
     void everyTextAndBack() {
         fixture::pressLink();
-        QTRY_VERIFY(board::SimulatedBoardWindow()->isVisible());
+        const auto said = [this] {
+            QStringList out;
+            for (const auto& [title, message] : popups->seen)
+                out << title + ": " + message;
+            return out.join('\n');
+        };
+        QTRY_VERIFY2(board::SimulatedBoardWindow()->isVisible(), qPrintable(said()));
         fixture::press(PANEL_ALLM);
         QWidget* root = rte::panelWidget(panelHandle);
         QApplication::setActiveWindow(root);

@@ -118,7 +118,8 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
     int running = 0;
     GetCtrlVal(panelHandle, PANEL_GOLED, &running);
     if (running) {
-        MessagePopup(kTitle, TR("settings", "自动运行中不能改变运动设置。请先按 STOP，再按“确定”。"));
+        MessagePopup(kTitle,
+                     TR("settings", "自动运行中不能改变运动设置。请先按 STOP，再按“确定”。"));
         return 0;
     }
     MotionSettings s;

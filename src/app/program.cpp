@@ -116,7 +116,6 @@ void stepsChanged(int, void*) {
     ShowStepReadings();
 }
 
-
 void useProgram() {
     programFolder = workingFolder();
     toldGone = false;

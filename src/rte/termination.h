@@ -7,7 +7,8 @@
 // first, a request that comes while the program starts ends it as soon as
 // its event loop would begin, and one that comes while the program is busy
 // and cannot get to it (a call into the system that does not return) ends it
-// within a second all the same, with the exit code of a normal end: every
+// within a second all the same (within ten while it is still starting, which
+// a loaded machine can make slow), with the exit code of a normal end: every
 // file the program writes is replaced whole or not at all, so nothing is
 // left half written. A second request ends it at once.
 // On POSIX systems these are SIGTERM, SIGINT and SIGHUP; on Windows the

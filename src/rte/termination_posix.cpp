@@ -8,6 +8,7 @@
 #include "registry.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +16,16 @@
 namespace rte {
 namespace {
 
-// How long the event loop has to end the program in its own way.
+// How long the event loop has to end the program in its own way; longer
+// while the program is still starting, before its event loop first runs,
+// since a loaded machine can make the start slow, and a request ended by the
+// deadline ends without what a normal end keeps (the settings).
 constexpr unsigned kDeadlineSeconds = 1;
+constexpr unsigned kStartDeadlineSeconds = 10;
 
 int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t requests = 0;
+volatile std::sig_atomic_t looping = 0; // the event loop has run
 bool actedOn = false;
 
 // Only async-signal-safe work here: the event loop does the rest.
@@ -29,7 +35,7 @@ void onSignal(int) {
     requests = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
-    ::alarm(kDeadlineSeconds);
+    ::alarm(looping ? kDeadlineSeconds : kStartDeadlineSeconds);
 }
 
 // The deadline has passed with the program still there.
@@ -69,6 +75,13 @@ void watchTerminationRequests() {
         // its button: it goes first.
         endPopups();
         requestPanelClose();
+    });
+    // Called the first time the event loop runs: from then on a request
+    // that is not got to in time is ended within the short deadline.
+    QTimer::singleShot(0, [] {
+        looping = 1;
+        if (requests > 0)
+            ::alarm(kDeadlineSeconds);
     });
 }
 
