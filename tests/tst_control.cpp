@@ -590,6 +590,8 @@ private slots:
         }
         tick(3);
         quiet();
+        // The knob sends only once the centring has gone from the line.
+        QTRY_COMPARE(GetOutQLen(ComPort), 0);
         QTest::keyClick(knob(3), Qt::Key_Left);
         tick(3);
         QCOMPARE(board->read(5), frame(3, 89));

@@ -3,7 +3,7 @@
 #include "motionsettings.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"
 #include "rte/ui.h"

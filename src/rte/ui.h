@@ -10,6 +10,7 @@
 // one that names a panel, control or item that does not exist changes nothing.
 // All of them must be called on the thread that called InitCVIRTEEx.
 
+#include "engine.h"
 #include "status.h"
 #include "text.h"
 
@@ -124,12 +125,6 @@ struct RequiredControl {
 // the same panel replaces the table; count 0 removes it.
 void RequireControls(int panelId, const RequiredControl* table, int count);
 
-// Names the program: name is how it is started (the start of the engine's
-// own lines on stderr, its desktop entry, and share/<name>, the installed data
-// folder where LoadPanel also looks for a form), title how the desktop shows
-// it. Call before InitCVIRTEEx; without it both are the executable's name.
-void SetProgramName(const char* name, const char* title);
-
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
 // Returns 1 when the engine is ready, and 0 when there is no display to open
@@ -164,12 +159,6 @@ int DiscardPanel(int panel); // destroys the panel and its controls; its handle 
 // (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
 int InstallPopup(int panel);
 int RemovePopup(int panel);
-
-// Dispatches events to the callbacks, one at a time on the calling thread,
-// each to its end, until QuitUserInterface; returns the code given to it.
-int RunUserInterface();
-// Makes RunUserInterface return once the current callback has returned.
-int QuitUserInterface(int code);
 
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute,

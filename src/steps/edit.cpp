@@ -4,6 +4,7 @@
 #include "panel/state.h"
 #include "rte/ui.h"
 #include "stepfile.h"
+#include "store.h"
 
 #include <algorithm>
 #include <map>

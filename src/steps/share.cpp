@@ -6,6 +6,7 @@
 #include "rte/fileio.h"
 #include "rte/ui.h"
 #include "stepfile.h"
+#include "store.h"
 
 #include <map>
 #include <string>

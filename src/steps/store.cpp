@@ -95,6 +95,16 @@ StepSavedHook savedHook = nullptr;
 
 void SetStepSavedHook(StepSavedHook hook) { savedHook = hook; }
 
+int CurrentStep() {
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            return i;
+    }
+    return NO_STEP_CHECKED;
+}
+
 int SaveCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
