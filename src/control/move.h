@@ -29,6 +29,7 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose);
 // bytes are not sent. Nothing happens when no move is under way.
 void StopMove();
 
+// Whether a move is under way.
 bool MoveUnderWay();
 
 // Stops the servos where they are: ends a move under way and whatever else

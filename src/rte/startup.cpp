@@ -166,7 +166,7 @@ int DiscardPanel(int panel) {
 int SetPanelAttribute(int panel, int attribute, int) {
     if (!rte::findPanel(panel))
         return RTE_ERR_BAD_PANEL;
-    return attribute == ATTR_PANEL_SETTING_622 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+    return attribute == ATTR_PANEL_IGNORED ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }
 
 int SetPanelAttribute(int panel, int attribute, const char* value) {
@@ -212,5 +212,5 @@ int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
 }
 
 int SetSystemAttribute(int attribute, int) {
-    return attribute == ATTR_SYSTEM_SETTING_1420 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+    return attribute == ATTR_SYSTEM_IGNORED ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }

@@ -65,9 +65,10 @@ enum {
     ATTR_PROGRAM_FIRST = 20000,
 };
 
-// Panel and system attributes that the platform accepts and that have no
-// effect here: the toolkit already behaves as they ask.
-enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
+// A panel attribute and a system attribute that are accepted (with any
+// value) and ignored: the toolkit already behaves as a program setting them
+// asks. Any other number is refused.
+enum { ATTR_PANEL_IGNORED = 622, ATTR_SYSTEM_IGNORED = 1420 };
 
 // Panel attributes with string values (UTF-8).
 enum {
