@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/stat.h>
@@ -130,6 +131,13 @@ struct Player {
 
 QString slave(const PseudoTerminal& pty) { return QString::fromStdString(pty.slavePath()); }
 
+// A board's end of its line that kestrap-play, started meanwhile, does not
+// hold as well: closing it then hangs the line up for the player.
+PseudoTerminal& ownEnd(fixture::Board& board) {
+    ::fcntl(board.pty.masterFd(), F_SETFD, FD_CLOEXEC);
+    return board.pty;
+}
+
 // The lock file a program holds while it has the device open.
 QString lockFileOf(const PseudoTerminal& pty) {
     QString name = slave(pty).mid(QStringLiteral("/dev/").size());
@@ -191,7 +199,7 @@ private slots:
         Program program(steps, settings);
         fixture::Board playerBoard;
         QVERIFY(playerBoard.create());
-        PseudoTerminal& pty = playerBoard.pty;
+        PseudoTerminal& pty = ownEnd(playerBoard);
         Listener atPlayer(pty.masterFd());
         Player player(program.path());
         QCOMPARE(player.run({"--port", slave(pty), "--period", QString::number(period), "--steps",
@@ -243,7 +251,7 @@ private slots:
         Program program({{0, step}, {1, step}}, settings);
         fixture::Board board;
         QVERIFY(board.create());
-        PseudoTerminal& pty = board.pty;
+        PseudoTerminal& pty = ownEnd(board);
         Listener far(pty.masterFd());
         Player player(program.path());
         player.start({"--port", slave(pty), "--baud", "1200", "--period", "0.05"});
@@ -284,7 +292,7 @@ private slots:
             // The far side goes away in the middle of the run.
             fixture::Board board;
             QVERIFY(board.create());
-            PseudoTerminal& pty = board.pty;
+            PseudoTerminal& pty = ownEnd(board);
             Player player(good.path());
             player.start({"--port", slave(pty), "--period", "0.1"});
             QTRY_VERIFY_WITH_TIMEOUT(player.process.canReadLine(), 10000);
@@ -299,7 +307,7 @@ private slots:
             Program refused({{0, "#0P90 "}, {1, "#3P101 "}}, "[limits]\nchannel3=0,100\n");
             fixture::Board board;
             QVERIFY(board.create());
-            PseudoTerminal& pty = board.pty;
+            PseudoTerminal& pty = ownEnd(board);
             Listener far(pty.masterFd());
             Player player(refused.path());
             QCOMPARE(player.run({"--port", slave(pty), "--period", "0.05"}), 6);
@@ -461,7 +469,7 @@ private slots:
         Program program({{0, "#0120#1090#2090#3090#4090#5090"}, {1, "#R01"}});
         fixture::Board board;
         QVERIFY(board.create());
-        PseudoTerminal& pty = board.pty;
+        PseudoTerminal& pty = ownEnd(board);
         Listener far(pty.masterFd());
         Player player(program.path());
         QProcessEnvironment env = player.process.processEnvironment();

@@ -20,9 +20,6 @@ bool PseudoTerminal::open() {
             ::close(fd);
         return false;
     }
-    // A program started meanwhile must not hold the board's end: closing it
-    // would then hang nothing up.
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     char name[128];
     if (ptsname_r(fd, name, sizeof name) != 0) {
         error_ = std::strerror(errno);

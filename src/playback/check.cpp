@@ -7,7 +7,7 @@
 #include "panel/controls.h"
 #include "readings.h"
 #include "rte/status.h"
-#include "steps/generate.h"
+#include "steps/instruction.h"
 #include "steps/stepfile.h"
 #include "wire/reader.h"
 

@@ -8,7 +8,7 @@
 #include "panel/controls.h"
 #include "panel/state.h"
 #include "runner.h"
-#include "steps/generate.h"
+#include "steps/instruction.h"
 #include "steps/stepfile.h"
 #include "view.h"
 

@@ -20,14 +20,4 @@ void endDisplayQuestion();
 // with this native id, as the manager announces it (_NET_FRAME_EXTENTS on
 // X): true and the four widths, or false where it tells nothing.
 bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
-
-// The program's name as SetProgramName gave it (or its executable's name):
-// its installed data folder is share/<name>.
-const char* programFolderName();
-// How the desktop shows it (UTF-8): SetProgramName's title, or its name.
-const char* programTitle();
-// Takes the program's name from argv[0] where SetProgramName gave none;
-// returns what stands for the program's start (argv[0], or a name of its
-// own when there is none).
-char* nameProgram(char** argv);
 } // namespace rte

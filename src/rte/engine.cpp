@@ -3,7 +3,7 @@
 
 #include "engine.h"
 
-#include "display.h"
+#include "programname.h"
 #include "termination.h"
 
 #include <QCoreApplication>

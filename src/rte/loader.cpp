@@ -446,6 +446,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     // Also where the toolkit was started by someone else (a test program).
     rte::keepWindowsOnScreen();
     rte::installAccessibleTexts();
+    rte::showPanelsInLanguage();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "display.h"
+#include "programname.h"
 #include "fileio.h"
 #include "fileio_platform.h"
 #include "inifile.h"

@@ -72,6 +72,9 @@ void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts
 // language chosen now.
 void showAgain(QWidget* root);
 
+// Makes the panels follow a change of language from now on (SetLanguage):
+// once they are loaded.
+void showPanelsInLanguage();
 } // namespace rte
 
 Q_DECLARE_METATYPE(rte::Kept)

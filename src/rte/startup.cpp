@@ -4,6 +4,7 @@
 
 #include "accessible.h"
 #include "display.h"
+#include "programname.h"
 #include "placement.h"
 #include "popup.h"
 #include "registry.h"

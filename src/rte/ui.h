@@ -151,6 +151,10 @@ const char* InitErrorText();
 int LoadPanel(int parent, const char* fileName, int panelId);
 const char* LoadErrorText();
 
+// A text of the panel's form (a label read from it), translated as the
+// form's own texts are.
+Text FormText(int panel, const char* source);
+
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 

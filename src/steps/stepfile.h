@@ -3,7 +3,7 @@
 // Where steps live: one file per step in the folder CODE under the working
 // folder, and how a step's file is read.
 
-#include "generate.h"
+#include "instruction.h"
 
 #include <string>
 

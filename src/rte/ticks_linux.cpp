@@ -1,4 +1,4 @@
-// Timer controls tick from a kernel timer (timerfd) on Linux.
+// The engine's timers tick from a kernel timer (timerfd) on Linux.
 
 #include "ticks.h"
 

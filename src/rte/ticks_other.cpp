@@ -1,4 +1,4 @@
-// Timer controls tick from the toolkit's precise timer where the system
+// The engine's timers tick from the toolkit's precise timer where the system
 // offers no kernel timer of the kind Linux has.
 
 #include "ticks.h"
