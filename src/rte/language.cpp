@@ -30,4 +30,3 @@ Text FormText(int panel, const char* source) {
         return Text::verbatim(source ? source : "");
     return Text(p->textContext.toUtf8().constData(), source);
 }
-

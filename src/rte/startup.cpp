@@ -4,9 +4,9 @@
 
 #include "accessible.h"
 #include "display.h"
-#include "programname.h"
 #include "placement.h"
 #include "popup.h"
+#include "programname.h"
 #include "registry.h"
 #include "shown.h"
 #include "termination.h"
