@@ -78,7 +78,8 @@ int main(int argc, char* argv[]) {
     }
     int status = 0;
     if (change) {
-        rte::setQuestionHandler([](const QString&, const QString&, const QStringList&) { return 0; });
+        rte::setQuestionHandler(
+            [](const QString&, const QString&, const QStringList&) { return 0; });
         rte::setPopupHandler([&status](const QString& title, const QString& message) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
             status = 1;
