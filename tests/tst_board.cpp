@@ -241,9 +241,8 @@ private slots:
         QTest::addColumn<QRect>("board");
         QTest::addColumn<QRect>("leastUsed");
         QTest::addColumn<QRect>("at");
-        QTest::newRow("room below both")
-            << QRect(0, 0, 1280, 1200) << QRect(880, 102, 400, 622) << QRect(880, 470, 400, 254)
-            << QRect(0, 727, 982, 441);
+        QTest::newRow("room below both") << QRect(0, 0, 1280, 1200) << QRect(880, 102, 400, 622)
+                                         << QRect(880, 470, 400, 254) << QRect(0, 727, 982, 441);
         QTest::newRow("no room: below the board's servos")
             << QRect(0, 0, 1280, 800) << QRect(880, 102, 400, 622) << QRect(880, 470, 400, 254)
             << QRect(880, 470, 400, 254);

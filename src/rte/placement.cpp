@@ -352,9 +352,9 @@ QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisi
     return {x, y};
 }
 
-QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible,
-                QSize preferred, QSize minimum, const QMargins& margins,
-                const std::vector<QRect>& taken, const std::vector<QRect>& leastUsed) {
+QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible, QSize preferred,
+                QSize minimum, const QMargins& margins, const std::vector<QRect>& taken,
+                const std::vector<QRect>& leastUsed) {
     constexpr int gap = kGap;
     QSize inside = preferred.boundedTo(largestInside(room, margins)).expandedTo(minimum);
     const QSize full = inside.grownBy(margins), least = minimum.grownBy(margins);
@@ -435,8 +435,8 @@ void openBeside(QWidget* window, const QWidget* anchor,
                 leastUsed.push_back(part);
         }
     const QRect at = placeNear(room, frame, keep, preferred,
-                               window->minimumSizeHint().expandedTo(window->minimumSize()),
-                               margins, taken, leastUsed);
+                               window->minimumSizeHint().expandedTo(window->minimumSize()), margins,
+                               taken, leastUsed);
     openAt(window, at.topLeft(), at.marginsRemoved(margins).size());
 }
 

@@ -64,9 +64,9 @@ QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisi
 // windows beside the anchor, or over the anchor only as wide as the room
 // beside keepVisible, so that it leaves that clear where it can. Returns the
 // frame.
-QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible,
-                QSize preferred, QSize minimum, const QMargins& margins,
-                const std::vector<QRect>& taken = {}, const std::vector<QRect>& leastUsed = {});
+QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible, QSize preferred,
+                QSize minimum, const QMargins& margins, const std::vector<QRect>& taken = {},
+                const std::vector<QRect>& leastUsed = {});
 
 // Marks part, a widget of a window, as what another window of the program
 // leaves in sight when it must open over that window (the board's servos,
