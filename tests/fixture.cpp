@@ -23,9 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
 
 namespace fixture {
 
@@ -231,38 +229,6 @@ QStringList endPanelTest() {
         pressLink();
     stopPanel();
     return popups;
-}
-
-namespace {
-// Whether a serial lock file names the device, where this system keeps them.
-bool lockNames(const std::string& device) {
-    const QString name = QStringLiteral("LCK..") +
-                         QString::fromStdString(device).mid(5).replace(QLatin1Char('/'), '_');
-    for (const char* folder : {"/var/lock", "/run/lock"})
-        if (QFileInfo::exists(QString::fromLatin1(folder) + '/' + name))
-            return true;
-    return false;
-}
-} // namespace
-
-Board::~Board() {
-    for (int fd : passedBy_)
-        ::close(fd);
-}
-
-bool Board::create() {
-    for (int tries = 0; tries < 10; ++tries) {
-        if (!pty.open())
-            return false;
-        if (!lockNames(pty.slavePath()))
-            break;
-        const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (held < 0)
-            break;
-        passedBy_.push_back(held);
-    }
-    port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
-    return port > 0;
 }
 
 QByteArray Board::read(int count, int timeoutMs) {

@@ -4,7 +4,7 @@
 // pseudo-terminal standing in for the board, a temporary working folder and
 // a stand-in operator for message popups.
 
-#include "board/pty.h"
+#include "farend.h"
 #include "app/widgets/widgets.h"
 
 #include <QByteArray>
@@ -80,7 +80,7 @@ QPoint knobPoint(const Knob* knob, int angle, double reach = 0.8);
 
 // A pseudo-terminal whose slave side is opened as a serial port by number.
 struct Board {
-    PseudoTerminal pty;
+    FarEnd pty;
     int port = 0;
     Board() = default;
     ~Board();
@@ -98,6 +98,37 @@ struct Board {
 private:
     std::vector<int> passedBy_; // devices held open so that their names stay taken
 };
+
+// What a test asks of the system, written for each platform
+// (posix/platform.cpp, win/platform.cpp). Where the system has no such
+// thing, the function returns false and says why, for the test to skip.
+//
+// A FIFO, or a symbolic link to target, at path.
+bool makeFifo(const QByteArray& path, QString* why);
+bool makeSymlink(const QByteArray& target, const QByteArray& path, QString* why);
+// Whether a writer of the FIFO at path finds no reader: nobody holds it open.
+bool fifoUnread(const QByteArray& path);
+// Whether file permissions can keep this user from a device (not for root,
+// nor on Windows), and whether a port one program has open is refused to
+// another (not under Wine).
+bool permissionsApply(QString* why);
+bool portsExclusive(QString* why);
+// Whether the system calls a path through a file refused (POSIX: not a
+// directory) rather than missing (Windows: the path is not found).
+bool fileOnPathRefused();
+// Fills the device's own buffer from a second writer on the panel's side,
+// *held saying how much it took; false with why where that cannot be done.
+bool fillDevice(const Board& board, qint64* held, QString* why);
+// Whether programs keep lock files for the serial ports they hold.
+bool lockFilesKept(QString* why);
+// Whether the panel's side of the board's port is open, and the baud rate it
+// was set to: as the far side sees it where the system tells (a
+// pseudo-terminal's master), else as the serial layer has it.
+bool deviceHeld(const Board& board);
+long lineSpeed(const Board& board);
+// Whether the line is 8 data bits, no parity, one stop bit, no flow
+// control, as the far side sees it; true where it cannot see (Windows).
+bool linePlain8N1(const Board& board);
 
 // Popups that no test asked for: armed in a test's init, taken and checked
 // in its cleanup. A Popups capture set up meanwhile takes precedence while

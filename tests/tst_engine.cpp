@@ -32,13 +32,7 @@
 #include <QTranslator>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -666,9 +660,10 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QCOMPARE(MakeDir("CODEFILE"), int(RTE_ERR_FILE_IO));
-        // A folder on the path that is a file is a refusal, not a missing file.
+        // A folder on the path that is a file is a refusal, not a missing file,
+        // where the system tells the two apart.
         QCOMPARE(OpenFile("CODEFILE/00.pavre", VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY),
-                 int(RTE_ERR_FILE_IO));
+                 int(fixture::fileOnPathRefused() ? RTE_ERR_FILE_IO : RTE_ERR_NO_SUCH_FILE));
     }
 
     // What a path names, looked at without opening it.
@@ -693,13 +688,19 @@ private slots:
         } else if (as == "link") {
             QFile f("plain");
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(::symlink("plain", path.constData()), 0);
+            QString why;
+            if (!fixture::makeSymlink("plain", path, &why))
+                QSKIP(qPrintable(why));
         } else if (as == "folder") {
             QVERIFY(QDir().mkdir(path));
         } else if (as == "fifo") {
-            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            QString why;
+            if (!fixture::makeFifo(path, &why))
+                QSKIP(qPrintable(why));
         } else if (as != "nothing") {
-            QCOMPARE(::symlink(as == "zero" ? "/dev/zero" : "gone", path.constData()), 0);
+            QString why;
+            if (!fixture::makeSymlink(as == "zero" ? "/dev/zero" : "gone", path, &why))
+                QSKIP(qPrintable(why));
         }
         QCOMPARE(GetFileKind(path.constData()), kind); // would hang here on opening the FIFO
         QFile::remove(path);
@@ -711,14 +712,15 @@ private slots:
     void workingFolder() {
         char here[4096] = "";
         QCOMPARE(GetDir(here, sizeof here), 0);
-        QCOMPARE(QString::fromLocal8Bit(here), QDir::currentPath());
+        QCOMPARE(QDir::fromNativeSeparators(QString::fromLocal8Bit(here)), QDir::currentPath());
         QCOMPARE(SetDir("no such folder"), int(RTE_ERR_FILE_IO));
         QCOMPARE(QString::fromUtf8(GetFileErrorText()),
                  QStringLiteral("No such file or directory"));
-        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here));
+        const QString hereNow = QDir::fromNativeSeparators(QString::fromLocal8Bit(here));
+        QCOMPARE(QDir::currentPath(), hereNow);
         QVERIFY(QDir().mkdir("inner"));
         QCOMPARE(SetDir("inner"), 0);
-        QCOMPARE(QDir::currentPath(), QString::fromLocal8Bit(here) + "/inner");
+        QCOMPARE(QDir::currentPath(), hereNow + "/inner");
         QCOMPARE(SetDir(here), 0);
         QVERIFY(QDir().rmdir("inner"));
         QCOMPARE(IsRootDir("/"), 1);
@@ -830,24 +832,24 @@ private slots:
         QDir().mkpath("special");
         if (what == "fifo") {
             path = "special/fifo";
-            ::unlink(path.constData());
-            QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+            QFile::remove(QString::fromLatin1(path));
+            QString why;
+            if (!fixture::makeFifo(path, &why))
+                QSKIP(qPrintable(why));
         } else if (what == "zero") {
             path = "special/zero";
             QFile::remove(QString::fromLatin1(path));
-            QVERIFY(QFile::link("/dev/zero", QString::fromLatin1(path)));
+            QString why;
+            if (!fixture::makeSymlink("/dev/zero", path, &why))
+                QSKIP(qPrintable(why));
         } else if (what == "folder") {
             path = "special";
         }
         QCOMPARE(OpenFile(path.constData(), mode, VAL_OPEN_AS_IS, VAL_BINARY),
                  int(RTE_ERR_NOT_REGULAR_FILE));
         QVERIFY2(QByteArray(GetFileErrorText()).contains("not a regular file"), GetFileErrorText());
-        if (what == "fifo") {
-            // Not held open: a writer still finds no reader.
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            QCOMPARE(fd, -1);
-            QCOMPARE(errno, ENXIO);
-        }
+        if (what == "fifo") // not held open: a writer still finds no reader
+            QVERIFY(fixture::fifoUnread(path));
     }
 
     // Replacing a file that is a link replaces the link: the file it names
@@ -918,7 +920,7 @@ private slots:
         QProcess writer;
         writer.start(INTERRUPTED_WRITE_EXE, {QString::fromLocal8Bit(path), "#R03", "hold"});
         QVERIFY(writer.waitForReadyRead(10000));
-        QCOMPARE(writer.readLine(), QByteArray("writing\n"));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("writing"));
         QCOMPARE(entries().size(), 2);
         QCOMPARE(RemoveInterruptedWrites(path.constData()), 0);
         writer.closeWriteChannel();

@@ -28,12 +28,11 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <thread>
+#ifdef Q_OS_UNIX
+#include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,13 +40,8 @@ using fixture::checkLinkLook;
 using fixture::choosePort;
 using fixture::selector;
 
-// Whether the panel's side of a pseudo-terminal is open: the master side
-// reports a hang-up while no one holds the device.
-bool deviceHeld(const fixture::Board& board) {
-    pollfd p{board.pty.masterFd(), POLLIN, 0};
-    poll(&p, 1, 0);
-    return !(p.revents & POLLHUP);
-}
+using fixture::deviceHeld;
+using fixture::lineSpeed;
 
 // The lock file that a program holding the board's device leaves behind
 // when it is killed; empty when it keeps none.
@@ -97,12 +91,6 @@ int wakeupsWithin(int ms) {
 
 // Opens a port without the panel, as the link would.
 bool openPlain(int port) { return OpenComConfig(port, "", 9600, PARITY_NONE, 8, 1, 512, 512) == 0; }
-
-speed_t lineSpeed(const fixture::Board& board) {
-    termios t{};
-    tcgetattr(board.pty.masterFd(), &t);
-    return cfgetospeed(&t);
-}
 
 } // namespace
 
@@ -157,7 +145,7 @@ private slots:
         QVERIFY(first.create() && second.create());
         choosePort(first.port);
         fixture::pressLink();
-        QCOMPARE(lineSpeed(first), speed_t(B9600));
+        QCOMPARE(lineSpeed(first), 9600L);
         fixture::pressLink();
 
         choosePort(second.port);
@@ -166,17 +154,13 @@ private slots:
         QCOMPARE(ComPort, second.port);
         QVERIFY(deviceHeld(second));
         QVERIFY(!deviceHeld(first));
-        QCOMPARE(lineSpeed(second), speed_t(B115200));
-        termios t{};
-        tcgetattr(second.pty.masterFd(), &t);
-        QCOMPARE(int(t.c_cflag & CSIZE), int(CS8));
-        QCOMPARE(int(t.c_cflag & (PARENB | CSTOPB | CRTSCTS)), 0);
-        QCOMPARE(int(t.c_iflag & (IXON | IXOFF)), 0);
+        QCOMPARE(lineSpeed(second), 115200L);
+        QVERIFY(fixture::linePlain8N1(second));
         fixture::pressLink();
 
         QCOMPARE(SetCtrlVal(panel, PANEL_PORTSET, 1200), 0);
         fixture::pressLink();
-        QCOMPARE(lineSpeed(second), speed_t(B1200));
+        QCOMPARE(lineSpeed(second), 1200L);
     }
 
     void onlyCommitActs() {
@@ -236,14 +220,21 @@ private slots:
         choosePort(board.port);
         fixture::pressLink();
         std::atomic<bool> stop{false};
-        std::thread flood([fd = board.pty.masterFd(), &stop] {
+        std::thread flood([&board, &stop] {
             const std::string chunk(4096, 'F');
+#ifdef Q_OS_UNIX
+            // Never blocked for long: a write finds room or waits 10 ms.
+            const int fd = board.pty.masterFd();
             while (!stop) {
                 if (::write(fd, chunk.data(), chunk.size()) < 0 && errno != EAGAIN)
                     break;
                 pollfd p{fd, POLLOUT, 0};
                 poll(&p, 1, 10);
             }
+#else
+            while (!stop && board.pty.write(chunk)) {
+            }
+#endif
         });
         QTest::qWait(300);
         QVERIFY(GetInQLen(ComPort) < 1 << 20);
@@ -303,8 +294,11 @@ private slots:
     void openFailures() {
         QFETCH(QString, kind);
         QFETCH(QString, advice);
-        if (kind == "permission" && geteuid() == 0)
-            QSKIP("root may open any device");
+        QString why;
+        if (kind == "permission" && !fixture::permissionsApply(&why))
+            QSKIP(qPrintable(why));
+        if (kind == "held" && !fixture::portsExclusive(&why))
+            QSKIP(qPrintable(why));
         fixture::WorkDir work;
         fixture::Board board;
         QVERIFY(board.create());
@@ -321,7 +315,7 @@ private slots:
             QVERIFY(holder.waitForReadyRead(10000));
             QCOMPARE(holder.readAll(), QByteArray("held\n"));
         } else {
-            QCOMPARE(chmod(device.toLocal8Bit().constData(), 0), 0);
+            QVERIFY(QFile::setPermissions(device, {}));
         }
         const int port = ComPortNumberForDevice(device.toLocal8Bit().constData());
         choosePort(port);
@@ -470,19 +464,10 @@ private slots:
         QVERIFY(board.create());
         QCOMPARE(OpenComConfig(board.port, "", 115200, PARITY_NONE, 8, 1, size, size), 0);
         // The device's own buffer filled by a second writer on the same line.
-        const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-        QVERIFY(writer >= 0);
         qint64 held = 0;
-        const QByteArray chunk(256, '.');
-        for (;;) {
-            const ssize_t n = ::write(writer, chunk.constData(), size_t(chunk.size()));
-            if (n > 0)
-                held += n;
-            else if (n < 0 && errno != EINTR)
-                break;
-        }
-        QCOMPARE(errno, EAGAIN);
-        ::close(writer);
+        QString why;
+        if (!fixture::fillDevice(board, &held, &why))
+            QSKIP(qPrintable(why));
         QByteArray bytes;
         for (int i = 0; i < size + 100; ++i)
             bytes += char('a' + i % 26);
@@ -570,6 +555,9 @@ private slots:
     void lockNeverLetGo() {
         fixture::Board board;
         QVERIFY(board.create());
+        QString why;
+        if (!fixture::lockFilesKept(&why))
+            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QProcess keeper;
@@ -606,6 +594,9 @@ private slots:
         QFETCH(QString, left);
         fixture::Board board;
         QVERIFY(board.create());
+        QString why;
+        if (!fixture::lockFilesKept(&why))
+            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QFile lock(QString::fromStdString(lockFile));

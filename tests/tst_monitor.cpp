@@ -23,9 +23,7 @@
 #include <QTest>
 #include <atomic>
 #include <cerrno>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 TrafficMonitor* findMonitor() {
@@ -193,23 +191,13 @@ private slots:
         constexpr int kChunk = 1000; // one every millisecond
         constexpr long kTotal = 1500 * kChunk;
         std::atomic<long> written{0};
-        std::thread flood([fd = board.pty.masterFd(), &written] {
+        std::thread flood([this, &written] {
             const std::string chunk(kChunk, 'F');
             auto next = std::chrono::steady_clock::now();
             while (written < kTotal) {
                 std::this_thread::sleep_until(next += std::chrono::milliseconds(1));
-                std::size_t done = 0;
-                while (done < chunk.size()) {
-                    const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
-                    if (n > 0) {
-                        done += static_cast<std::size_t>(n);
-                    } else if (n < 0 && errno != EAGAIN) {
-                        return;
-                    } else {
-                        pollfd p{fd, POLLOUT, 0};
-                        poll(&p, 1, 10);
-                    }
-                }
+                if (!board.pty.write(chunk))
+                    return;
                 written += kChunk;
             }
         });

@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -468,8 +467,11 @@ private slots:
         QFile::remove("kestrap.ini");
         if (what == "folder")
             QVERIFY(QDir().mkdir("kestrap.ini"));
-        else if (what == "fifo")
-            QCOMPARE(::mkfifo("kestrap.ini", 0600), 0);
+        else if (what == "fifo") {
+            QString why;
+            if (!fixture::makeFifo("kestrap.ini", &why))
+                QSKIP(qPrintable(why));
+        }
         else
             writeFile("kestrap.ini", "[motion]\nspeed=60\n" + QByteArray(100000, ';'));
         fixture::Popups popups;

@@ -385,7 +385,7 @@ private slots:
         fixture::runQueuedEvents();
         QCOMPARE(fixture::checkedItems(), checked);
         QCOMPARE(currentItem(), item);
-        QCOMPARE(saveTarget(), target);
+        QCOMPARE(saveTarget(), QDir::toNativeSeparators(target)); // as the system writes paths
 
         ResetTextBox(panelHandle, PANEL_CODEBOX, "#R05");
         press(PANEL_SAVE);

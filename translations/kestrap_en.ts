@@ -903,6 +903,10 @@ The automatic run has stopped.</translation>
         <source>选择文件夹…</source>
         <translation>Choose a folder…</translation>
     </message>
+    <message>
+        <source>程序文件夹 %1 已经不在了（被删除或移走了），步骤无法保存。请按“打开程序…”打开另一个程序文件夹。</source>
+        <translation>The program folder %1 is no longer there (it was removed or moved away): steps cannot be saved. Press “Open program…” to open another program folder.</translation>
+    </message>
 </context>
 <context>
     <name>rte</name>
@@ -969,6 +973,10 @@ The settings have not changed.</translation>
     <message>
         <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
         <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
+    </message>
+    <message>
+        <source>自动运行中不能改变运动设置。请先按 STOP，再按“确定”。</source>
+        <translation>The motion settings cannot change during an automatic run. Press STOP first, then “OK”.</translation>
     </message>
 </context>
 <context>

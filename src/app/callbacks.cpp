@@ -135,6 +135,6 @@ void RegisterPanelCallbacks() {
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
     SetLinkDownHandler(StopMotion);
-    SetStepSavedHook(ShowStepReading);
+    SetStepSavedHook(ShowSavedStep);
     SetStepsChangedHook(ShowStepReadings);
 }

@@ -112,6 +112,15 @@ int SettingsCBK(int, int, int event, void*, int, int) {
 int SettingsOkCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    // The dialog was up while a run started (GO pressed through a screen
+    // reader, say): the run keeps the settings it started with, and what
+    // the operator set here stays in the dialog for later.
+    int running = 0;
+    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+    if (running) {
+        MessagePopup(kTitle, TR("settings", "自动运行中不能改变运动设置。请先按 STOP，再按“确定”。"));
+        return 0;
+    }
     MotionSettings s;
     GetCtrlVal(settingsPanel, SETTINGS_SPEED, &s.speed);
     for (const Channel& ch : kChannels) {

@@ -8,7 +8,17 @@ int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
 std::size_t firstCount = 0; // of finishing, those given first, at its front
+std::function<void()> elsewhere;
 } // namespace
+
+bool callbackRunning() { return depth > 0; }
+
+void setActionElsewhereHandler(std::function<void()> handler) { elsewhere = std::move(handler); }
+
+void actedElsewhere() {
+    if (elsewhere)
+        elsewhere();
+}
 
 void afterCallbacks(std::function<void()> finish, bool first) {
     if (depth == 0) {

@@ -271,10 +271,12 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count);
 int RunPopupMenu(int panel, int control, const Text* entries, int count);
 
 // A modal folder chooser with the title, opening at startFolder. Returns 1
-// and copies the chosen folder's absolute path (the system's file name
-// encoding), terminated, into buffer; 0 when the operator cancels (buffer
-// empty); RTE_ERR_BUFFER_TOO_SMALL when the path does not fit.
+// and gives the chosen folder's absolute path (the system's file name
+// encoding, its names' own bytes even where they are not text); 0 when the
+// operator cancels (the path empty). The buffer forms copy it, terminated,
+// and return RTE_ERR_BUFFER_TOO_SMALL when it does not fit.
 enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
+int DirSelectPopup(const char* startFolder, const Text& title, std::string* chosen);
 int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);
 int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int bufferSize);
 

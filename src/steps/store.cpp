@@ -53,10 +53,9 @@ bool writeStep(const char* path, const char* text, int count) {
         // only a consequence. Named in full, since the operator may not
         // know which folder the program lives in.
         const std::string reason = GetFileErrorText();
-        char where[4096] = "";
-        char text[8192] = "";
-        GetDir(where, sizeof where);
-        std::string full = FilePathToUtf8(where, text, sizeof text) == 0 ? text : where;
+        std::string where, full;
+        GetDir(&where);
+        FilePathToUtf8(where.c_str(), &full);
         if (!full.empty() && full.back() != kPathSeparator)
             full += kPathSeparator;
         reportWriteFailure(path,

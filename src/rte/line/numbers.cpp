@@ -117,7 +117,7 @@ std::vector<ComPortInfo> FindComPorts() {
             description = description.isEmpty()
                               ? info.manufacturer()
                               : description + QStringLiteral(" (") + info.manufacturer() + u')';
-        found.push_back({0, info.systemLocation().toLocal8Bit().toStdString(),
+        found.push_back({0, line::listedPath(info).toLocal8Bit().toStdString(),
                          description.toUtf8().toStdString()});
     }
     return found;

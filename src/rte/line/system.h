@@ -12,6 +12,7 @@
 class QByteArray;
 class QObject;
 class QSerialPort;
+class QSerialPortInfo;
 
 namespace rte::line {
 
@@ -71,6 +72,10 @@ int firstFreeNumber();
 
 // Whether a device is there now to be opened by that path.
 bool deviceExists(const QString& path);
+
+// The path of a port the system lists, as its users name it: the device's
+// path (/dev/ttyUSB0), or on Windows the port's name (COM5, not \\.\COM5).
+QString listedPath(const QSerialPortInfo& info);
 
 // Whether the system's permissions keep the user from reading or writing
 // the device (false where it does not say so by permissions).

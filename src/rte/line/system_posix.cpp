@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
@@ -306,5 +307,7 @@ bool accessDenied(const QString& path) {
     const QFileInfo info(path);
     return !info.isReadable() || !info.isWritable();
 }
+
+QString listedPath(const QSerialPortInfo& info) { return info.systemLocation(); }
 
 } // namespace rte::line

@@ -6,6 +6,7 @@
 #include "system.h"
 
 #include "rte/reasons.h"
+#include "rte/serialline_win.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -82,7 +83,11 @@ QString systemDevicePath(int port) {
 int firstFreeNumber() { return 1000; }
 
 // Windows ports are names, not files: ask for that one port.
-bool deviceExists(const QString& path) { return !QSerialPortInfo(path).isNull(); }
+// Windows ports are names, not files: ask Windows for that one name, which
+// knows a port whether or not the port lists show it.
+bool deviceExists(const QString& path) { return win32::SerialLine::exists(path); }
+
+QString listedPath(const QSerialPortInfo& info) { return info.portName(); }
 
 // Windows does not keep a user from a port by file permissions.
 bool accessDenied(const QString&) { return false; }

@@ -1,0 +1,140 @@
+// The device under an open line on Windows: the Win32 serial line
+// (serialline_win.h), which receives where QSerialPort's Windows backend
+// does not (see there), opened by the port's name as Windows users write it.
+
+#include "device.h"
+#include "rte/serialline_win.h"
+#include "system.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace rte::line {
+namespace {
+
+using win32::SerialLine;
+
+// What is handed to the system at a time: about what a USB adapter holds.
+constexpr qint64 kDeviceShare = 4096;
+
+int lossKind(int why) {
+    switch (why) {
+    case SerialLine::LOST_GONE: return COM_LOST_GONE;
+    case SerialLine::LOST_HUNG_UP: return COM_LOST_HUNG_UP;
+    default: return COM_LOST_FAILED;
+    }
+}
+
+class Win32Device : public Device {
+public:
+    explicit Win32Device(SerialLine* line) : line_(line) {
+        QObject::connect(line, &SerialLine::readyRead, line, [this] {
+            // A copy: whoever hears it may close this device meanwhile.
+            if (const std::function<void()> tell = received)
+                tell();
+        });
+        QObject::connect(line, &SerialLine::bytesWritten, line, [this](qint64) {
+            if (const std::function<void()> tell = ready_)
+                tell();
+        });
+        QObject::connect(line, &SerialLine::lost, line, [this](int why, const QString& text) {
+            const std::function<void(const Loss&)> tell = std::move(failed);
+            failed = nullptr;
+            if (tell)
+                tell(Loss{lossKind(why), text});
+        });
+    }
+    ~Win32Device() override { close(); }
+
+    qint64 write(const char* data, qint64 size, Loss* loss) override {
+        if (!line_ || !line_->isOpen()) {
+            *loss = Loss{COM_LOST_FAILED, line_ ? line_->errorString() : QString()};
+            return -1;
+        }
+        line_->reapWrite();
+        const qint64 n = std::min(size, kDeviceShare - line_->bytesToWrite());
+        if (n <= 0)
+            return 0;
+        line_->write(data, n);
+        return n;
+    }
+    qint64 heldForOutput() override { return line_ ? line_->bytesToWrite() : 0; }
+    void watchWritable(std::function<void()> ready) override { ready_ = std::move(ready); }
+
+    qint64 bytesAvailable() override { return line_ ? line_->bytesAvailable() : 0; }
+    qint64 read(char* buffer, qint64 count) override {
+        return line_ ? line_->read(buffer, count) : -1;
+    }
+    QByteArray takeInput() override { return line_ ? line_->readAll() : QByteArray(); }
+    void discardInput() override {
+        if (line_)
+            line_->clearInput();
+    }
+    long baudRate() const override { return line_ ? line_->settings().baudRate : 0; }
+
+    void close() override {
+        received = nullptr;
+        failed = nullptr;
+        ready_ = nullptr;
+        if (SerialLine* line = line_) {
+            line_ = nullptr;
+            QObject::disconnect(line, nullptr, nullptr, nullptr);
+            line->close();
+            // Not at once: this may run inside one of the line's own signals.
+            line->deleteLater();
+        }
+    }
+
+private:
+    QPointer<SerialLine> line_;
+    std::function<void()> ready_;
+};
+
+int failureKind(SerialLine::OpenFailure failure) {
+    switch (failure) {
+    case SerialLine::OPEN_NO_DEVICE: return COM_FAILURE_NO_DEVICE;
+    case SerialLine::OPEN_BUSY: return COM_FAILURE_BUSY;
+    case SerialLine::OPEN_NOT_SERIAL: return COM_FAILURE_NOT_SERIAL;
+    case SerialLine::OPEN_SETTINGS: return COM_FAILURE_SETTINGS;
+    default: return COM_FAILURE_OTHER;
+    }
+}
+
+} // namespace
+
+bool pathUsable(const QString& path, OpenFailure* failure) {
+    QString why;
+    const int problem = pathProblem(path, &why);
+    if (problem == PATH_FINE)
+        return true;
+    failure->kind = problem == PATH_TOO_LONG ? COM_FAILURE_NAME_TOO_LONG : COM_FAILURE_NOT_A_PATH;
+    failure->text = why.toUtf8();
+    return false;
+}
+
+std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings,
+                                   OpenFailure* failure) {
+    *failure = OpenFailure{};
+    if (!pathUsable(path, failure))
+        return nullptr;
+    const bool supported = settings.baudRate > 0 && settings.baudRate <= 0x7fffffff &&
+                           settings.dataBits >= 5 && settings.dataBits <= 8 &&
+                           (settings.stopBits == 1 || settings.stopBits == 2);
+    if (!supported) {
+        failure->kind = COM_FAILURE_SETTINGS;
+        failure->text = QByteArrayLiteral("unsupported line settings");
+        return nullptr;
+    }
+    auto line = std::make_unique<SerialLine>();
+    const SerialLine::OpenFailure why =
+        line->open(path, {static_cast<qint32>(settings.baudRate), settings.parity,
+                          settings.dataBits, settings.stopBits});
+    if (why != SerialLine::OPEN_OK) {
+        failure->kind = failureKind(why);
+        failure->text = line->errorString().toUtf8();
+        return nullptr;
+    }
+    return std::make_unique<Win32Device>(line.release());
+}
+
+} // namespace rte::line

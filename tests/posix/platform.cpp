@@ -1,0 +1,137 @@
+// What the tests ask of a POSIX system: FIFOs, links, and the far side of a
+// pseudo-terminal, with a fresh device name for each board.
+
+#include "fixture.h"
+
+#include "rte/rs232.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fixture {
+
+namespace {
+// Whether a serial lock file names the device, where this system keeps them.
+bool lockNames(const std::string& device) {
+    const QString name = QStringLiteral("LCK..") +
+                         QString::fromStdString(device).mid(5).replace(QLatin1Char('/'), '_');
+    for (const char* folder : {"/var/lock", "/run/lock"})
+        if (QFileInfo::exists(QString::fromLatin1(folder) + '/' + name))
+            return true;
+    return false;
+}
+} // namespace
+
+Board::~Board() {
+    for (int fd : passedBy_)
+        ::close(fd);
+}
+
+bool Board::create() {
+    for (int tries = 0; tries < 10; ++tries) {
+        if (!pty.open())
+            return false;
+        if (!lockNames(pty.slavePath()))
+            break;
+        const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (held < 0)
+            break;
+        passedBy_.push_back(held);
+    }
+    port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
+    return port > 0;
+}
+
+
+bool makeFifo(const QByteArray& path, QString* why) {
+    if (::mkfifo(path.constData(), 0666) == 0)
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool makeSymlink(const QByteArray& target, const QByteArray& path, QString* why) {
+    if (::symlink(target.constData(), path.constData()) == 0)
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool fifoUnread(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    return fd == -1 && errno == ENXIO;
+}
+
+bool permissionsApply(QString* why) {
+    if (geteuid() != 0)
+        return true;
+    *why = QStringLiteral("root may open any device");
+    return false;
+}
+
+bool portsExclusive(QString*) { return true; }
+
+bool fileOnPathRefused() { return true; }
+
+bool fillDevice(const Board& board, qint64* held, QString* why) {
+    const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (writer < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const std::string chunk(256, '.');
+    for (;;) {
+        const ssize_t n = ::write(writer, chunk.data(), chunk.size());
+        if (n > 0)
+            *held += n;
+        else if (n < 0 && errno != EINTR)
+            break;
+    }
+    const bool full = errno == EAGAIN;
+    *why = full ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    ::close(writer);
+    return full;
+}
+
+bool lockFilesKept(QString*) { return true; }
+
+// The master side reports a hang-up while no one holds the device.
+bool deviceHeld(const Board& board) {
+    pollfd p{board.pty.masterFd(), POLLIN, 0};
+    poll(&p, 1, 0);
+    return !(p.revents & POLLHUP);
+}
+
+long lineSpeed(const Board& board) {
+    termios t{};
+    tcgetattr(board.pty.masterFd(), &t);
+    switch (cfgetospeed(&t)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return -1;
+    }
+}
+
+bool linePlain8N1(const Board& board) {
+    termios t{};
+    tcgetattr(board.pty.masterFd(), &t);
+    return (t.c_cflag & CSIZE) == CS8 && (t.c_cflag & (PARENB | CSTOPB | CRTSCTS)) == 0 &&
+           (t.c_iflag & (IXON | IXOFF)) == 0;
+}
+
+} // namespace fixture
