@@ -174,38 +174,23 @@ int floorChild(int argc, char** argv) {
 
 #ifdef KESTRAP_BENCH_XTEST
 
-// A clicked program: its process, what it said on starting, and the board
-// at the far side of its device.
+// A clicked program: its process and what it said on starting, where its
+// button is among it.
 struct Clicked {
-    pid_t pid = 0;
-    int out = -1; // kept open: a program that writes to a closed pipe ends
+    ReadyChild child;
     std::map<std::string, double> said;
 };
 
 Clicked startClicked(const std::vector<std::string>& command) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        fail("cannot make a pipe");
     Clicked c;
-    c.pid = spawn(command, fds[1], {}, {"QT_QPA_PLATFORM"});
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    while (out.find("ready\n") == std::string::npos) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            fail(command[2] + " did not come up");
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    c.out = fds[0];
-    c.said = figures(out);
+    c.child = spawnReady(command, {"QT_QPA_PLATFORM"});
+    c.said = figures(c.child.said);
     return c;
 }
 
-void stopClicked(const Clicked& c) {
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, nullptr, 0);
-    ::close(c.out);
+void stopClicked(Clicked& c) {
+    ::kill(c.child.pid, SIGKILL);
+    finish(c.child, nullptr);
 }
 
 // Clicks through the X server's test extension, as a mouse does.
@@ -285,7 +270,7 @@ Presses pressBoth(Mouse& mouse, Board& panelBoard, const Clicked& panel, const c
         }
         command.push_back(hex);
     }
-    const Clicked floor = startClicked(command);
+    Clicked floor = startClicked(command);
     const int px = static_cast<int>(panel.said.at(std::string(button) + "x"));
     const int py = static_cast<int>(panel.said.at(std::string(button) + "y"));
     const int fx = static_cast<int>(floor.said.at("buttonx"));
@@ -319,7 +304,7 @@ void pressesThroughX(int clicks) {
     Board board;
     board.create();
     board.startReading();
-    const Clicked panel = startClicked({selfPath(), "--child", "panel", board.device()});
+    Clicked panel = startClicked({selfPath(), "--child", "panel", board.device()});
     std::vector<std::string> played;
     for (const std::string& pose : benchPoses())
         played.push_back(pose + '\r');

@@ -511,6 +511,37 @@ pid_t spawn(const std::vector<std::string>& command, int outFd, const std::strin
     return pid;
 }
 
+ReadyChild spawnReady(const std::vector<std::string>& command,
+                      const std::vector<std::string>& unset) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        fail("cannot make a pipe");
+    ReadyChild c;
+    c.pid = spawn(command, fds[1], {}, unset);
+    ::close(fds[1]);
+    c.out = fds[0];
+    char buf[256];
+    while (c.said.find("ready\n") == std::string::npos) {
+        const ssize_t n = ::read(c.out, buf, sizeof buf);
+        if (n <= 0)
+            fail(command[0] + " did not come up");
+        c.said.append(buf, static_cast<std::size_t>(n));
+    }
+    return c;
+}
+
+int finish(ReadyChild& child, std::string* rest) {
+    char buf[256];
+    for (ssize_t n; (n = ::read(child.out, buf, sizeof buf)) > 0;)
+        if (rest)
+            rest->append(buf, static_cast<std::size_t>(n));
+    ::close(child.out);
+    child.out = -1;
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    return status;
+}
+
 std::vector<ChildResult> runTogether(const std::vector<std::vector<std::string>>& commands) {
     struct Running {
         pid_t pid;

@@ -212,6 +212,19 @@ std::string selfPath();
 pid_t spawn(const std::vector<std::string>& command, int outFd = -1,
             const std::string& errPath = {}, const std::vector<std::string>& unset = {});
 
+// A child that says "ready" on its standard output once it is set up: what
+// it said until then, and its output, kept open (a program that writes to a
+// closed pipe ends). Exits the program with a message when it ends first.
+struct ReadyChild {
+    pid_t pid = 0;
+    int out = -1;
+    std::string said;
+};
+ReadyChild spawnReady(const std::vector<std::string>& command,
+                      const std::vector<std::string>& unset = {});
+// Reads what the child says until it ends, and waits for it: its status.
+int finish(ReadyChild& child, std::string* rest);
+
 struct ChildResult {
     std::string output; // what it wrote to its standard output
     int status = 0;     // as from waitpid
