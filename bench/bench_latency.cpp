@@ -316,7 +316,7 @@ void pressesThroughX(int clicks) {
     stopClicked(panel);
     board.stopReading();
 
-    std::printf("Presses through the X server: from the release of the left button to the last "
+    std::printf("\nPresses through the X server: from the release of the left button to the last "
                 "byte at the far side, %d clicks of each, the panel and the floor taking "
                 "turns\n",
                 clicks);
@@ -354,18 +354,6 @@ int main(int argc, char* argv[]) {
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 200;
     if (events <= 0 || clicks <= 0)
         fail("usage: bench_latency [events [clicks]]");
-
-    // First the presses through X, before this program shows a panel of
-    // its own where the clicks go.
-#ifdef KESTRAP_BENCH_XTEST
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        pressesThroughX(clicks);
-    else
-        std::printf("Presses through the X server: not measured, there is no X server\n\n");
-#else
-    std::printf("Presses through the X server: not built (the X test extension's library was "
-                "not found)\n\n");
-#endif
 
     const std::vector<std::string> steps = benchPoses();
     StepFolder folder(steps);
@@ -444,5 +432,18 @@ int main(int argc, char* argv[]) {
             "median " + fixed(medianRatio, 2) + " times, p99 " + fixed(p99Ratio, 2) + " times");
     bare.stopReading();
     board.stopReading();
+
+    // Then the presses through X, this program's own panel out of the way.
+    rte::panelWidget(panelHandle)->hide();
+    spin(200);
+#ifdef KESTRAP_BENCH_XTEST
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        pressesThroughX(clicks);
+    else
+        std::printf("\nPresses through the X server: not measured, there is no X server\n");
+#else
+    std::printf("\nPresses through the X server: not built (the X test extension's library was "
+                "not found)\n");
+#endif
     return 0;
 }
