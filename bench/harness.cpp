@@ -124,7 +124,7 @@ namespace {
 
 // Each entry of the callback table behind a trampoline that counts it and
 // shows it to the observer.
-enum { MAX_CALLBACKS = 32 };
+enum { MAX_CALLBACKS = 64 };
 std::vector<CallbackEntry> realTable;
 std::atomic<long> callCount{0};
 std::function<void(int, int)> callbackObserver;
