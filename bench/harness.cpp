@@ -217,11 +217,37 @@ Board::~Board() {
     stopReading();
     if (observer_ >= 0)
         ::close(observer_);
+    for (int fd : passedBy_)
+        ::close(fd);
 }
 
+namespace {
+// Whether a serial lock file names the device: another program's (a test's,
+// say) left for a pseudo-terminal of that name earlier.
+bool lockNames(const std::string& device) {
+    const std::string name = "LCK.." + device.substr(5);
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    for (const char* folder : {"/var/lock/", "/run/lock/"})
+        if (::access((folder + file).c_str(), F_OK) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void Board::create() {
-    if (!pty_.open())
-        fail("cannot create a pseudo-terminal: " + pty_.errorText());
+    // A name that a lock file names is passed by, and kept open meanwhile so
+    // that it is not handed out again at once.
+    for (int tries = 0;; ++tries) {
+        if (!pty_.open())
+            fail("cannot create a pseudo-terminal: " + pty_.errorText());
+        if (tries == 10 || !lockNames(pty_.slavePath()))
+            break;
+        const int held = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (held < 0)
+            break;
+        passedBy_.push_back(held);
+    }
     // Opened before the panel opens it, which then locks others out.
     observer_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     port_ = ComPortNumberForDevice(pty_.slavePath().c_str(), "benchmark board");

@@ -142,6 +142,7 @@ private:
     PseudoTerminal pty_;
     int port_ = 0;
     int observer_ = -1; // the device opened by us first: its queue can be read
+    std::vector<int> passedBy_; // devices another program's lock file names
     std::thread reader_, flooder_;
     std::atomic<bool> stop_{false}, stopFlood_{false};
     std::atomic<double> readerCpu_{0};
