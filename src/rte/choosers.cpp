@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace rte {
@@ -34,6 +35,26 @@ void setFileSelectHandler(FileSelectHandler handler) { fileSelectHandler = std::
 } // namespace rte
 
 using namespace rte;
+
+namespace {
+
+// While alive, the operator acting on another control meanwhile (a button
+// pressed through a screen reader, say, which the callback holds back)
+// closes the chooser that is up, and its choice counts for none: a choice
+// made after that action must not take effect before it.
+class LeftForElsewhere {
+public:
+    explicit LeftForElsewhere(std::function<void()> close) {
+        rte::setActionElsewhereHandler([this, close = std::move(close)] {
+            left = true;
+            close();
+        });
+    }
+    ~LeftForElsewhere() { rte::setActionElsewhereHandler(nullptr); }
+    bool left = false;
+};
+
+} // namespace
 
 int RunPopupMenu(int panel, int control, const char* const* entries, int count) {
     std::vector<Text> texts;
@@ -56,18 +77,14 @@ int RunPopupMenu(int panel, int control, const Text* entries, int count) {
     for (int i = 0; i < count; ++i)
         texts << QString::fromStdString(entries[i].shown());
     rte::finishDeferred(); // the screen behind the menu is up to date
-    // The operator acting elsewhere meanwhile (a button pressed through a
-    // screen reader, say) closes the menu with no choice made.
-    bool dismissed = false;
     QPointer<QMenu> shown;
-    rte::setActionElsewhereHandler([&] {
-        dismissed = true;
+    const LeftForElsewhere elsewhere([&] {
         if (shown)
             shown->close();
     });
     const auto done = [&](int chosen) {
-        rte::setActionElsewhereHandler(nullptr);
-        return dismissed || chosen < 0 || chosen >= count || texts[chosen].isEmpty() ? -1 : chosen;
+        return elsewhere.left || chosen < 0 || chosen >= count || texts[chosen].isEmpty() ? -1
+                                                                                          : chosen;
     };
     if (menuHandler)
         return done(menuHandler(texts));
@@ -135,11 +152,8 @@ int DirSelectPopup(const char* startFolder, const Text& title, std::string* chos
     const QString t = QString::fromStdString(title.shown());
     QString answer;
     rte::finishDeferred(); // the screen behind the chooser is up to date
-    // As for a menu: acting elsewhere meanwhile cancels the choice.
-    bool dismissed = false;
     QPointer<QFileDialog> shown;
-    rte::setActionElsewhereHandler([&] {
-        dismissed = true;
+    const LeftForElsewhere elsewhere([&] {
         if (shown)
             shown->reject();
     });
@@ -153,8 +167,7 @@ int DirSelectPopup(const char* startFolder, const Text& title, std::string* chos
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             answer = dialog.selectedFiles().constFirst();
     }
-    rte::setActionElsewhereHandler(nullptr);
-    if (dismissed || answer.isEmpty())
+    if (elsewhere.left || answer.isEmpty())
         return VAL_NO_DIRECTORY_SELECTED;
     *chosen = exactPath(answer);
     return VAL_DIRECTORY_SELECTED;
