@@ -5,15 +5,15 @@
 // nobody was saving exactly as they were.
 
 #include "app/motionsettings.h"
-#include "app/widgets/portselector.h"
 #include "app/settings.h"
-#include "motion/settings.h"
 #include "app/shell.h"
+#include "app/widgets/portselector.h"
 #include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "motion/settings.h"
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
@@ -55,8 +55,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,7 +131,8 @@ QByteArray contents(const QString& path) {
 void writeHere(const char* path, const QByteArray& bytes) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY2(fd >= 0, path);
-    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), ssize_t(bytes.size()));
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())),
+             ssize_t(bytes.size()));
     ::close(fd);
 }
 
@@ -901,11 +902,10 @@ private slots:
         QTest::newRow("30,000 bad lines") << many << "……还有 29990 处不能使用的设置没有列出";
         QTest::newRow("300 bad lines") << "[limits]\n" + QByteArray("channel9=1,2\n").repeated(300)
                                        << "……还有 290 处不能使用的设置没有列出";
-        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6\0" "0\n", 18)
+        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6@0\n").replace('@', '\0')
                                           << "[motion] speed=6·0：不是整数";
-        QTest::newRow("a value of 60 KB")
-            << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
-            << "[limits] channel0=" + QString(51, u'x') + "…：";
+        QTest::newRow("a value of 60 KB") << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
+                                          << "[limits] channel0=" + QString(51, u'x') + "…：";
     }
     void settingsMessagesAreShort() {
         QFETCH(QByteArray, file);
@@ -967,9 +967,8 @@ private slots:
                  qPrintable(QStringLiteral("%1 high on a screen %2 high")
                                 .arg(frame.height())
                                 .arg(screen.height())));
-        QVERIFY2(screen.contains(button), qPrintable(QStringLiteral("the button at %1,%2")
-                                                         .arg(button.x())
-                                                         .arg(button.y())));
+        QVERIFY2(screen.contains(button),
+                 qPrintable(QStringLiteral("the button at %1,%2").arg(button.x()).arg(button.y())));
         shown.remove(QChar(0x200B)); // where a long word may wrap
         QVERIFY(shown.endsWith("最后一行"));
         QCOMPARE(shown.count(u'\n'), lines);
@@ -983,7 +982,8 @@ private slots:
     // start.
     void oddFolderNames_data() {
         QTest::addColumn<QByteArray>("name"); // under the work folder; '/' makes levels
-        QTest::newRow("not UTF-8") << QByteArray("arm\xff\xfe" "2");
+        QTest::newRow("not UTF-8") << QByteArray("arm\xff\xfe"
+                                                 "2");
         QByteArray deep;
         for (int level = 0; level < 25; ++level)
             deep += (level ? "/" : "") + QByteArray(200, char('a' + level % 26));
@@ -1093,7 +1093,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(title(), now + " — Kestrap 舵机控制面板", 5000);
         if (what == "replaced")
-            QTRY_VERIFY2_WITH_TIMEOUT(itemText(0).endsWith("  2:30"), qPrintable(itemText(0)), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(itemText(0).endsWith("  2:30"), qPrintable(itemText(0)),
+                                      5000);
         QCOMPARE(RecentPrograms().at(0), now.toStdString());
         // The list follows the folder where it is now, and a save goes there.
         QFile outside(now + "/CODE/01.pavre");
@@ -1159,7 +1160,8 @@ private slots:
         });
         if (up == "settings") {
             press(PANEL_SETTINGS);
-            auto* speed = static_cast<QSpinBox*>(rte::controlWidget(SettingsPanel(), SETTINGS_SPEED));
+            auto* speed =
+                static_cast<QSpinBox*>(rte::controlWidget(SettingsPanel(), SETTINGS_SPEED));
             speed->setValue(60);
             pressGoByScreenReader();
             QTRY_COMPARE(intVal(PANEL_GOLED), 1);

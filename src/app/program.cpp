@@ -3,13 +3,14 @@
 #include "motionsettings.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
 #include "rte/watch.h"
 #include "settings.h"
 #include "steps/generate.h"
+#include "steps/history.h"
 #include "steps/program.h"
 #include "steps/stepfile.h"
 #include "steps/store.h"
@@ -116,7 +117,6 @@ void stepsChanged(int, void*) {
     ShowStepReadings();
 }
 
-
 void useProgram() {
     programFolder = workingFolder();
     toldGone = false;
@@ -133,6 +133,7 @@ void useProgram() {
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
     ShowSaveTarget();
+    ShowUndoRedo(); // this program's history
 }
 
 void refuse(const std::string& folder, const Text& reason) {

@@ -1,6 +1,6 @@
 #include "window.h"
 
-#include "simboard.h"
+#include "servoview.h"
 
 #include "rte/placement.h"
 #include "rte/status.h"
@@ -23,306 +23,6 @@
 #include <map>
 
 namespace board {
-
-// The window's size where the screen has room for it; on a small screen
-// the servos are drawn smaller and the log shows fewer lines.
-constexpr int kWidth = 470, kHeight = 600;
-
-// One servo: its body, the scale of its travel and its horn at the angle it
-// has reached; a red mark shows where it is heading. What never moves (the
-// title, the case, the scale, and whatever lies beneath the view) is drawn
-// once into a picture; a frame of the animation paints only the parts of
-// the view that the horn, the mark and the angle text left or entered.
-class ServoView : public QWidget {
-public:
-    ServoView(int channel, const Servo& servo, QWidget* parent)
-        : QWidget(parent), channel_(channel), servo_(servo) {
-        setMinimumSize(96, 100);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel));
-        // Every pixel comes from the picture or is drawn over it: nothing
-        // beneath needs to be painted first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        shown_ = current();
-    }
-
-    // Schedules a repaint of whatever the servo's motion changed since it
-    // was last shown; nothing when it looks the same.
-    void refresh() {
-        const Shown now = current();
-        if (now == shown_)
-            return;
-        QRegion dirty;
-        if (now.angle != shown_.angle)
-            dirty += hornRect(shown_.angle) | hornRect(now.angle);
-        if (now.target != shown_.target || now.moving != shown_.moving) {
-            if (shown_.moving)
-                dirty += markRect(shown_.target);
-            if (now.moving)
-                dirty += markRect(now.target);
-        }
-        if (text(now) != text(shown_))
-            dirty += textRect();
-        shown_ = now;
-        update(dirty);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        const qreal ratio = devicePixelRatioF();
-        if (background_.isNull() || background_.size() != size() * ratio) {
-            drawBackground(ratio);
-            drawHorn(ratio);
-        }
-        QPainter p(this);
-        for (const QRect& r : event->region())
-            p.drawPixmap(r, background_,
-                         QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        p.setRenderHint(QPainter::Antialiasing);
-
-        // Where it is heading.
-        const QPointF pivot = this->pivot();
-        const double radius = this->radius();
-        p.setPen(Qt::NoPen);
-        if (shown_.moving && event->region().intersects(markRect(shown_.target))) {
-            const QPointF d = direction(shown_.target);
-            p.setBrush(QColor(0xd9, 0x30, 0x25));
-            fillBar(p, pivot + d * radius * 0.8, pivot + d * radius * 1.02, 1.5, 1.5);
-        }
-
-        // The horn, turned to its angle: its picture points to 180 degrees.
-        // Its edges are smooth in the picture, whose border is clear: with
-        // antialiasing off the turned picture is blended in fewer spans, on
-        // this thread rather than spread over the painter's worker threads.
-        if (event->region().intersects(hornRect(shown_.angle))) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.translate(pivot);
-            p.rotate(shown_.angle - 180.0);
-            p.drawImage(hornOrigin_, horn_);
-            p.resetTransform();
-        }
-
-        if (event->region().intersects(textRect())) {
-            // The angle, and while it moves where to: "120° → 150°".
-            const QStaticText& angle = piece(angleTexts_, std::lround(shown_.angle), false);
-            const QStaticText* target =
-                shown_.moving ? &piece(targetTexts_, shown_.target, true) : nullptr;
-            const double width = angle.size().width() + (target ? target->size().width() : 0);
-            const QRect r = textRect();
-            const QPointF at((r.width() - width) / 2,
-                             r.top() + (r.height() - angle.size().height()) / 2);
-            p.setFont(boldFont());
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawStaticText(at, angle);
-            if (target)
-                p.drawStaticText(at + QPointF(angle.size().width(), 0), *target);
-        }
-    }
-
-    void resizeEvent(QResizeEvent*) override { background_ = QPixmap(); }
-    void moveEvent(QMoveEvent*) override { background_ = QPixmap(); }
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        switch (event->type()) {
-        case QEvent::FontChange:
-            angleTexts_.clear();
-            targetTexts_.clear();
-            [[fallthrough]];
-        case QEvent::LanguageChange:
-            // Its name, and the title in its picture.
-            setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel_));
-            [[fallthrough]];
-        case QEvent::PaletteChange:
-        case QEvent::StyleChange:
-        case QEvent::EnabledChange:
-            background_ = QPixmap();
-            update();
-            break;
-        default: break;
-        }
-    }
-
-private:
-    // The outline's width, of the case and of the horn.
-    static constexpr double kOutline = 1.5;
-
-    // What the view shows of the servo. The horn is drawn at a tenth of a
-    // degree: finer steps would not move a pixel.
-    struct Shown {
-        double angle = -1;
-        int target = -1;
-        bool moving = false;
-        bool operator==(const Shown& o) const {
-            return angle == o.angle && target == o.target && moving == o.moving;
-        }
-    };
-    Shown current() const {
-        return {std::round(servo_.angle() * 10) / 10, servo_.target(), servo_.moving()};
-    }
-    static QString text(const Shown& s) {
-        QString t = QStringLiteral("%1°").arg(std::lround(s.angle));
-        if (s.moving)
-            t += QStringLiteral(" → %1°").arg(s.target);
-        return t;
-    }
-
-    QFont boldFont() const {
-        QFont bold = font();
-        bold.setBold(true);
-        return bold;
-    }
-    // A piece of the angle text, laid out once: laying the text out anew
-    // for every frame of the animation would cost as much as the rest of
-    // the frame. There are at most 181 of each.
-    const QStaticText& piece(std::map<int, QStaticText>& texts, int value, bool target) const {
-        auto it = texts.find(value);
-        if (it == texts.end()) {
-            QStaticText t(target ? QStringLiteral(" → %1°").arg(value)
-                                 : QStringLiteral("%1°").arg(value));
-            t.setTextFormat(Qt::PlainText);
-            t.prepare(QTransform(), boldFont());
-            it = texts.emplace(value, std::move(t)).first;
-        }
-        return it->second;
-    }
-
-    int textHeight() const { return QFontMetrics(font()).height(); }
-    QRectF area() const {
-        const int textH = textHeight();
-        return QRectF(rect()).adjusted(8, textH + 8, -8, -textH - 10);
-    }
-    double radius() const {
-        const QRectF a = area();
-        return std::min(a.width() / 2.0, a.height() * 0.7);
-    }
-    QPointF pivot() const {
-        const QRectF a = area();
-        return {a.center().x(), a.top() + radius() + 2};
-    }
-    QRect textRect() const {
-        const int textH = textHeight();
-        return {0, height() - textH - 4, width(), textH};
-    }
-    // Everything the horn covers at an angle, with room for the outline and
-    // the antialiased edge.
-    QRect hornRect(double angle) const {
-        if (angle < 0)
-            return {};
-        const double r = radius(), hub = r * 0.16, end = r * 0.07;
-        const QPointF c = pivot(), tip = c + direction(angle) * r * 0.74;
-        const QRectF box = QRectF(c - QPointF(hub, hub), QSizeF(2 * hub, 2 * hub))
-                               .united(QRectF(tip - QPointF(end, end), QSizeF(2 * end, 2 * end)));
-        return box.adjusted(-kOutline - 2, -kOutline - 2, kOutline + 2, kOutline + 2)
-            .toAlignedRect();
-    }
-    QRect markRect(int target) const {
-        if (target < 0)
-            return {};
-        const double r = radius();
-        const QPointF d = direction(target), c = pivot();
-        return QRectF(c + d * r * 0.8, c + d * r * 1.02)
-            .normalized()
-            .adjusted(-4, -4, 4, 4)
-            .toAlignedRect();
-    }
-
-    // The parts that never move, over what the parent draws beneath the
-    // view (its frame and background), taken from the parent once.
-    void drawBackground(qreal ratio) {
-        background_ = QPixmap(size() * ratio);
-        background_.setDevicePixelRatio(ratio);
-        background_.fill(palette().color(QPalette::Window));
-        QPainter p(&background_);
-        if (QWidget* parent = parentWidget())
-            parent->render(&p, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPalette& pal = palette();
-        const int textH = textHeight();
-        const double radius = this->radius();
-        const QPointF pivot = this->pivot();
-
-        p.setPen(pal.color(QPalette::WindowText));
-        p.drawText(QRect(0, 2, width(), textH), Qt::AlignCenter,
-                   BoardWindow::tr("通道 %1").arg(channel_));
-
-        // The servo's case, under its output shaft.
-        const QRectF body(pivot.x() - radius * 0.5, pivot.y() - radius * 0.24, radius * 1.0,
-                          radius * 0.46);
-        const QRectF ears =
-            body.adjusted(-radius * 0.2, radius * 0.12, radius * 0.2, -radius * 0.2);
-        p.setPen(QPen(QColor(0x1f, 0x2a, 0x38), kOutline));
-        p.setBrush(QColor(0x33, 0x4e, 0x6e));
-        p.drawRoundedRect(ears, 2, 2);
-        p.drawRoundedRect(body, 4, 4);
-
-        // The scale: 0 at the left, 90 straight up, 180 at the right.
-        p.setPen(QPen(pal.color(QPalette::Mid), 1.2));
-        p.setBrush(Qt::NoBrush);
-        const QRectF arc(pivot.x() - radius, pivot.y() - radius, 2 * radius, 2 * radius);
-        p.drawArc(arc, 0, 180 * 16);
-        for (int a = MIN_ANGLE; a <= MAX_ANGLE; a += 30) {
-            const QPointF d = direction(a);
-            const double inner = a % 90 == 0 ? 0.86 : 0.92;
-            p.drawLine(pivot + d * radius * inner, pivot + d * radius);
-        }
-    }
-
-    // The horn: a tapered arm on a round hub, with holes for a linkage,
-    // pointing to the right of its hub (180 degrees). Drawn once: turning a
-    // picture costs a fraction of drawing the shape again. Filled twice, first
-    // a little larger in the outline's colour: the outline of the whole shape,
-    // with none of the lines where its parts overlap.
-    void drawHorn(qreal ratio) {
-        const double r = radius(), hub = r * 0.16, end = r * 0.07, length = r * 0.74;
-        const double margin = kOutline + 2;
-        hornOrigin_ = QPointF(-hub - margin, -hub - margin);
-        const QSizeF size(length + end + hub + 2 * margin, 2 * (hub + margin));
-        horn_ = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        horn_.setDevicePixelRatio(ratio);
-        horn_.fill(Qt::transparent);
-        QPainter p(&horn_);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.translate(-hornOrigin_);
-        const QPointF tip(length, 0);
-        p.setBrush(QColor(0x20, 0x20, 0x20));
-        fillBar(p, QPointF(), tip, hub + kOutline, end + kOutline);
-        p.setBrush(QColor(0xf4, 0xf1, 0xe8));
-        fillBar(p, QPointF(), tip, hub, end);
-        p.setBrush(QColor(0x55, 0x55, 0x55));
-        for (double at : {0.45, 0.65, 1.0})
-            p.drawEllipse(tip * at, end * 0.45, end * 0.45);
-        p.setBrush(QColor(0x20, 0x20, 0x20));
-        p.drawEllipse(QPointF(), hub * 0.4, hub * 0.4);
-    }
-
-    // A bar from a to b with round ends of the given radii, filled with the
-    // painter's brush.
-    static void fillBar(QPainter& p, QPointF a, QPointF b, double ra, double rb) {
-        const QPointF along = b - a;
-        const double length = std::hypot(along.x(), along.y());
-        if (length > 0) {
-            const QPointF n(-along.y() / length, along.x() / length);
-            p.drawPolygon(QPolygonF{a + n * ra, b + n * rb, b - n * rb, a - n * ra});
-        }
-        p.drawEllipse(a, ra, ra);
-        p.drawEllipse(b, rb, rb);
-    }
-
-    static QPointF direction(double angle) {
-        const double r = (180.0 - angle) * 3.14159265358979323846 / 180.0;
-        return {std::cos(r), -std::sin(r)};
-    }
-
-    int channel_;
-    const Servo& servo_;
-    Shown shown_;
-    QPixmap background_;
-    std::map<int, QStaticText> angleTexts_, targetTexts_;
-    QImage horn_;        // the horn at 180 degrees
-    QPointF hornOrigin_; // the picture's top left corner, from the hub
-};
 
 namespace {
 
@@ -362,8 +62,6 @@ constexpr int kFrameMs = 30;
 constexpr int kRefreshMs = 200;
 constexpr int kDecayMs = 500;
 constexpr std::size_t kLogLines = 2000;
-
-BoardWindow* theWindow = nullptr;
 
 } // namespace
 
@@ -425,6 +123,10 @@ void BoardWindow::build() {
     hint_->setWordWrap(true);
     hint_->setEnabled(false);
     layout->addWidget(hint_);
+    // A window that must open over this one (the traffic monitor on a small
+    // screen) covers the log, which it shows too, and leaves the servos.
+    rte::keepInSight(status_);
+    rte::keepInSight(servoBox_);
     nameParts();
     resize(kWidth, kHeight);
     showStatus();
@@ -643,30 +345,4 @@ void BoardWindow::place() {
     rte::openBeside(this, panel, keep, size().expandedTo(minimumSizeHint()));
 }
 
-BoardWindow* SimulatedBoardWindow() { return theWindow; }
-
 } // namespace board
-
-int StartSimulatedBoard() {
-    if (board::theWindow)
-        return board::theWindow->device().port();
-    auto* window = new board::BoardWindow;
-    if (!window->device().plugIn()) {
-        delete window;
-        return RTE_ERR_PORT_OPEN_FAILED;
-    }
-    board::theWindow = window;
-    // The panel opens where this window still fits beside it, where the
-    // screen is wide enough for both.
-    rte::reserveRoomBeside(board::kWidth + 16);
-    return window->device().port();
-}
-
-int SimulatedBoardPort() { return board::theWindow ? board::theWindow->device().port() : 0; }
-
-void PlaceSimulatedBoardBy(int panel, const int* keepVisible, int count) {
-    if (board::theWindow)
-        board::theWindow->placeBy(
-            panel,
-            std::vector<int>(keepVisible, keepVisible + (keepVisible ? std::max(count, 0) : 0)));
-}

@@ -84,7 +84,7 @@ int RunPopupMenu(int panel, int control, const Text* entries, int count) {
     });
     const auto done = [&](int chosen) {
         return elsewhere.left || chosen < 0 || chosen >= count || texts[chosen].isEmpty() ? -1
-                                                                                       : chosen;
+                                                                                          : chosen;
     };
     if (menuHandler)
         return done(menuHandler(texts));

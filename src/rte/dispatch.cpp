@@ -1,5 +1,7 @@
 #include "dispatch.h"
 
+#include "thread.h"
+
 #include <deque>
 
 namespace rte {
@@ -21,6 +23,7 @@ void actedElsewhere() {
 }
 
 void afterCallbacks(std::function<void()> finish, bool first) {
+    assertUserInterfaceThread();
     if (depth == 0) {
         finish();
         return;
@@ -41,6 +44,8 @@ void finishDeferred() {
 }
 
 void dispatch(std::function<void()> call, Delivery delivery) {
+    // Callbacks run one at a time because they all run on this one thread.
+    assertUserInterfaceThread();
     if (depth > 0) {
         if (delivery == Delivery::Queue)
             waiting.push_back(std::move(call));

@@ -26,8 +26,4 @@ bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* r
 // window manager says so: true and its top-left corner, or false where the
 // windowing system is another.
 bool windowPlace(unsigned long long windowId, int* x, int* y);
-
-// The program's name as SetProgramName gave it (or its executable's name):
-// its installed data folder is share/<name>.
-const char* programFolderName();
 } // namespace rte

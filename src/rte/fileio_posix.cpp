@@ -291,18 +291,21 @@ int enterLongPath(const char* path, std::string* reason) {
 int kindOfLongPath(const char* path) {
     const std::string p(path);
     const std::size_t slash = p.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : p.substr(0, slash);
     const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
     Native folder = kNone;
     std::string ignored;
     if (openFolder(parent.c_str(), &folder, &ignored) < 0)
         return FILE_KIND_NONE;
     struct stat st;
-    const bool found = ::fstatat(static_cast<int>(folder), name.empty() ? "." : name.c_str(), &st, 0) == 0;
+    const bool found =
+        ::fstatat(static_cast<int>(folder), name.empty() ? "." : name.c_str(), &st, 0) == 0;
     ::close(static_cast<int>(folder));
     if (!found)
         return FILE_KIND_NONE;
-    return S_ISREG(st.st_mode) ? FILE_KIND_REGULAR
+    return S_ISREG(st.st_mode)   ? FILE_KIND_REGULAR
            : S_ISDIR(st.st_mode) ? FILE_KIND_FOLDER
                                  : FILE_KIND_OTHER;
 }
@@ -336,14 +339,14 @@ int tryLock(const char* path, Native* lock, std::string* reason) {
     // A program that removes the file as it lets go may do so between our
     // open and our lock: the file locked must be the one at the path.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = openNoIntr(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                            O_CLOEXEC,
-                                  0644);
+        const int fd = openNoIntr(
+            path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0)
             return fail(reason);
         struct stat held, there;
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            const int status = S_ISREG(held.st_mode) ? fail(reason) : notRegular(held.st_mode, reason);
+            const int status =
+                S_ISREG(held.st_mode) ? fail(reason) : notRegular(held.st_mode, reason);
             ::close(fd);
             return status;
         }

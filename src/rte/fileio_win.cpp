@@ -221,7 +221,9 @@ int checkWritableFolder(const char* path, std::string* reason) {
     return RTE_OK;
 }
 
-int enterLongPath(const char*, std::string* reason) { return failWith(ERROR_FILENAME_EXCED_RANGE, reason); }
+int enterLongPath(const char*, std::string* reason) {
+    return failWith(ERROR_FILENAME_EXCED_RANGE, reason);
+}
 
 int kindOfLongPath(const char*) { return FILE_KIND_NONE; }
 

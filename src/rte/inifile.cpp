@@ -149,8 +149,8 @@ std::string decodeValue(std::string_view v) {
 }
 
 bool plainNameByte(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-           b == '-' || b == '_' || b == '.';
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
+           b == '_' || b == '.';
 }
 
 std::string encodeName(std::string_view s) {
@@ -170,8 +170,8 @@ std::string encodeName(std::string_view s) {
 
 std::string encodeValue(std::string_view v) {
     std::string out;
-    bool quotes = !v.empty() && (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' ||
-                                 v.back() == '\t');
+    bool quotes = !v.empty() &&
+                  (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' || v.back() == '\t');
     if (!v.empty() && v.front() == '@')
         out += '@';
     bool afterHexEscape = false;
@@ -268,7 +268,9 @@ std::string write(const Values& values) {
         if (!out.empty())
             out += '\n';
         out += '[';
-        out += section.empty() ? "General" : section == "General" ? "%General" : encodeName(section);
+        out += section.empty()        ? "General"
+               : section == "General" ? "%General"
+                                      : encodeName(section);
         out += "]\n";
         for (const auto& [name, value] : entries) {
             std::string encoded;

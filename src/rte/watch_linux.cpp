@@ -55,7 +55,9 @@ QString watchPath(const char* path, const std::function<void()>& moved,
     anchor->reset();
     const std::string p(path);
     const std::size_t slash = p.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : p.substr(0, slash);
     const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
     fs::Native folder = fs::kNone;
     std::string ignored;

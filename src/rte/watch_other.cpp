@@ -7,7 +7,8 @@
 
 namespace rte {
 
-QString watchPath(const char* path, const std::function<void()>&, std::unique_ptr<QObject>* anchor) {
+QString watchPath(const char* path, const std::function<void()>&,
+                  std::unique_ptr<QObject>* anchor) {
     anchor->reset();
     return QDir::cleanPath(QDir().absoluteFilePath(QFile::decodeName(path)));
 }

@@ -95,6 +95,16 @@ StepSavedHook savedHook = nullptr;
 
 void SetStepSavedHook(StepSavedHook hook) { savedHook = hook; }
 
+int CurrentStep() {
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            return i;
+    }
+    return NO_STEP_CHECKED;
+}
+
 int SaveCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
@@ -115,7 +125,10 @@ int SaveCBK(int, int, int event, void*, int, int) {
     StepContent after;
     after.state = StepContent::Bytes;
     after.bytes.assign(DictBuffer, static_cast<std::size_t>(length));
-    RecordChange({{{step, before, after}}, step, step + 1 < STEP_COUNT ? step + 1 : step});
+    RecordChange({{{step, before, after}},
+                  step,
+                  step + 1 < STEP_COUNT ? step + 1 : step,
+                  TR("steps", "保存步骤 %1").arg(step + 1)});
     if (savedHook)
         savedHook(step);
     advance(step);
