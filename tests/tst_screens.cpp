@@ -278,7 +278,10 @@ private slots:
                 inSight << control;
         for (QWidget* w : inSight)
             QVERIFY2(w && !over.intersects(screenRect(w)),
-                     qPrintable(describe(over) + " over " + (w ? w->objectName() : "?")));
+                     qPrintable(describe(over) + " over " +
+                                (w ? w->objectName() + w->accessibleName() + " at " +
+                                         describe(screenRect(w))
+                                   : QStringLiteral("?"))));
 
         manager.holdUp();
         fixture::press(PANEL_SETTINGS);

@@ -217,7 +217,10 @@ private:
         }
         const bool hasFrame = framed(w);
         const QMargins m = frameMargins(w);
-        QRect inside = insideOf(w);
+        // Until it is mapped, a window is where the toolkit was last asked to
+        // put its frame: the window system knows no frame of it yet.
+        QRect inside =
+            o.exposed ? insideOf(w) : QRect(w->pos() + QPoint(m.left(), m.top()), w->size());
         const QRect room = roomAround(inside.marginsAdded(m));
         if (room.isEmpty())
             return;
@@ -241,6 +244,17 @@ private:
             return;
         }
         o.wanted = target;
+        if (!o.exposed) {
+            // Asked as the toolkit places a window it maps: by its frame's
+            // corner, which the window manager then frames it by. Asking by
+            // the inside with a frame borrowed from another window lands it
+            // off by that frame.
+            if (inside.size() != w->size())
+                w->resize(inside.size());
+            if (w->pos() != target)
+                w->move(target);
+            return;
+        }
         // Asked by the inside's place, from the frame the manager announces,
         // whatever the toolkit has learnt of the frame. Until the manager
         // answers, the toolkit has the window where it was asked to go and
