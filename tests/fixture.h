@@ -116,6 +116,14 @@ bool portsExclusive(QString* why);
 // Whether the system calls a path through a file refused (POSIX: not a
 // directory) rather than missing (Windows: the path is not found).
 bool fileOnPathRefused();
+// Puts the file from in the place of the file to in one step, as an editor
+// saves: a rename, which on Windows is told to replace what it finds.
+bool replaceFile(const char* from, const char* to);
+// Removes a folder whole as another program would. On Windows that is a
+// move out of the way first (into the recycle bin, say): a folder that
+// this program watches is held open, and a removal in place leaves it there
+// until its last holder lets go.
+bool removeFolder(const QString& path);
 // Fills the device's own buffer from a second writer on the panel's side,
 // *held saying how much it took; false with why where that cannot be done.
 bool fillDevice(const Board& board, qint64* held, QString* why);

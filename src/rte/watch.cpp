@@ -1,6 +1,7 @@
 #include "watch.h"
 
 #include "dispatch.h"
+#include "folderwatchhooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +74,17 @@ private:
             watcher_.addPaths(adding);
     }
 
+    // Stops watching the folder and its entries (its parent stays watched).
+    void release() {
+        const QString inside = folder_ + QLatin1Char('/');
+        QStringList held;
+        for (const QString& p : watcher_.files() + watcher_.directories())
+            if (p == folder_ || p.startsWith(inside))
+                held << p;
+        if (!held.isEmpty())
+            watcher_.removePaths(held);
+    }
+
     void changed() {
         if (!gather_.isActive())
             gather_.start();
@@ -94,6 +106,21 @@ public:
         callback_(handle_, data_);
     }
 
+    bool watches(const QFileInfo& folder) const { return QFileInfo(folder_) == folder; }
+    // Around a change of the folder's files by this program: lets go of the
+    // folder, then watches what is there and reports the change.
+    void letGo() {
+        release();
+        heldBack_ = true;
+    }
+    void resume() {
+        if (!heldBack_)
+            return;
+        heldBack_ = false;
+        arm();
+        changed();
+    }
+
 private:
     int handle_;
     QString folder_;
@@ -102,6 +129,7 @@ private:
     QFileSystemWatcher watcher_;
     QTimer gather_;
     bool pending_ = false;
+    bool heldBack_ = false;
 };
 
 std::map<int, QPointer<FolderWatch>> watches;
@@ -114,6 +142,19 @@ void deliverChange(int handle) {
         it->second->deliver();
 }
 
+void letGoOf(const char* folder) {
+    const QFileInfo info(QString::fromLocal8Bit(folder));
+    for (auto& [handle, watch] : watches)
+        if (watch && watch->watches(info))
+            watch->letGo();
+}
+
+void resumeWatches() {
+    for (auto& [handle, watch] : watches)
+        if (watch)
+            watch->resume();
+}
+
 } // namespace
 
 int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callbackData) {
@@ -122,6 +163,7 @@ int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callb
     const QString folder = QDir::cleanPath(QDir().absoluteFilePath(QString::fromLocal8Bit(path)));
     if (!QCoreApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
+    rte::setFolderWatchHooks({letGoOf, resumeWatches});
     const int handle = nextHandle++;
     watches[handle] = new FolderWatch(handle, folder, callback, callbackData);
     return handle;

@@ -5,9 +5,11 @@
 
 #include "rte/rs232.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -81,6 +83,10 @@ bool permissionsApply(QString* why) {
 bool portsExclusive(QString*) { return true; }
 
 bool fileOnPathRefused() { return true; }
+
+bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+
+bool removeFolder(const QString& path) { return QDir(path).removeRecursively(); }
 
 bool fillDevice(const Board& board, qint64* held, QString* why) {
     const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);

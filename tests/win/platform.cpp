@@ -7,7 +7,10 @@
 
 #include "rte/rs232.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <windows.h>
 
 namespace fixture {
 
@@ -43,6 +46,15 @@ bool portsExclusive(QString* why) {
 }
 
 bool fileOnPathRefused() { return false; }
+
+bool replaceFile(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool removeFolder(const QString& path) {
+    const QString aside = path + QStringLiteral(".removed-%1").arg(GetCurrentProcessId());
+    return QDir().rename(path, aside) && QDir(aside).removeRecursively();
+}
 
 bool fillDevice(const Board&, qint64*, QString* why) {
     *why = QStringLiteral("the far end under Wine relays at once: no device buffer to fill");
