@@ -63,6 +63,14 @@ std::string lockLeftBehind(const fixture::Board& board) {
     return QFile::exists(QString::fromStdString(lockFile)) ? lockFile : std::string();
 }
 
+// The tests of lock files skip, saying why, where the system keeps none.
+#define SKIP_WITHOUT_LOCK_FILES()                                                                  \
+    do {                                                                                           \
+        QString why;                                                                               \
+        if (!fixture::lockFilesKept(&why))                                                         \
+            QSKIP(qPrintable(why));                                                                \
+    } while (0)
+
 // Everything on the panel that bytes from the board must never change.
 QString panelContents() {
     QString s;
@@ -553,11 +561,9 @@ private slots:
     // the press returns at once and the link looks up while the device is
     // tried again, then goes down with the message a busy port gets.
     void lockNeverLetGo() {
+        SKIP_WITHOUT_LOCK_FILES();
         fixture::Board board;
         QVERIFY(board.create());
-        QString why;
-        if (!fixture::lockFilesKept(&why))
-            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QProcess keeper;
@@ -592,11 +598,9 @@ private slots:
     }
     void staleLockFile() {
         QFETCH(QString, left);
+        SKIP_WITHOUT_LOCK_FILES();
         fixture::Board board;
         QVERIFY(board.create());
-        QString why;
-        if (!fixture::lockFilesKept(&why))
-            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QFile lock(QString::fromStdString(lockFile));

@@ -82,7 +82,6 @@ QString systemDevicePath(int port) {
 // Past the numbers Windows gives its own ports.
 int firstFreeNumber() { return 1000; }
 
-// Windows ports are names, not files: ask for that one port.
 // Windows ports are names, not files: ask Windows for that one name, which
 // knows a port whether or not the port lists show it.
 bool deviceExists(const QString& path) { return win32::SerialLine::exists(path); }
