@@ -498,9 +498,6 @@ private slots:
             for (int c : {0, 1})
                 QCOMPARE(rte::fireTimer(panelHandle, kChannels[c].timer), 1);
         QCOMPARE(sent(), pose + "\r");
-        // A knob's frame waits while the step is still on its way out (a
-        // serial device that is not a pseudo-terminal takes time to send).
-        QTRY_COMPARE(GetOutQLen(board->port), 0);
         QTest::keyClick(fixture::widget(PANEL_ANGLE1), Qt::Key_Right);
         rte::fireTimer(panelHandle, kChannels[1].timer);
         QCOMPARE(sent(), QByteArray("#1046"));

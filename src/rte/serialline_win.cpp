@@ -315,18 +315,24 @@ bool SerialLine::write(const char* data, qint64 size) {
 qint64 SerialLine::bytesToWrite() const { return output_.size(); }
 
 // A write the system has finished is taken off at once, and the next one
-// started: bytes written in one go by the program leave in one go, without
-// waiting for the event loop to hear of each completion.
+// started: bytes written in one go by the program leave in one go, and what
+// is still to go is known, without waiting for the event loop to hear of
+// each completion. Those who wait for room hear of it from the event loop.
 void SerialLine::reapWrite() {
     if (!isOpen() || inFlight_ == 0 || !HasOverlappedIoCompleted(&io_->writeOv))
         return;
     DWORD n = 0;
     if (!GetOverlappedResult(io_->handle, &io_->writeOv, &n, FALSE))
-        return; // a failure: the notifier's call reports it
+        return; // a failure, or a time-out: the notifier's call deals with it
     inFlight_ = 0;
     output_.remove(0, qsizetype(n));
     ResetEvent(io_->writeEvent);
     startWrite();
+    if (n > 0)
+        QTimer::singleShot(0, this, [this, n] {
+            if (isOpen())
+                emit bytesWritten(qint64(n));
+        });
 }
 
 void SerialLine::startWrite() {

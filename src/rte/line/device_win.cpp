@@ -61,7 +61,12 @@ public:
         line_->write(data, n);
         return n;
     }
-    qint64 heldForOutput() override { return line_ ? line_->bytesToWrite() : 0; }
+    qint64 heldForOutput() override {
+        if (!line_)
+            return 0;
+        line_->reapWrite();
+        return line_->bytesToWrite();
+    }
     void watchWritable(std::function<void()> ready) override { ready_ = std::move(ready); }
 
     qint64 bytesAvailable() override { return line_ ? line_->bytesAvailable() : 0; }
