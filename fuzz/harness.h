@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 namespace fuzzing {
 
@@ -34,3 +36,7 @@ QByteArray readFile(const QString& path, bool* exists);
 namespace fuzzing {
 [[noreturn]] void fail(const char* what, const char* file, int line);
 }
+
+// The fuzz target each fuzz/*.cpp defines, which libFuzzer and the replayer
+// call with one input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

@@ -9,7 +9,7 @@
 #include "panel/controls.h"
 #include "panel/state.h"
 #include "playback/player.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/ui.h"
 #include "steps/generate.h"
 

@@ -73,3 +73,20 @@ test "$(last_program)" = "$home/Documents/Kestrap"
 test -d "$home/Documents/Kestrap"
 [ "$root_had_code" = yes ] || [ ! -e /CODE ]
 echo "started from the root folder, the program is $(last_program)"
+
+# kestrap-play is installed beside the panel, finds the translation in the
+# data folder, and takes the options of the example service unit.
+player="$prefix/bin/kestrap-play"
+test -x "$player"
+unit="$prefix/share/doc/kestrap/examples/kestrap-play.service"
+test -f "$unit"
+mkdir -p "$work/player/CODE"
+printf '#R05' >"$work/player/CODE/00.pavre"
+options=$(sed -n 's|^ExecStart=/usr/bin/kestrap-play ||p' "$unit")
+# shellcheck disable=SC2086
+said=$(cd "$work/player" && HOME="$home" KESTRAP_LANGUAGE=en "$player" $options --check 2>&1 || true)
+echo "installed kestrap-play --check: $said"
+case "$said" in
+*"Step 1 (CODE/00.pavre) jumps to step 5, but step 5 has no file (CODE/04.pavre)."*) ;;
+*) exit 1 ;;
+esac

@@ -1,13 +1,25 @@
 #!/bin/sh
-# Kills a change of several files of a folder at each of its system calls in
-# turn (each call of one run traced, then one run killed at each) and then does
-# what the panel's start does: each time the folder must be whole, exactly
-# as it was or exactly as the change makes it, with nothing left beside it.
-# Once for a folder that holds steps and other entries (a link, a FIFO, a
-# file no change names), once for a folder that is not there yet.
-#   killed_folder_change.sh PROGRAM   (tests/folder_change.cpp)
+# Kills a change of several files of a program's folder CODE at each of its
+# system calls in turn (each call of one run traced, then one run killed at
+# each) and then does what the panel's start does: each time the folder must
+# be whole, exactly as it was or exactly as the change makes it, with
+# nothing left beside it. Once for a folder that holds steps and other
+# entries (a link, a FIFO, a file no change names), once for a program
+# whose CODE is not there yet.
+#   killed_folder_change.sh [--with-code-only] PROGRAM [ARGUMENT...]
+# runs "PROGRAM change FOLDER ARGUMENT..." and "PROGRAM recover FOLDER"
+# (tests/folder_change.cpp, tests/edited_program.cpp). The program marks
+# where its change begins with a call of getppid, and may mark its end with
+# another: only the calls between are killed. --with-code-only: not for a
+# program without CODE, where the change has nothing to change (a delete).
 set -eu
+variants="yes no"
+if [ "$1" = "--with-code-only" ]; then
+    variants=yes
+    shift
+fi
 program=$1
+shift
 if ! command -v strace >/dev/null 2>&1; then
     echo "strace is not installed (scripts/setup installs it)"
     exit 77
@@ -56,22 +68,41 @@ make_fixture() { # folder with-code
     mkfifo "$1/CODE/fifo"
 }
 
-for code in yes no; do
+for code in $variants; do
     make_fixture "$work/old" $code
     old=$(manifest "$work/old")
     make_fixture "$work/new" $code
-    "$program" change "$work/new/CODE"
+    "$program" change "$work/new" "$@" >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
     new=$(manifest "$work/new")
     [ "$old" != "$new" ] || { echo "the change changed nothing"; exit 1; }
 
-    # Every system call of one run from the moment the change begins (the
-    # program marks it with getppid), each as its name and how many calls of
-    # that name came before it and itself, which is how strace counts.
+    # Every system call of one run from the moment the change begins to its
+    # end (the program marks both with getppid), each as its name and how
+    # many calls of that name came before it and itself, which is how strace
+    # counts. A kill before a call that changes no file (a look, a read, a
+    # lock that goes with the process, a flush to the disk, the toolkit's
+    # own memory and threads) leaves the files exactly as a kill before the
+    # next call does, so those are passed by, as long as one call after the
+    # last change is killed as well; every other call is killed, a call of
+    # a name not listed here too.
     rm -rf "$work/run"
     make_fixture "$work/run" $code
-    ASAN_OPTIONS=$traced_asan strace -qq -o "$work/trace" "$program" change "$work/run/CODE"
+    ASAN_OPTIONS=$traced_asan strace -qq -o "$work/trace" "$program" change "$work/run" "$@"
     calls=$(sed -n 's/^\([a-z0-9_]*\)(.*/\1/p' "$work/trace" |
-        awk '{ seen[$1]++ } begun { print $1 ":" seen[$1] } $1 == "getppid" { begun = 1 }')
+        awk 'BEGIN {
+                 n = split("newfstatat fstat lstat stat statx getdents64 read pread64 readv " \
+                           "lseek getcwd readlink readlinkat access faccessat faccessat2 " \
+                           "poll ppoll ioctl inotify_add_watch inotify_rm_watch fcntl flock " \
+                           "close fsync fdatasync mmap munmap mprotect madvise brk futex " \
+                           "rt_sigprocmask rt_sigaction clone3 getpid gettid getuid geteuid", l, " ")
+                 for (i = 1; i <= n; i++) unchanging[l[i]] = 1
+             }
+             { seen[$1]++ }
+             $1 == "getppid" { if (begun) ended = 1; begun = 1; next }
+             begun && !ended { last = $1 ":" seen[$1]; if ($1 in unchanging) tail = last; else { print last; tail = "" } }
+             END { if (tail != "") print tail }')
+    total=$(sed -n 's/^\([a-z0-9_]*\)(.*/\1/p' "$work/trace" |
+        awk '$1 == "getppid" { if (begun) ended = 1; begun = 1; next } begun && !ended { n++ } END { print n + 0 }')
 
     n=0
     olds=0
@@ -83,13 +114,13 @@ for code in yes no; do
         status=0
         ASAN_OPTIONS=$traced_asan \
             strace -qq -o /dev/null -e inject="${call%%:*}":signal=KILL:when="${call#*:}" \
-            "$program" change "$work/run/CODE" >"$work/out" 2>&1 || status=$?
+            "$program" change "$work/run" "$@" >"$work/out" 2>&1 || status=$?
         if [ "$status" -ne 137 ] && [ "$status" -ne 0 ]; then
             echo "killed at system call $n ($call): ended with $status"
             cat "$work/out"
             exit 1
         fi
-        "$program" recover "$work/run/CODE" >/dev/null
+        "$program" recover "$work/run" >"$work/recovered" 2>&1 || { cat "$work/recovered"; exit 1; }
         now=$(manifest "$work/run")
         if [ "$now" = "$old" ]; then
             olds=$((olds + 1))
@@ -105,7 +136,7 @@ for code in yes no; do
             exit 1
         fi
     done
-    echo "CODE there: $code: killed at each of the change's $n system calls, then started: the old folder $olds times, the new one $news times, whole"
+    echo "CODE there: $code: killed at each of $n of the change's $total system calls (all that can change a file), then started: the old folder $olds times, the new one $news times, whole"
     [ "$news" -gt 0 ] && [ "$olds" -gt 0 ] || { echo "the kills did not fall on both sides of the change"; exit 1; }
     rm -rf "$work/old" "$work/new" "$work/run"
 done

@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(PreAngle[2], 0);
     }
 
-    // Two knobs under keyboard control at once, with their timers really
-    // ticking: each change goes out once and then the line stays quiet.
+    // Two knobs under keyboard control at once, their timers ticking: each
+    // change goes out once, and the ticks after it send nothing.
     void twoKeyboardKnobsGoQuiet() {
         for (int c : {0, 1}) {
             knob(c)->setFocus();
@@ -263,14 +263,16 @@ private slots:
         QTRY_VERIFY((got += board->readAll(0)).size() >= 10);
         QVERIFY2(got == frame(0, 91) + frame(1, 89) || got == frame(1, 89) + frame(0, 91),
                  got.constData());
-        QTest::qWait(1000); // hands off: some twenty ticks of each, which must send nothing
-        QVERIFY(repeating(0) && repeating(1));
+        // Hands off: twenty ticks of each, which must send nothing.
+        for (int t = 0; t < 20; ++t)
+            QVERIFY(tick(0) == 1 && tick(1) == 1);
         quiet();
         QTest::keyClick(knob(1), Qt::Key_Left);
         got.clear();
         QTRY_VERIFY((got += board->readAll(0)).size() >= 5);
         QCOMPARE(got, frame(1, 88));
-        QTest::qWait(200); // four ticks in which nothing more may go out
+        for (int t = 0; t < 4; ++t)
+            QVERIFY(tick(0) == 1 && tick(1) == 1);
         quiet();
     }
 
@@ -588,6 +590,8 @@ private slots:
         }
         tick(3);
         quiet();
+        // The knob sends only once the centring has gone from the line.
+        QTRY_COMPARE(GetOutQLen(ComPort), 0);
         QTest::keyClick(knob(3), Qt::Key_Left);
         tick(3);
         QCOMPARE(board->read(5), frame(3, 89));

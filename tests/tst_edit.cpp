@@ -381,6 +381,79 @@ private slots:
         QCOMPARE(program(), (QList<QByteArray>{A, kJumpToA, D, E, jumpToD("03"), kNone, ""}));
     }
 
+    // The undo and redo entries (and so their shortcuts) say what they would
+    // undo and redo, in the language shown; each is dimmed when it has
+    // nothing to do, and during a run.
+    void undoEntriesSayWhat_data() {
+        QTest::addColumn<int>("change"); // the command, or PANEL_SAVE, PANEL_IMPORT
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("save") << int(PANEL_SAVE) << "保存步骤 2" << "save of step 2";
+        QTest::newRow("insert") << int(PANEL_INSERTSTEP) << "插入步骤 2" << "insertion of step 2";
+        QTest::newRow("delete") << int(PANEL_DELETESTEP) << "删除步骤 2" << "deletion of step 2";
+        QTest::newRow("move up") << int(PANEL_MOVEUP) << "上移步骤 2" << "move of step 2 up";
+        QTest::newRow("move down") << int(PANEL_MOVEDOWN) << "下移步骤 2" << "move of step 2 down";
+        QTest::newRow("duplicate") << int(PANEL_DUPLICATE) << "复制步骤 2"
+                                   << "duplication of step 2";
+        // A file's name as it is: its & is no shortcut's mark.
+        QTest::newRow("import") << int(PANEL_IMPORT) << "导入 R&&D.kestrap"
+                                << "import of R&&D.kestrap";
+    }
+    void undoEntriesSayWhat() {
+        QFETCH(int, change);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        Answers answers;
+        answers.answers << 0; // yes, import
+        start({A, B}, 1);
+        const auto entries = [] {
+            QString out;
+            for (int id : {PANEL_UNDO, PANEL_REDO})
+                out += (out.isEmpty() ? "" : " | ") + command(id)->text() +
+                       (command(id)->isEnabled() ? "" : " (dimmed)");
+            return out;
+        };
+        QCOMPARE(entries(), QStringLiteral("撤销 (dimmed) | 重做 (dimmed)"));
+
+        if (change == PANEL_SAVE) {
+            SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
+            ResetTextBox(panelHandle, PANEL_CODEBOX, "#R01");
+            fixture::press(PANEL_SAVE);
+        } else if (change == PANEL_IMPORT) {
+            QFile file(work->file("R&D.kestrap"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Kestrap program 1\nstep 1 \"#0P20 \"\n");
+            for (int step = 2; step <= STEP_COUNT; ++step)
+                file.write("step " + QByteArray::number(step) + " none\n");
+            file.write("end\n");
+            file.close();
+            rte::setFileSelectHandler([&](const QString&, const QString&, bool) {
+                return file.fileName();
+            });
+            choose(PANEL_IMPORT);
+            rte::setFileSelectHandler(nullptr);
+        } else {
+            choose(change);
+        }
+        QCOMPARE(entries(), "撤销 " + chinese + " | 重做 (dimmed)");
+        QCOMPARE(SetLanguage("en"), 0);
+        QCOMPARE(entries(), "Undo " + english + " | Redo (dimmed)");
+        QCOMPARE(SetLanguage("zh_CN"), 0);
+
+        SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_DIMMED, 0);
+        fixture::press(PANEL_GO);
+        QCOMPARE(entries(), "撤销 " + chinese + " (dimmed) | 重做 (dimmed)");
+        fixture::press(PANEL_GO);
+        QCOMPARE(entries(), "撤销 " + chinese + " | 重做 (dimmed)");
+
+        choose(PANEL_UNDO);
+        QCOMPARE(program(), (QList<QByteArray>{A, B}));
+        QCOMPARE(entries(), "撤销 (dimmed) | 重做 " + chinese);
+        choose(PANEL_REDO);
+        QCOMPARE(entries(), "撤销 " + chinese + " | 重做 (dimmed)");
+        QCOMPARE(popups->seen, (QList<QPair<QString, QString>>{}));
+    }
+
     // Saves and edits undone and redone in order, with another program
     // changing step files meanwhile: a step changed since is named in a
     // question, and nothing is overwritten unless the operator agrees.
@@ -599,13 +672,15 @@ private slots:
         fixture::press(PANEL_OPENPROGRAM);
         QCOMPARE(QDir::currentPath(), other.path());
         writeProgram({D});
-        choose(PANEL_UNDO); // nothing done here yet
+        QVERIFY(!command(PANEL_UNDO)->isEnabled()); // nothing done here yet
+        choose(PANEL_UNDO);
         QCOMPARE(program(), QList<QByteArray>{D});
         choose(PANEL_INSERTSTEP);
         QCOMPARE(program(), (QList<QByteArray>{"", D}));
 
         rte::setDirSelectHandler([&](const QString&, const QString&) { return first; });
         fixture::press(PANEL_OPENPROGRAM);
+        QCOMPARE(command(PANEL_UNDO)->text(), QStringLiteral("撤销 删除步骤 1"));
         choose(PANEL_UNDO); // the first program's delete
         QCOMPARE(program(), (QList<QByteArray>{A, B}));
         QCOMPARE(QFile(other.filePath("CODE/00.pavre")).size(), 0); // the other's edit stays

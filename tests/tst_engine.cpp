@@ -953,8 +953,12 @@ private slots:
         QTest::newRow("spaces at both ends") << QByteArray("  a b  ");
         QTest::newRow("quotes and backslashes") << QByteArray("say \"hi\" C:\\arm\\");
         QTest::newRow("; , =") << QByteArray("a,b;c=d");
-        QTest::newRow("control characters") << QByteArray("x\x01" "a\tb\nc\x7f" "1");
-        QTest::newRow("not UTF-8, then hex digits") << QByteArray("arm\xff" "ab\xfe" "9");
+        QTest::newRow("control characters") << QByteArray("x\x01"
+                                                          "a\tb\nc\x7f"
+                                                          "1");
+        QTest::newRow("not UTF-8, then hex digits") << QByteArray("arm\xff"
+                                                                  "ab\xfe"
+                                                                  "9");
         QTest::newRow("a cut UTF-8 character") << QByteArray("\xe6\x9c");
         QTest::newRow("a leading @") << QByteArray("@ByteArray(x)");
         QTest::newRow("empty") << QByteArray();

@@ -5,20 +5,26 @@
 // nobody was saving exactly as they were.
 
 #include "app/motionsettings.h"
+#include "app/settings.h"
 #include "app/shell.h"
+#include "app/widgets/portselector.h"
 #include "board/pty.h"
 #include "board/simboard.h"
 #include "board/window.h"
 #include "fixture.h"
 #include "link/frame.h"
+#include "motion/settings.h"
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
-#include "app/widgets/portselector.h"
+#include "rte/fileio.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDial>
@@ -29,14 +35,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -46,6 +56,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,6 +124,22 @@ QMap<QString, QByteArray> stepFiles(const QString& folder = "CODE") {
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file by its path relative to the working folder, whatever bytes
+// the working folder's own path holds.
+void writeHere(const char* path, const QByteArray& bytes) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, path);
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())),
+             ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QString title() { return rte::panelWidget(panelHandle)->windowTitle(); }
+
+QString itemText(int item) {
+    return static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST))->item(item)->text();
 }
 
 int timerOn(int timer) { return fixture::intAttr(timer, ATTR_ENABLED); }
@@ -235,6 +262,12 @@ class FaultsTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
+    void cleanupTestCase() {
+        // The settings dialog, made when it was first opened, goes with the
+        // test program.
+        if (SettingsPanel() > 0)
+            DiscardPanel(SettingsPanel());
+    }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         writeProgram();
@@ -869,11 +902,10 @@ private slots:
         QTest::newRow("30,000 bad lines") << many << "……还有 29990 处不能使用的设置没有列出";
         QTest::newRow("300 bad lines") << "[limits]\n" + QByteArray("channel9=1,2\n").repeated(300)
                                        << "……还有 290 处不能使用的设置没有列出";
-        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6\0" "0\n", 18)
+        QTest::newRow("a NUL in a value") << QByteArray("[motion]\nspeed=6@0\n").replace('@', '\0')
                                           << "[motion] speed=6·0：不是整数";
-        QTest::newRow("a value of 60 KB")
-            << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
-            << "[limits] channel0=" + QString(51, u'x') + "…：";
+        QTest::newRow("a value of 60 KB") << "[limits]\nchannel0=" + QByteArray(60000, 'x') + "\n"
+                                          << "[limits] channel0=" + QString(51, u'x') + "…：";
     }
     void settingsMessagesAreShort() {
         QFETCH(QByteArray, file);
@@ -935,12 +967,247 @@ private slots:
                  qPrintable(QStringLiteral("%1 high on a screen %2 high")
                                 .arg(frame.height())
                                 .arg(screen.height())));
-        QVERIFY2(screen.contains(button), qPrintable(QStringLiteral("the button at %1,%2")
-                                                         .arg(button.x())
-                                                         .arg(button.y())));
+        QVERIFY2(screen.contains(button),
+                 qPrintable(QStringLiteral("the button at %1,%2").arg(button.x()).arg(button.y())));
         shown.remove(QChar(0x200B)); // where a long word may wrap
         QVERIFY(shown.endsWith("最后一行"));
         QCOMPARE(shown.count(u'\n'), lines);
+    }
+
+    // A program folder with a name the file system allows but a path cannot
+    // carry as text: not UTF-8, or a path longer than the system's calls
+    // take. It works as any other: the title shows it (replacement
+    // characters where it cannot be shown), the list follows a step changed
+    // on disk, and it is remembered exactly and opened again at the next
+    // start.
+    void oddFolderNames_data() {
+        QTest::addColumn<QByteArray>("name"); // under the work folder; '/' makes levels
+        QTest::newRow("not UTF-8") << QByteArray("arm\xff\xfe"
+                                                 "2");
+        QByteArray deep;
+        for (int level = 0; level < 25; ++level)
+            deep += (level ? "/" : "") + QByteArray(200, char('a' + level % 26));
+        QTest::newRow("a path of more than 5,000 bytes") << deep;
+        QTest::newRow("both") << deep + "/\xe6\x9c\xba\xff";
+    }
+    void oddFolderNames() {
+        QFETCH(QByteArray, name);
+        fixture::stopPanel();
+        const QByteArray top = QFile::encodeName(work->path());
+        // What the toolkit cannot remove: a name that is not text goes by its
+        // bytes, a tree too deep for a path by the system's own command.
+        const auto removed = qScopeGuard([&] {
+            const QByteArray first = top + '/' + name.split('/')[0];
+            std::error_code ec;
+            std::filesystem::remove_all(first.toStdString(), ec);
+            if (ec)
+                QProcess::execute("rm", {"-rf", QFile::decodeName(first)});
+        });
+        for (const QByteArray& level : name.split('/')) {
+            QVERIFY(::mkdir(level.constData(), 0755) == 0 && ::chdir(level.constData()) == 0);
+        }
+        const std::string folder = (top + '/' + name).toStdString();
+        QVERIFY(::mkdir("CODE", 0755) == 0);
+        writeHere("CODE/00.pavre", "#R01");
+        fixture::startPanel();
+        std::string shown;
+        FilePathToUtf8(folder.c_str(), &shown);
+        QCOMPARE(title(), QString::fromStdString(shown) + " — Kestrap 舵机控制面板");
+        QVERIFY(!title().startsWith(" — ")); // the path was once dropped as too long
+        QCOMPARE(RecentPrograms().at(0), folder);
+
+        writeHere("CODE/01.pavre", "#3P45 "); // by another program
+        QTRY_VERIFY2_WITH_TIMEOUT(itemText(1).endsWith("  3:45"), qPrintable(itemText(1)), 5000);
+
+        // The next start, from a folder that cannot hold a program.
+        QTimer::singleShot(0, [] { press(PANEL_QUIT); });
+        QCOMPARE(RunUserInterface(), 0);
+        fixture::stopPanel();
+        QCOMPARE(SetDir("/"), 0);
+        fixture::restartPanel();
+        std::string here;
+        QCOMPARE(GetDir(&here), 0);
+        QCOMPARE(here, folder);
+        QVERIFY2(itemText(0).endsWith("  → 步骤 1"), qPrintable(itemText(0)));
+        // The folder chooser knows it only as text, and gives its bytes back.
+        rte::setDirSelectHandler([](const QString&, const QString& start) { return start; });
+        std::string chosen;
+        QCOMPARE(DirSelectPopup(folder.c_str(), Text(), &chosen), int(VAL_DIRECTORY_SELECTED));
+        rte::setDirSelectHandler(nullptr);
+        QCOMPARE(chosen, folder);
+        QCOMPARE(popups, QList<Popup>{});
+        QCOMPARE(SetDir(top.constData()), 0);
+    }
+
+    // The program folder renamed, moved, replaced or removed while it is
+    // open: the title and the list follow it (and so do the settings), a
+    // save goes where the title says, and a folder gone for good is told
+    // once.
+    void programFolderMovedWhileOpen_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("moved into another folder") << "moved";
+        QTest::newRow("removed, and a backup put in its place") << "replaced";
+        QTest::newRow("removed") << "removed";
+    }
+    void programFolderMovedWhileOpen() {
+        QFETCH(QString, what);
+        fixture::stopPanel();
+        const QString was = work->file("arm");
+        QVERIFY(QDir().mkpath(was + "/CODE"));
+        QVERIFY(QDir::setCurrent(was));
+        fixture::writeStep(0, "#R01");
+        fixture::startPanel();
+        QCOMPARE(title(), was + " — Kestrap 舵机控制面板");
+
+        QString now = was;
+        if (what == "renamed")
+            now = work->file("arm, renamed");
+        if (what == "moved") {
+            QVERIFY(QDir().mkpath(work->file("shelf")));
+            now = work->file("shelf/arm");
+        }
+        if (what == "replaced") {
+            QVERIFY(QDir().mkpath(work->file("backup/CODE")));
+            QFile backup(work->file("backup/CODE/00.pavre"));
+            QVERIFY(backup.open(QIODevice::WriteOnly));
+            backup.write("#2P30 ");
+            backup.close();
+            QVERIFY(QDir(was).removeRecursively());
+            QVERIFY(QDir().rename(work->file("backup"), was));
+        } else if (what == "removed") {
+            QVERIFY(QDir(was).removeRecursively());
+        } else {
+            QVERIFY(QDir().rename(was, now));
+        }
+        if (what == "removed") {
+            QTRY_COMPARE_WITH_TIMEOUT(popups.size(), 1, 5000);
+            QCOMPARE(popups[0].first, QStringLiteral("打开程序"));
+            QVERIFY2(popups[0].second.contains(was) && popups[0].second.contains("已经不在了"),
+                     qPrintable(popups[0].second));
+            QTest::qWait(200); // what else comes of the removal says nothing more
+            QCOMPARE(popups.size(), 1);
+            QCOMPARE(title(), was + " — Kestrap 舵机控制面板");
+            QVERIFY(QDir::setCurrent(work->path()));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(title(), now + " — Kestrap 舵机控制面板", 5000);
+        if (what == "replaced")
+            QTRY_VERIFY2_WITH_TIMEOUT(itemText(0).endsWith("  2:30"), qPrintable(itemText(0)),
+                                      5000);
+        QCOMPARE(RecentPrograms().at(0), now.toStdString());
+        // The list follows the folder where it is now, and a save goes there.
+        QFile outside(now + "/CODE/01.pavre");
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("#4P20 ");
+        outside.close();
+        QTRY_VERIFY2_WITH_TIMEOUT(itemText(1).endsWith("  4:20"), qPrintable(itemText(1)), 5000);
+        ResetTextBox(panelHandle, PANEL_CODEBOX, "#R02");
+        SetCtrlAttribute(panelHandle, PANEL_SAVE, ATTR_DIMMED, 0);
+        CheckListItem(panelHandle, PANEL_STEPLIST, 0, 0);
+        CheckListItem(panelHandle, PANEL_STEPLIST, 2, 1);
+        press(PANEL_SAVE);
+        QCOMPARE(contents(now + "/CODE/02.pavre"), QByteArray("#R02"));
+        QCOMPARE(popups, QList<Popup>{});
+        QVERIFY(QDir::setCurrent(work->path()));
+    }
+
+    // What a run refuses is refused when it would take effect, however it
+    // was reached: GO pressed through a screen reader (which presses a
+    // button behind a menu or a modal dialog) while the menu of programs,
+    // the folder chooser or the motion settings dialog is up. The menu and
+    // the chooser close with no choice made, and the dialog's OK says why
+    // it changes nothing; the run plays the program it started with.
+    void runChecksWhereTheActionHappens_data() {
+        QTest::addColumn<QString>("up");
+        QTest::newRow("the menu of programs used before") << "menu";
+        QTest::newRow("the real menu, on the screen") << "real menu";
+        QTest::newRow("the folder chooser") << "chooser";
+        QTest::newRow("the motion settings dialog") << "settings";
+    }
+    void runChecksWhereTheActionHappens() {
+        QFETCH(QString, up);
+        // The press shows on the button first and lands a moment later, while
+        // the menu or the chooser is still up.
+        const auto pressGoByScreenReader = [] {
+            auto* button = static_cast<QAbstractButton*>(fixture::widget(PANEL_GO));
+            QAccessibleInterface* go = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(go && go->actionInterface());
+            go->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY_WITH_TIMEOUT(!button->isDown(), 10000);
+        };
+        QTemporaryDir other;
+        QVERIFY(QDir().mkpath(other.filePath("CODE")));
+        QFile step(other.filePath("CODE/00.pavre"));
+        QVERIFY(step.open(QIODevice::WriteOnly));
+        step.write("#5P10 ");
+        step.close();
+        if (up.endsWith("menu"))
+            RememberProgram(other.path().toStdString());
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        const QString program = QDir::currentPath();
+        int offered = 0;
+        rte::setMenuHandler([&](const QStringList& entries) {
+            offered = static_cast<int>(entries.size());
+            pressGoByScreenReader();
+            return 0; // the other program
+        });
+        rte::setDirSelectHandler([&](const QString&, const QString&) {
+            ++offered;
+            pressGoByScreenReader();
+            return other.path();
+        });
+        if (up == "settings") {
+            press(PANEL_SETTINGS);
+            auto* speed =
+                static_cast<QSpinBox*>(rte::controlWidget(SettingsPanel(), SETTINGS_SPEED));
+            speed->setValue(60);
+            pressGoByScreenReader();
+            QTRY_COMPARE(intVal(PANEL_GOLED), 1);
+            QTest::mouseClick(rte::controlWidget(SettingsPanel(), SETTINGS_OK), Qt::LeftButton);
+            QCOMPARE(popups.size(), 1);
+            QVERIFY2(popups[0].second.contains("自动运行中不能改变运动设置"),
+                     qPrintable(popups[0].second));
+            QCOMPARE(Motion.speed, 0);
+            QVERIFY(rte::panelWidget(SettingsPanel())->isVisible());
+            press(PANEL_GO);
+            QTest::mouseClick(rte::controlWidget(SettingsPanel(), SETTINGS_OK), Qt::LeftButton);
+            QCOMPARE(Motion.speed, 60); // and after STOP it takes effect
+            popups.clear();
+        } else if (up == "real menu") {
+            rte::setMenuHandler(nullptr);
+            bool leftOpen = false;
+            QTimer::singleShot(100, [&] {
+                QVERIFY(QApplication::activePopupWidget());
+                QAccessibleInterface* go =
+                    QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
+                go->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            });
+            QTimer::singleShot(5000, [&] { // a menu that stayed: closed, and a failure
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    leftOpen = true;
+                    menu->close();
+                }
+            });
+            press(PANEL_OPENPROGRAM);
+            QVERIFY(!leftOpen);
+            QCOMPARE(intVal(PANEL_GOLED), 1);
+            QCOMPARE(QDir::currentPath(), program);
+            press(PANEL_GO);
+        } else {
+            press(PANEL_OPENPROGRAM);
+            rte::setMenuHandler(nullptr);
+            rte::setDirSelectHandler(nullptr);
+            QVERIFY(offered > 0);
+            QCOMPARE(intVal(PANEL_GOLED), 1); // the press came, after the menu
+            QCOMPARE(QDir::currentPath(), program);
+            QCOMPARE(title(), QDir::toNativeSeparators(program) + " — Kestrap 舵机控制面板");
+            press(PANEL_GO);
+        }
+        rte::setMenuHandler(nullptr);
+        rte::setDirSelectHandler(nullptr);
+        QCOMPARE(popups, QList<Popup>{});
     }
 
     // The real program, started where the system puts something in the way

@@ -14,10 +14,12 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
+#include "rte/accessible.h"
 #include "rte/rs232.h"
 #include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
+#include "steps/program.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -31,6 +33,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -120,6 +124,91 @@ QStringList textsOf(QWidget* window) {
             }
     }
     return out;
+}
+
+// What assistive technology is told of a window: every text of every node of
+// its accessibility tree, from the window down, each as "path what: text".
+// Checked as a screen reader's user would meet them: no control's
+// identifier, no character that cannot be seen, and nothing a widget shows
+// left out of what is read of it.
+struct Heard {
+    QString where;
+    QString text;
+};
+
+QString withoutMnemonic(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'&')
+            text.remove(i, 1); // "&&" leaves one
+    return text;
+}
+
+// What a widget shows of its own, as a reader should hear it whole: a
+// label's or a button's text, or nothing.
+QString shownText(const QObject* object) {
+    if (const auto* l = qobject_cast<const QLabel*>(object))
+        return withoutMnemonic(Qt::mightBeRichText(l->text())
+                                   ? QTextDocumentFragment::fromHtml(l->text()).toPlainText()
+                                   : l->text());
+    if (const auto* b = qobject_cast<const QAbstractButton*>(object))
+        return withoutMnemonic(b->text());
+    return {};
+}
+
+void listen(QAccessibleInterface* node, const QString& path, QList<Heard>* heard,
+            QStringList* faults, int depth = 0) {
+    if (!node || !node->isValid() || depth > 40)
+        return;
+    QObject* object = node->object();
+    const QString where =
+        path + "/" + (object ? QString::fromLatin1(object->metaObject()->className()) + " " +
+                                   object->objectName()
+                             : QStringLiteral("#%1").arg(node->role()));
+    static const QRegularExpression identifier(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+    const std::pair<QAccessible::Text, const char*> kinds[] = {{QAccessible::Name, "name"},
+                                                               {QAccessible::Description, "description"},
+                                                               {QAccessible::Value, "value"},
+                                                               {QAccessible::Help, "help"}};
+    QString everything;
+    for (const auto& [kind, what] : kinds) {
+        const QString text = node->text(kind);
+        if (text.isEmpty())
+            continue;
+        everything += text + "\n";
+        heard->append({where + " " + what, text});
+        const QString at = where + " " + what + ": " + text;
+        if (identifier.match(text).hasMatch())
+            *faults << "an identifier: " + at;
+        for (const QChar c : text)
+            if ((c.category() == QChar::Other_Control && c != u'\n' && c != u'\t') ||
+                c.category() == QChar::Other_Format) {
+                *faults << QStringLiteral("an invisible character U+%1: ")
+                               .arg(c.unicode(), 4, 16, QLatin1Char('0')) + at;
+                break;
+            }
+    }
+    const QString shown = rte::readable(shownText(object));
+    if (!shown.isEmpty() && !everything.contains(shown))
+        *faults << "cut short: " + where + " shows \"" + shown + "\" but reads \"" +
+                       everything.trimmed() + "\"";
+    // A list's items are read as its children, each whole.
+    QStringList children;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* child = node->child(i))
+            children << child->text(QAccessible::Name);
+        listen(node->child(i), where, heard, faults, depth + 1);
+    }
+    if (const auto* list = qobject_cast<const QListWidget*>(object))
+        for (int i = 0; i < list->count(); ++i)
+            if (!children.contains(rte::readable(list->item(i)->text())))
+                *faults << "cut short: " + where + " item " + list->item(i)->text();
+}
+
+// Walks window's accessibility tree; the faults found go to faults.
+QList<Heard> listenTo(QWidget* window, QStringList* faults) {
+    QList<Heard> heard;
+    listen(QAccessible::queryAccessibleInterface(window), QString(), &heard, faults);
+    return heard;
 }
 
 // The texts of the panel, the board's window and the monitor.
@@ -300,7 +389,13 @@ private slots:
     // back in Chinese every text is what it was.
     void everyTextAndBack() {
         fixture::pressLink();
-        QTRY_VERIFY(board::SimulatedBoardWindow()->isVisible());
+        const auto said = [this] {
+            QStringList out;
+            for (const auto& [title, message] : popups->seen)
+                out << title + ": " + message;
+            return out.join('\n');
+        };
+        QTRY_VERIFY2(board::SimulatedBoardWindow()->isVisible(), qPrintable(said()));
         fixture::press(PANEL_ALLM);
         QWidget* root = rte::panelWidget(panelHandle);
         QApplication::setActiveWindow(root);
@@ -347,6 +442,46 @@ private slots:
             if (!back.contains(t))
                 differ << "- " + t;
         QVERIFY2(back == chinese, qPrintable(differ.join('\n')));
+    }
+
+    // What a screen reader hears of the panel, the board's window, the
+    // monitor and the motion settings dialog, in both languages: no
+    // identifier, no invisible character, nothing cut short; in English no
+    // Chinese but the name 中文.
+    void screenReaderHearsEveryWindow() {
+        fixture::writeStep(3, QByteArray("a\0b\xe2\x80\x8b" "c", 7));
+        StepsChanged();
+        fixture::pressLink();
+        QTRY_VERIFY(board::SimulatedBoardWindow()->isVisible());
+        QWidget* root = rte::panelWidget(panelHandle);
+        QApplication::setActiveWindow(root);
+        QTest::keyClick(root, Qt::Key_M, Qt::ControlModifier);
+        QTRY_VERIFY(monitor()->isVisible());
+        fixture::press(PANEL_ALLM);
+        QTRY_VERIFY(monitor()->findChild<QPlainTextEdit*>()->toPlainText().contains("#0090"));
+        SetCtrlVal(panelHandle, PANEL_NOTICE, Text::verbatim("a notice"));
+        fixture::press(PANEL_SETTINGS);
+        QWidget* dialog = rte::panelWidget(SettingsPanel());
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        for (const char* language : {"zh_CN", "en"}) {
+            choose(language);
+            QStringList faults;
+            QList<Heard> heard;
+            for (QWidget* window : {root, static_cast<QWidget*>(board::SimulatedBoardWindow()),
+                                    static_cast<QWidget*>(monitor()), dialog})
+                heard += listenTo(window, &faults);
+            if (QLatin1String(language) == QLatin1String("en"))
+                for (const Heard& h : heard)
+                    if (hasChinese(h.text) && h.text != QStringLiteral("中文"))
+                        faults << "Chinese in English: " + h.where + ": " + h.text;
+            for (const QString& f : faults)
+                qWarning().noquote() << f; // all of them, beyond what a failure shows
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::fromLatin1(language) + "\n" +
+                                                  faults.join('\n')));
+        }
+        choose("zh_CN");
+        QTest::mouseClick(rte::controlWidget(SettingsPanel(), SETTINGS_CANCEL), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
     }
 
     // The motion settings dialog, a panel of its own form, speaks the

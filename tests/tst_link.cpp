@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDial>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,8 +131,13 @@ private slots:
         QCOMPARE(ComWrtByte(ComPort, '#'), 1);
         QCOMPARE(board.read(1), QByteArray("#"));
         // The receive handler is in place: what the board sends is drained.
+        int received = 0;
+        SetComTrafficTap([&received](int, ComDirection d, const char*, int count) {
+            received += d == COM_RECEIVED ? count : 0;
+        });
         board.pty.write("#0090#1090#2090#3090#4090");
-        QTest::qWait(100);
+        QTRY_COMPARE(received, 25);
+        SetComTrafficTap(nullptr);
         QCOMPARE(GetInQLen(ComPort), 0);
 
         fixture::pressLink();
@@ -423,6 +429,41 @@ private slots:
         const int wakeups = wakeupsWithin(300);
         QVERIFY2(wakeups < 1000, qPrintable(QString::number(wakeups)));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT)); // closed already
+    }
+
+    // What the device was given counts as waiting for as long as a line at
+    // the port's settings takes to send it (a start bit, the data bits, the
+    // stop bits): it neither empties faster than the line could send, nor
+    // slower.
+    void lineCountsOutAtItsRate_data() {
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("bitsPerByte");
+        QTest::newRow("8N1") << 8 << 1 << 10;
+        QTest::newRow("8N2") << 8 << 2 << 11;
+    }
+    void lineCountsOutAtItsRate() {
+        QFETCH(int, dataBits);
+        QFETCH(int, stopBits);
+        QFETCH(int, bitsPerByte);
+        fixture::Board board;
+        QVERIFY(board.create());
+        QCOMPARE(OpenComConfig(board.port, "", 2400, PARITY_NONE, dataBits, stopBits, 512, 512), 0);
+        const double perMs = 2400.0 / bitsPerByte / 1000.0;
+        const QByteArray bytes(200, 'r');
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ComWrt(board.port, bytes.constData(), int(bytes.size())), int(bytes.size()));
+        const int waited = 300;
+        QTest::qWait(waited);
+        const int left = GetOutQLen(board.port);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(left >= bytes.size() - elapsed * perMs - 1,
+                 qPrintable(QStringLiteral("%1 left after %2 ms").arg(left).arg(elapsed)));
+        QVERIFY2(left <= bytes.size() - waited * perMs + 1,
+                 qPrintable(QStringLiteral("%1 left after %2 ms").arg(left).arg(elapsed)));
+        QCOMPARE(board.read(int(bytes.size())), bytes);
+        CloseCom(board.port);
     }
 
     // The far side goes while the link is up: the port is closed once, at

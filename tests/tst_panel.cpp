@@ -100,7 +100,9 @@ private slots:
         QVERIFY(w);
         QVERIFY2(w->inherits(kind.toLatin1()), w->metaObject()->className());
         QCOMPARE(w->property("callback").toString(), callback);
-        QCOMPARE(w->accessibleDescription(), name);
+        QCOMPARE(w->property("ctrlId").toInt(), id);
+        // What a screen reader hears is never the identifier.
+        QVERIFY2(!w->accessibleDescription().contains(name), qPrintable(w->accessibleDescription()));
         int dimmed = -1;
         QCOMPARE(GetCtrlAttribute(panel, id, ATTR_DIMMED, &dimmed), 0);
         QCOMPARE(dimmed, dimmedAtStart ? 1 : 0);
@@ -239,7 +241,7 @@ private slots:
         QAccessibleInterface* go = QAccessible::queryAccessibleInterface(fixture::widget(PANEL_GO));
         SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "S__TOP");
         QCOMPARE(go->text(QAccessible::Name), QStringLiteral("STOP"));
-        QCOMPARE(go->text(QAccessible::Description), QStringLiteral("PANEL_GO"));
+        QCOMPARE(go->text(QAccessible::Description), QStringLiteral("开始自动运行；运行时按它停止。"));
     }
 
     // Quit, by its button or by the window's close box, closes the port the

@@ -275,6 +275,7 @@ private slots:
         QTest::addColumn<int>("step");    // the file that is played
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("next");
+        QTest::newRow("the one before the last") << 18 << 18 << QByteArray("#0P1 ") << 19;
         QTest::newRow("last item wraps") << 19 << 19 << QByteArray("#0P1 ") << 0;
         QTest::newRow("last item, empty") << 19 << 19 << QByteArray() << 0;
         QTest::newRow("none checked plays step 20") << -1 << 20 << QByteArray("#0P1 ") << 0;
@@ -335,6 +336,33 @@ private slots:
         QCOMPARE(fixture::checkedItems(), QList<int>{2});
         QCOMPARE(board->read(expected.size()), expected);
         QCOMPARE(sent(), QByteArray());
+    }
+
+    // A run's period too short for the line is told once on the notice
+    // line: a step needs ten bits a byte at the port's baud rate, and one
+    // that fits the period exactly is no news.
+    void periodTooShortForTheLine_data() {
+        QTest::addColumn<int>("textBytes"); // and a carriage return
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("exactly a period") << 47 << QString();
+        QTest::newRow("two bytes more")
+            << 49 << QStringLiteral("周期 0.05 秒对 9600 波特太短：这一步 50 个字节要 0.052 秒才能发完。");
+    }
+    void periodTooShortForTheLine() {
+        QFETCH(int, textBytes);
+        QFETCH(QString, notice);
+        writeStep(0, QByteArray(textBytes, 'x'));
+        undimLinkGroup();
+        SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
+        press(PANEL_GO);
+        QCOMPARE(rte::fireTimer(panelHandle, PANEL_RUNTIMER), 1);
+        const QString shown = static_cast<QLabel*>(fixture::widget(PANEL_NOTICE))->text();
+        press(PANEL_GO);
+        if (notice.isEmpty())
+            QCOMPARE(shown, QString());
+        else
+            QVERIFY2(shown.startsWith(notice), qPrintable(shown));
+        QCOMPARE(board->read(textBytes + 1), QByteArray(textBytes, 'x') + "\r");
     }
 
     // GO and STOP, control by control; STOP before the first tick runs no step.

@@ -181,6 +181,8 @@ private slots:
             << QByteArray("#R01") << 2 << kCentred << 2 << QByteArray("#R01") << 3 << false;
         QTest::newRow("emptied") << QByteArray() << 2 << kCentred << 2 << QByteArray() << 3
                                  << false;
+        QTest::newRow("the one before the last")
+            << kCentred << 18 << none << 18 << kCentred << 19 << false;
         QTest::newRow("last step") << kCentred << 19 << none << 19 << kCentred << -1 << true;
         QTest::newRow("nothing checked") << kCentred << -1 << none << 20 << kCentred << -1 << true;
     }

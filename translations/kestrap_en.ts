@@ -299,6 +299,50 @@
         <source>导入程序…</source>
         <translation>Import program…</translation>
     </message>
+    <message>
+        <source>舵机板所接的串口。每次打开列表都会重新查找串口。</source>
+        <translation>The serial port the board is on. The list looks for ports again each time it opens.</translation>
+    </message>
+    <message>
+        <source>灯亮表示已连接。</source>
+        <translation>Lit while Connected.</translation>
+    </message>
+    <message>
+        <source>拖动指针转动舵机；或按回车后用方向键转动，按 Esc 结束。</source>
+        <translation>Drag the needle to turn the servo, or press Enter and turn it with the arrow keys; Esc ends.</translation>
+    </message>
+    <message>
+        <source>自动运行时每隔多少秒执行一步。</source>
+        <translation>How many seconds pass between the steps of an automatic run.</translation>
+    </message>
+    <message>
+        <source>开始自动运行；运行时按它停止。</source>
+        <translation>Starts the automatic run; during a run it stops it.</translation>
+    </message>
+    <message>
+        <source>灯亮表示运行中：从按 GO 到按 STOP。</source>
+        <translation>Lit while Running: from GO until STOP.</translation>
+    </message>
+    <message>
+        <source>执行勾选的步骤一次。</source>
+        <translation>Plays the checked step once.</translation>
+    </message>
+    <message>
+        <source>勾选的步骤是当前步骤。右键打开编辑程序的菜单。</source>
+        <translation>The checked step is the current one. Its context menu edits the program.</translation>
+    </message>
+    <message>
+        <source>一个步骤的指令，保存时存入当前步骤。</source>
+        <translation>The instruction of a step, stored as the current step by Save.</translation>
+    </message>
+    <message>
+        <source>把指令存为当前步骤，然后勾选下一步。</source>
+        <translation>Stores the instruction as the current step, then checks the next one.</translation>
+    </message>
+    <message>
+        <source>返回指令要跳到的步骤。</source>
+        <translation>The step a return instruction jumps to.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -417,6 +461,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>每秒最多转多少度；0 表示不限速。</source>
+        <translation>The most degrees a servo turns in a second; 0 for no limit.</translation>
     </message>
 </context>
 <context>
@@ -584,6 +632,53 @@ Baud rate %2, the line carries at most %3 bytes/s  ·  receiving %4 bytes/s</tra
     <message>
         <source>舵机帧 %1  ·  步骤指令 %2（组 %3）  ·  未知字节 %4</source>
         <translation>Servo frames %1  ·  step texts %2 (groups %3)  ·  unknown bytes %4</translation>
+    </message>
+</context>
+<context>
+    <name>check</name>
+    <message>
+        <source>步骤 %1</source>
+        <translation>Step %1</translation>
+    </message>
+    <message>
+        <source>它不是普通文件（可能是管道、设备或文件夹）</source>
+        <translation>it is not a plain file (a pipe, a device or a folder, perhaps)</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）无法读取：%3。播放时它按空步骤处理。</source>
+        <translation>Step %1 (%2) cannot be read: %3. A run plays it as an empty step.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）的第一行超过 90 个字节，只有前 90 个字节会发出。</source>
+        <translation>The first line of step %1 (%2) is longer than 90 bytes: only the first 90 bytes are sent.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）跳到步骤 %3，列表中没有这一步：运行会一直停在步骤 %1。</source>
+        <translation>Step %1 (%2) jumps to step %3, which is not in the list: a run stays on step %1 for ever.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）跳到步骤 %3，但步骤 %3 没有文件（%4）。</source>
+        <translation>Step %1 (%2) jumps to step %3, but step %3 has no file (%4).</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）跳到步骤 %3，但步骤 %3 是空的。</source>
+        <translation>Step %1 (%2) jumps to step %3, but step %3 is empty.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）里有内容，但从步骤 %3 开始的运行永远不会到达它。</source>
+        <translation>Step %1 (%2) holds something, but a run from step %3 never reaches it.</translation>
+    </message>
+    <message>
+        <source>从步骤 %1 开始的运行最后一直重复 %2，其中没有一步让舵机转动。</source>
+        <translation>A run from step %1 ends up repeating %2 for ever, and no step of it turns a servo.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）要把通道 %3 转到 %4 度，超出了这个通道的行程限制（%5 到 %6 度）：播放时这一步不会发送，运行会停止。</source>
+        <translation>Step %1 (%2) would turn channel %3 to %4 degrees, beyond the channel&apos;s travel limits (%5 to %6 degrees): played, the step is not sent and the run stops.</translation>
+    </message>
+    <message>
+        <source>步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，超过速度限制（每秒 %6 度）：播放时这一步不会发送，运行会停止。</source>
+        <translation>Step %1 (%2) turns channel %3 to %4 degrees and straight after to %5 degrees in the same step, faster than the speed limit (%6 degrees a second): played, the step is not sent and the run stops.</translation>
     </message>
 </context>
 <context>
@@ -882,6 +977,143 @@ The automatic run has stopped.</translation>
     </message>
 </context>
 <context>
+    <name>player</name>
+    <message>
+        <source>%1  步骤 %2  %3</source>
+        <translation>%1  Step %2  %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>找不到语言 %1 的翻译文件，仍用中文。</source>
+        <translation>There is no translation for the language %1: Chinese is used.</translation>
+    </message>
+    <message>
+        <source>其中没有 CODE 文件夹，没有可以播放的步骤</source>
+        <translation>it holds no folder CODE, so there are no steps to play</translation>
+    </message>
+    <message>
+        <source>%1（kestrap-play --help 说明用法）</source>
+        <translation>%1 (kestrap-play --help tells how to use it)</translation>
+    </message>
+    <message>
+        <source>选项 %1 的值 %2 不能使用：%3</source>
+        <translation>The value %2 of %1 cannot be used: %3</translation>
+    </message>
+    <message>
+        <source>不认识的选项 %1</source>
+        <translation>Unknown option %1</translation>
+    </message>
+    <message>
+        <source>只能给一个程序文件夹（%1 之后又有 %2）</source>
+        <translation>Only one program folder can be given (%2 after %1)</translation>
+    </message>
+    <message>
+        <source>选项 %1 后面缺少它的值</source>
+        <translation>The option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>没有给出设备</source>
+        <translation>no device is given</translation>
+    </message>
+    <message>
+        <source>波特率应为 1200、2400、4800、9600、19200、38400、57600 或 115200</source>
+        <translation>the baud rate is one of 1200, 2400, 4800, 9600, 19200, 38400, 57600 and 115200</translation>
+    </message>
+    <message>
+        <source>周期应为 0.05 到 60 秒</source>
+        <translation>the period is 0.05 to 60 seconds</translation>
+    </message>
+    <message>
+        <source>步骤应为 1 到 20</source>
+        <translation>the step is 1 to 20</translation>
+    </message>
+    <message>
+        <source>步数应为正整数</source>
+        <translation>the number of steps is a whole number above 0</translation>
+    </message>
+    <message>
+        <source>时间应为正的秒数</source>
+        <translation>the time is a number of seconds above 0</translation>
+    </message>
+    <message>
+        <source>--steps 和 --for 只能用一个</source>
+        <translation>Only one of --steps and --for can be given</translation>
+    </message>
+    <message>
+        <source>没有选择串口：请用 --port 给出舵机板的串口（例如 --port /dev/ttyUSB0），或用 --simulate 在模拟舵机板上播放</source>
+        <translation>No port chosen: give the board&apos;s serial port with --port (--port /dev/ttyUSB0, say), or play on the simulated board with --simulate</translation>
+    </message>
+    <message>
+        <source>用法：kestrap-play [--port 设备] [--baud 波特率] [--period 秒] [--from 步骤]
+                    [--steps 步数 | --for 秒] [--simulate] [--check] [--quiet]
+                    [程序文件夹]
+
+播放在 Kestrap 面板上录制的程序，与面板的 GO 完全一样：同样的字节、同样的节拍、
+程序文件夹中 kestrap.ini 的速度限制和行程限制。程序文件夹默认为当前文件夹。
+
+  --port 设备      舵机板的串口，例如 /dev/ttyUSB0 或 COM3
+  --baud 波特率    串口的波特率（默认 9600）
+  --period 秒      每一步的周期，0.05 到 60 秒（默认 1）
+  --from 步骤      从这一步开始，1 到 20（默认 1）
+  --steps 步数     执行这么多步后停止（跳转也算一步）
+  --for 秒         播放这么长时间后停止
+  --simulate       不用串口，在模拟舵机板上播放，每一步之后列出各舵机的角度
+  --check          什么也不播放：列出程序中的每个问题，每个一行
+  --quiet          不为每一步打印一行
+  --help           显示这段说明
+
+按 Ctrl+C（或 SIGTERM）在正在发送的这一步发完后停止。
+退出状态：0 正常结束（--check：没有问题）；1 --check 发现了问题；2 选项有误；
+3 程序文件夹无法使用；4 串口无法打开；5 串口连接中断；6 一步超出限制，没有发送。
+环境变量 KESTRAP_LANGUAGE=en 用英文输出（默认用面板所选的语言）。</source>
+        <translation>Usage: kestrap-play [--port DEVICE] [--baud RATE] [--period SECONDS] [--from STEP]
+                    [--steps N | --for SECONDS] [--simulate] [--check] [--quiet]
+                    [PROGRAM_FOLDER]
+
+Plays a program recorded at the Kestrap panel exactly as the panel&apos;s GO does:
+the same bytes, the same pacing, the speed and travel limits of the program
+folder&apos;s kestrap.ini. The program folder is the current folder by default.
+
+  --port DEVICE      the board&apos;s serial port, such as /dev/ttyUSB0 or COM3
+  --baud RATE        the port&apos;s baud rate (9600 by default)
+  --period SECONDS   the period of the steps, 0.05 to 60 seconds (1 by default)
+  --from STEP        the step to start at, 1 to 20 (1 by default)
+  --steps N          stops after N steps (a jump counts as one)
+  --for SECONDS      stops after playing for that long
+  --simulate         plays on the simulated board instead of a port, listing
+                     each servo&apos;s angle after each step
+  --check            plays nothing: lists every problem of the program, one a line
+  --quiet            no line for each step
+  --help             shows this text
+
+Ctrl+C (or SIGTERM) stops once the step being sent has gone out.
+Exit status: 0 ended as asked (--check: no problem); 1 --check found problems;
+2 an option cannot be used; 3 the program folder cannot be used; 4 the port
+cannot be opened; 5 the port was lost; 6 a step broke a limit and was not sent.
+KESTRAP_LANGUAGE=en in the environment speaks English (by default the language
+chosen at the panel).</translation>
+    </message>
+    <message>
+        <source>与串口 %1 的连接中断了</source>
+        <translation>The connection to the serial port %1 was lost</translation>
+    </message>
+    <message>
+        <source>与串口 %1 的连接中断了：%2</source>
+        <translation>The connection to the serial port %1 was lost: %2</translation>
+    </message>
+    <message>
+        <source>模拟舵机板</source>
+        <translation>Simulated board</translation>
+    </message>
+    <message>
+        <source>舵机 %1</source>
+        <translation>servos %1</translation>
+    </message>
+</context>
+<context>
     <name>program</name>
     <message>
         <source>其中的 CODE 不是文件夹</source>
@@ -902,6 +1134,10 @@ The automatic run has stopped.</translation>
     <message>
         <source>选择文件夹…</source>
         <translation>Choose a folder…</translation>
+    </message>
+    <message>
+        <source>程序文件夹 %1 已经不在了（被删除或移走了），步骤无法保存。请按“打开程序…”打开另一个程序文件夹。</source>
+        <translation>The program folder %1 is no longer there (it was removed or moved away): steps cannot be saved. Press “Open program…” to open another program folder.</translation>
     </message>
 </context>
 <context>
@@ -969,6 +1205,10 @@ The settings have not changed.</translation>
     <message>
         <source>面板的设置无法保存（%1：%2），下次启动时不会恢复这次的设置。</source>
         <translation>The panel&apos;s settings cannot be kept (%1: %2): the next start will not bring back what is set now.</translation>
+    </message>
+    <message>
+        <source>自动运行中不能改变运动设置。请先按 STOP，再按“确定”。</source>
+        <translation>The motion settings cannot change during an automatic run. Press STOP first, then “OK”.</translation>
     </message>
 </context>
 <context>
@@ -1208,6 +1448,42 @@ The program has not changed.</translation>
     <message>
         <source>%1，不能移动或改写。</source>
         <translation>%1: it cannot be moved or rewritten.</translation>
+    </message>
+    <message>
+        <source>插入步骤 %1</source>
+        <translation>insertion of step %1</translation>
+    </message>
+    <message>
+        <source>删除步骤 %1</source>
+        <translation>deletion of step %1</translation>
+    </message>
+    <message>
+        <source>上移步骤 %1</source>
+        <translation>move of step %1 up</translation>
+    </message>
+    <message>
+        <source>下移步骤 %1</source>
+        <translation>move of step %1 down</translation>
+    </message>
+    <message>
+        <source>复制步骤 %1</source>
+        <translation>duplication of step %1</translation>
+    </message>
+    <message>
+        <source>撤销 %1</source>
+        <translation>Undo %1</translation>
+    </message>
+    <message>
+        <source>重做 %1</source>
+        <translation>Redo %1</translation>
+    </message>
+    <message>
+        <source>导入 %1</source>
+        <translation>import of %1</translation>
+    </message>
+    <message>
+        <source>保存步骤 %1</source>
+        <translation>save of step %1</translation>
     </message>
 </context>
 </TS>

@@ -3,12 +3,13 @@
 #include "control/centre.h"
 #include "control/knobs.h"
 #include "control/move.h"
+#include "control/movetimer.h"
 #include "language.h"
 #include "link/link.h"
 #include "motionsettings.h"
 #include "panel/controls.h"
-#include "playback/readings.h"
 #include "playback/run.h"
+#include "playback/steplist.h"
 #include "program.h"
 #include "shell.h"
 #include "steps/edit.h"
@@ -135,6 +136,9 @@ void RegisterPanelCallbacks() {
     RequireControls(SETTINGS_PANEL, kRequiredSettingsControls, kRequiredSettingsControlCount);
     SetLinkLostHandler(StopRun);
     SetLinkDownHandler(StopMotion);
-    SetStepSavedHook(ShowStepReading);
+    ShowServosOnKnobs();
+    PaceMovesByPanelTimer();
+    ShowPlaybackOnPanel();
+    SetStepSavedHook(ShowSavedStep);
     SetStepsChangedHook(ShowStepReadings);
 }

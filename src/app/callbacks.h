@@ -15,5 +15,8 @@ extern const int kRequiredControlCount;
 // logic needs known to the engine (before the panel is loaded), and lets the
 // parts that must hear of each other do so, all in this one place: a lost
 // link stops an automatic run, a link that goes down ends a paced move, and
-// saved or changed steps are shown in the step list.
+// saved or changed steps are shown in the step list; playback
+// shows on the step list, the text box and the notice line, the servos on
+// the knobs, and the run timer and the move timer pace runs and moves.
 void RegisterPanelCallbacks();
+

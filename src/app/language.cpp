@@ -3,9 +3,9 @@
 #include "panel/controls.h"
 #include "panel/state.h"
 #include "rte/settings.h"
-#include "settings.h"
 #include "rte/text.h"
 #include "rte/ui.h"
+#include "settings.h"
 
 namespace {
 

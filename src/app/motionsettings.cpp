@@ -2,45 +2,22 @@
 
 #include "control/travel.h"
 #include "motion/settings.h"
+#include "motion/settingsfile.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kFileName[] = "kestrap.ini";
 const Text kTitle = TR("settings", "运动设置");
-enum { MAX_FILE_BYTES = 64 * 1024 }; // far more than any settings file holds
 
 int settingsPanel = 0;
-std::string shownPath;
-
-// Why the file could not be read, in the operator's words, or nothing when
-// it was read (or is simply not there, which means the defaults).
-Text readFailure(int status) {
-    switch (status) {
-    case RTE_ERR_NOT_REGULAR_FILE: return TR("settings", "它不是普通文件（是文件夹、管道或设备）");
-    case RTE_ERR_TOO_LARGE: return TR("settings", "文件太大（最多 64 KB）");
-    case RTE_ERR_FILE_IO: return Text::verbatim(GetFileErrorText());
-    default: return Text();
-    }
-}
-
-// The file's text; false with *why when it is there but cannot be read.
-bool readFile(std::string* text, Text* why) {
-    const int status = ReadSmallFile(kFileName, MAX_FILE_BYTES, text);
-    if (status >= 0 || status == RTE_ERR_NO_SUCH_FILE)
-        return true;
-    *why = readFailure(status);
-    return false;
-}
 
 bool same(const MotionSettings& a, const MotionSettings& b) {
     return a.speed == b.speed && std::equal(a.lowest, a.lowest + CHANNEL_COUNT, b.lowest) &&
@@ -59,33 +36,16 @@ void putInForce(const MotionSettings& s) {
 
 } // namespace
 
-const char* MotionSettingsPath() {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(kFileName, ec);
-    shownPath = ec ? std::string(kFileName) : p.string();
-    return shownPath.c_str();
-}
-
 int SettingsPanel() { return settingsPanel; }
 
 void LoadMotionSettings() {
     // What a save of the settings cut short (the program killed) left beside
     // the file.
-    RemoveInterruptedWrites(kFileName);
-    std::string text;
-    Text why;
-    if (!readFile(&text, &why)) {
-        putInForce(MotionSettings{});
-        MessagePopup(kTitle, TR("settings", "无法读取设置文件 %1：%2\n"
-                                            "速度限制和行程限制都使用默认值（不限）。")
-                                 .arg(MotionSettingsPath())
-                                 .arg(why));
-        return;
-    }
-    std::vector<SettingsProblem> problems;
-    putInForce(ParseMotionSettings(text, &problems));
-    if (!problems.empty())
-        MessagePopup(kTitle, DescribeSettingsProblems(MotionSettingsPath(), problems));
+    RemoveInterruptedWrites(kMotionSettingsFile);
+    const MotionSettingsRead read = ReadMotionSettingsFile();
+    putInForce(read.settings);
+    if (const Text message = MotionSettingsMessage(read); !message.empty())
+        MessagePopup(kTitle, message);
 }
 
 int SettingsCBK(int, int, int event, void*, int, int) {
@@ -112,6 +72,16 @@ int SettingsCBK(int, int, int event, void*, int, int) {
 int SettingsOkCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
+    // The dialog was up while a run started (GO pressed through a screen
+    // reader, say): the run keeps the settings it started with, and what
+    // the operator set here stays in the dialog for later.
+    int running = 0;
+    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+    if (running) {
+        MessagePopup(kTitle,
+                     TR("settings", "自动运行中不能改变运动设置。请先按 STOP，再按“确定”。"));
+        return 0;
+    }
     MotionSettings s;
     GetCtrlVal(settingsPanel, SETTINGS_SPEED, &s.speed);
     for (const Channel& ch : kChannels) {
@@ -128,7 +98,7 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
     // it is replaced.
     std::string old;
     Text why;
-    if (!readFile(&old, &why)) {
+    if (!ReadMotionSettingsText(&old, &why)) {
         MessagePopup(kTitle,
                      TR("settings", "无法保存设置：设置文件 %1 无法读取（%2），没有改动它。")
                          .arg(MotionSettingsPath())
@@ -136,7 +106,7 @@ int SettingsOkCBK(int, int, int event, void*, int, int) {
         return 0;
     }
     const std::string text = WriteMotionSettings(old, s);
-    const int file = OpenFile(kFileName, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
+    const int file = OpenFile(kMotionSettingsFile, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
     bool written = file > 0 && WriteFile(file, text.data(), static_cast<int>(text.size())) >= 0;
     std::string reason = written || file <= 0 ? "" : GetFileErrorText();
     if (file > 0 && CloseFile(file) < 0 && written) {

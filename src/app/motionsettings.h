@@ -21,8 +21,5 @@ int SettingsOkCBK(int panel, int control, int event, void* callbackData, int eve
 int SettingsCancelCBK(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
 
-// The settings file's path as the operator reads it (absolute).
-const char* MotionSettingsPath();
-
 // The dialog's panel handle, 0 before it was first shown.
 int SettingsPanel();

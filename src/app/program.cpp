@@ -3,13 +3,14 @@
 #include "motionsettings.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "playback/readings.h"
+#include "playback/steplist.h"
 #include "rte/fileio.h"
 #include "rte/settings.h"
 #include "rte/ui.h"
 #include "rte/watch.h"
 #include "settings.h"
 #include "steps/generate.h"
+#include "steps/history.h"
 #include "steps/program.h"
 #include "steps/stepfile.h"
 #include "steps/store.h"
@@ -22,23 +23,34 @@ namespace {
 const char kProgramsFolder[] = "Kestrap"; // in the user's documents
 const char kStepsFolder[] = "CODE";
 
-enum { PATH_SIZE = 4096 };
-
 // The form's own title, for the panel it was read from.
 int titlePanel = 0;
 std::string formTitle;
 int stepsWatch = 0;
+// The program folder that the title names and the settings keep, and
+// whether its removal has been told.
+std::string programFolder;
+bool toldGone = false;
 
 std::string workingFolder() {
-    char folder[PATH_SIZE] = "";
-    GetDir(folder, sizeof folder);
+    std::string folder;
+    GetDir(&folder);
     return folder;
 }
 
-// A folder's path as the panel's texts show it.
+// A folder's path as the panel's texts show it: what is not text in its
+// name shows as replacement characters, the path itself kept exact.
 std::string shown(const std::string& folder) {
-    char text[PATH_SIZE * 2] = "";
-    return FilePathToUtf8(folder.c_str(), text, sizeof text) == 0 ? text : folder;
+    std::string text;
+    FilePathToUtf8(folder.c_str(), &text);
+    return text;
+}
+
+void showTitle() {
+    SetPanelAttribute(panelHandle, ATTR_TITLE,
+                      Text("", "%1 — %2")
+                          .arg(shown(programFolder))
+                          .arg(FormText(panelHandle, formTitle.c_str())));
 }
 
 // Whether the working folder can hold the steps: it holds CODE, or CODE can
@@ -58,31 +70,70 @@ bool canHoldSteps(Text* reason) {
     return true;
 }
 
+bool running() {
+    int state = 0;
+    GetCtrlVal(panelHandle, PANEL_GOLED, &state);
+    return state != 0;
+}
+
 bool enter(const std::string& folder) {
     Text ignored;
     return SetDir(folder.c_str()) == 0 && canHoldSteps(&ignored);
 }
 
-void stepsChanged(int, void*) { ShowStepReadings(); }
-
 // The working folder becomes the program shown and kept.
+void useProgram();
+
+// The program folder renamed or moved (the working folder is the folder
+// itself, whatever its name): the title and the settings follow it, so
+// that a save never goes where the title does not say. Removed, and another
+// folder put under its name (a backup put back), that folder is the program
+// from then on; removed for good, the operator is told once.
+void followProgram() {
+    std::string now;
+    if (GetDir(&now) == 0) {
+        if (now != programFolder) {
+            programFolder = now;
+            showTitle();
+            RememberProgram(programFolder);
+        }
+        return;
+    }
+    if (enter(programFolder)) {
+        useProgram();
+        return;
+    }
+    if (toldGone)
+        return;
+    toldGone = true;
+    MessagePopup(TR("program", "打开程序"),
+                 TR("program", "程序文件夹 %1 已经不在了（被删除或移走了），步骤无法保存。"
+                               "请按“打开程序…”打开另一个程序文件夹。")
+                     .arg(shown(programFolder)));
+}
+
+void stepsChanged(int, void*) {
+    followProgram();
+    ShowStepReadings();
+}
+
 void useProgram() {
-    const std::string folder = workingFolder();
+    programFolder = workingFolder();
+    toldGone = false;
     if (titlePanel != panelHandle) {
-        char title[1024] = "";
+        char title[1024] = ""; // the form's title, which names no folder
         GetPanelAttribute(panelHandle, ATTR_TITLE, title, sizeof title);
         formTitle = title;
         titlePanel = panelHandle;
     }
-    SetPanelAttribute(
-        panelHandle, ATTR_TITLE,
-        Text("", "%1 — %2").arg(shown(folder)).arg(FormText(panelHandle, formTitle.c_str())));
-    RememberProgram(folder);
+    showTitle();
+    RememberProgram(programFolder);
     CloseProgram();
     RemoveInterruptedSaves(); // and finishes or undoes an edit cut short
     stepsWatch = WatchFolder(kStepsFolder, stepsChanged, nullptr);
     ShowStepReadings();
     ShowSaveTarget();
+    ShowUndoRedo(); // this program's history
 }
 
 void refuse(const std::string& folder, const Text& reason) {
@@ -99,12 +150,10 @@ std::string parentOf(const std::string& folder, std::string* name) {
 }
 
 bool chooseWithDialog(std::string* folder) {
-    char chosen[PATH_SIZE] = "";
     if (DirSelectPopup(workingFolder().c_str(),
-                       TR("program", "选择程序文件夹（其中的 CODE 文件夹保存步骤）"), chosen,
-                       sizeof chosen) != VAL_DIRECTORY_SELECTED)
+                       TR("program", "选择程序文件夹（其中的 CODE 文件夹保存步骤）"),
+                       folder) != VAL_DIRECTORY_SELECTED)
         return false;
-    *folder = chosen;
     // The folder CODE itself, chosen for the program, means the program it
     // belongs to.
     std::string name;
@@ -184,6 +233,11 @@ void OpenStartProgram() {
     useProgram();
 }
 
+void ShowSavedStep(int step) {
+    followProgram();
+    ShowStepReading(step);
+}
+
 void CloseProgram() {
     if (stepsWatch > 0)
         StopWatchingFolder(stepsWatch);
@@ -193,11 +247,11 @@ void CloseProgram() {
 int OpenProgramCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
-    int running = 0;
-    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
-    if (running)
+    if (running())
         return 0;
     std::string folder;
+    // GO, or anything else pressed while the menu or the chooser is up,
+    // closes it with no choice: a run that starts then keeps its program.
     if (chooseFolder(&folder))
         openProgram(folder);
     return 0;

@@ -13,6 +13,11 @@
 // Called once the panel is loaded.
 void OpenStartProgram();
 
+// After a save: the title follows the program folder where it is now (it
+// may have been renamed or moved meanwhile), so that it names the folder the
+// step went to, and the list shows the step saved.
+void ShowSavedStep(int step);
+
 // Stops following the program's steps on disk; called when the panel goes.
 void CloseProgram();
 

@@ -36,8 +36,7 @@ void checkKept(int status) {
     std::string file, reason;
     const int why = GetUserSettingsProblem(&file, &reason);
     const Text shownReason = why == RTE_ERR_LOCKED ? TR("settings", "另一个程序正锁着它")
-                             : why == RTE_ERR_NOT_REGULAR_FILE
-                                 ? TR("settings", "它不是普通文件")
+                             : why == RTE_ERR_NOT_REGULAR_FILE ? TR("settings", "它不是普通文件")
                              : why == RTE_ERR_TOO_LARGE ? TR("settings", "它超过了 64 KB")
                                                         : Text::verbatim(reason);
     SetCtrlVal(panelHandle, PANEL_NOTICE,

@@ -13,8 +13,8 @@
 void init() {
     for (int knob : kLinkKnobs)
         EnableExtendedMouseEvents(panelHandle, knob, 0.1);
-    SetPanelAttribute(panelHandle, ATTR_PANEL_SETTING_622, 0);
-    SetSystemAttribute(ATTR_SYSTEM_SETTING_1420, 0);
+    SetPanelAttribute(panelHandle, ATTR_PANEL_IGNORED, 0);
+    SetSystemAttribute(ATTR_SYSTEM_IGNORED, 0);
     ForgetCommandedAngles();
     LoadMotionSettings();
 }

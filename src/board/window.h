@@ -28,6 +28,10 @@ class QPlainTextEdit;
 
 namespace board {
 
+// The window's size where the screen has room for it; on a small screen
+// the servos are drawn smaller and the log shows fewer lines.
+constexpr int kWidth = 470, kHeight = 600;
+
 class ServoView;
 
 class BoardWindow : public QWidget {

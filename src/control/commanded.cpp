@@ -4,7 +4,6 @@
 #include "motion/settings.h"
 #include "panel/state.h"
 #include "rte/rs232.h"
-#include "rte/ui.h"
 
 #include <algorithm>
 
@@ -14,14 +13,13 @@ namespace {
 wire::Reader board;
 bool known[CHANNEL_COUNT] = {};
 int commanded[CHANNEL_COUNT] = {};
+ServoDisplay display;
 
 void command(int channel, int angle) {
     known[channel] = true;
     commanded[channel] = angle;
-    // Under the speed limit a servo may lag behind its knob: the knob then
-    // marks where the servo was sent, apart from where it points.
-    SetCtrlAttribute(panelHandle, kChannels[channel].knob, ATTR_SENT_VALUE,
-                     Motion.speed > 0 ? angle : int(NO_SENT_VALUE));
+    if (display.sent)
+        display.sent(channel, angle);
 }
 
 // Bytes out in one write; those the port has taken are read as the board
@@ -65,9 +63,7 @@ int CommandedAngle(int channel) {
         return 0;
     if (known[channel])
         return commanded[channel];
-    int angle = 0;
-    GetCtrlVal(panelHandle, kChannels[channel].knob, &angle);
-    return angle;
+    return display.standing ? display.standing(channel) : int(SERVO_START_ANGLE);
 }
 
 void AssumeKnobCommanded(int channel) {
@@ -80,6 +76,14 @@ void ForgetCommandedAngles() {
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
         known[c] = false;
         commanded[c] = 0;
-        SetCtrlAttribute(panelHandle, kChannels[c].knob, ATTR_SENT_VALUE, NO_SENT_VALUE);
     }
+    if (display.forgotten)
+        display.forgotten();
+}
+
+void SetServoDisplay(const ServoDisplay& shown) { display = shown; }
+
+void ShowServoReached(int channel, int angle) {
+    if (channel >= 0 && channel < CHANNEL_COUNT && display.reached)
+        display.reached(channel, angle);
 }

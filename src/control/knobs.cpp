@@ -143,6 +143,38 @@ void EndKnobFollows() {
             stopFollowing(ch);
 }
 
+namespace {
+
+// Under the speed limit a servo may lag behind its knob: the knob then
+// marks where the servo was sent, apart from where it points.
+void markSent(int channel, int angle) {
+    SetCtrlAttribute(panelHandle, kChannels[channel].knob, ATTR_SENT_VALUE,
+                     Motion.speed > 0 ? angle : int(NO_SENT_VALUE));
+}
+
+void forgetSent() {
+    for (const Channel& ch : kChannels)
+        SetCtrlAttribute(panelHandle, ch.knob, ATTR_SENT_VALUE, NO_SENT_VALUE);
+}
+
+int knobAngle(int channel) {
+    int angle = 0;
+    GetCtrlVal(panelHandle, kChannels[channel].knob, &angle);
+    return angle;
+}
+
+} // namespace
+
+void ShowServosOnKnobs() {
+    ServoDisplay display;
+    display.sent = markSent;
+    display.forgotten = forgetSent;
+    display.reached = SetKnobToSentAngle;
+    display.standing = knobAngle;
+    SetServoDisplay(display);
+    SetOtherMotionStop(EndKnobFollows);
+}
+
 int Tune0CBK(int, int, int event, void*, int key, int) { return tune(kChannels[0], event, key); }
 int Tune1CBK(int, int, int event, void*, int key, int) { return tune(kChannels[1], event, key); }
 int Tune2CBK(int, int, int event, void*, int key, int) { return tune(kChannels[2], event, key); }

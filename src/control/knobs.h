@@ -35,6 +35,13 @@ void SetKnobToSentAngle(int channel, int angle);
 // servos stop where they were last sent.
 void EndKnobFollows();
 
+// Makes the knobs the servos' display (control/commanded.h): each shows
+// the angle a played step, a centring or a move's update took its servo
+// to, and under the speed limit marks every angle its servo was sent; a
+// servo never sent an angle stands where its knob stands. Moves and STOP
+// end the knobs' following (EndKnobFollows).
+void ShowServosOnKnobs();
+
 int Tune0CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Tune1CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Tune2CBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,13 +1,10 @@
 #include "move.h"
 
 #include "commanded.h"
-#include "knobs.h"
 #include "link/frame.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
-#include "panel/controls.h"
 #include "rte/rs232.h"
-#include "rte/ui.h"
 
 #include <utility>
 
@@ -21,13 +18,20 @@ struct Move {
 };
 
 Move move;
+MoveClock clock;
+void (*stopOtherMotion)() = nullptr;
 
 } // namespace
+
+void SetMoveClock(const MoveClock& paced) { clock = paced; }
+
+void SetOtherMotionStop(void (*stop)()) { stopOtherMotion = stop; }
 
 void StopMove() {
     if (!move.underWay)
         return;
-    SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_ENABLED, 0);
+    if (clock.stop)
+        clock.stop();
     move = Move{};
 }
 
@@ -35,7 +39,8 @@ bool MoveUnderWay() { return move.underWay; }
 
 void StopMotion() {
     StopMove();
-    EndKnobFollows();
+    if (stopOtherMotion)
+        stopOtherMotion();
 }
 
 int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
@@ -44,7 +49,7 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
     for (const Channel& ch : kChannels)
         from[ch.channel] = ServoAngle(ch.channel);
     MovePlan plan = PlanMove(from, target, Motion.speed, GetComBaudRate(ComPort));
-    if (plan.periodMs <= 0) {
+    if (plan.periodMs <= 0 || !clock.start) {
         sendPose();
         return 0;
     }
@@ -52,29 +57,26 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose) {
     move.next = 0;
     move.sendPose = std::move(sendPose);
     move.underWay = true;
-    // A new interval restarts the count: the first update comes one period
-    // from now.
-    SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_INTERVAL, move.plan.periodMs / 1000.0);
-    SetCtrlAttribute(panelHandle, PANEL_MOVETIMER, ATTR_ENABLED, 1);
+    // The first update comes one period from now.
+    clock.start(move.plan.periodMs / 1000.0);
     return move.plan.periodMs * static_cast<int>(move.plan.updates.size() + 1);
 }
 
-int MOVETIMERCBK(int, int, int event, void*, int, int) {
-    if (event != EVENT_TIMER_TICK || !move.underWay)
-        return 0;
+void MoveTick() {
+    if (!move.underWay)
+        return;
     if (move.next < move.plan.updates.size()) {
         for (const ChannelAngle& f : move.plan.updates[move.next]) {
             BuildFrame(f.channel, f.angle);
             SendFrame();
-            SetKnobToSentAngle(f.channel, f.angle);
+            ShowServoReached(f.channel, f.angle);
         }
         ++move.next;
-        return 0;
+        return;
     }
     // The pose's own bytes end the move; the move is over before they go,
     // so that whatever they start is not ended with it.
     std::function<void()> sendPose = std::move(move.sendPose);
     StopMove();
     sendPose();
-    return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Played and centred poses under the speed limit: the servos are taken to
-// the pose by intermediate frames, paced by the move timer, and the pose's
+// the pose by intermediate frames, paced by the move's clock, and the pose's
 // own bytes go out last. One move at a time.
 
 #include "panel/state.h"
@@ -16,8 +16,9 @@
 //   sendPose runs at once, before this returns: the bytes are those of an
 //   unpaced pose, and nothing else is sent.
 // - Otherwise each moving channel's intermediate angles go out as frames of
-//   the panel's five-byte form, one update per period of the move timer,
-//   each shown on its knob as it goes; sendPose runs one period after the
+//   the panel's five-byte form, one update per period of the move's clock,
+//   each shown on the servo display as it goes (control/commanded.h);
+//   sendPose runs one period after the
 //   last. A channel starts from the angle it was last sent
 //   (control/commanded.h).
 // A move under way, and every knob's servo still following its knob, are
@@ -28,13 +29,28 @@ int MoveTo(const int target[CHANNEL_COUNT], std::function<void()> sendPose);
 // bytes are not sent. Nothing happens when no move is under way.
 void StopMove();
 
+// Whether a move is under way.
 bool MoveUnderWay();
 
-// Stops the servos where they are: ends a move under way and every knob's
-// servo still following its knob (control/knobs.h). For STOP, a link taken
-// down or lost, and Quit.
+// Stops the servos where they are: ends a move under way and whatever else
+// moves them on its own (the panel's knobs that follow at the speed limit).
+// For STOP, a link taken down or lost, and Quit.
 void StopMotion();
 
-// The move timer: on a tick, sends the next update of the move.
-int MOVETIMERCBK(int panel, int control, int event, void* callbackData, int eventData1,
-                 int eventData2);
+// The timer that paces a move: the panel's move timer, or one of the
+// engine's own for a program without a panel. start(seconds) sets its
+// interval and starts its count from now (the first tick one interval
+// later), also when it runs already; stop ends its ticks. Each tick calls
+// MoveTick. Without a clock nothing can be paced: poses go out at once.
+struct MoveClock {
+    void (*start)(double seconds) = nullptr;
+    void (*stop)() = nullptr;
+};
+void SetMoveClock(const MoveClock& clock);
+
+// What else moves the servos on its own, ended by StopMotion and whenever a
+// move starts; null for nothing.
+void SetOtherMotionStop(void (*stop)());
+
+// A tick of the move's clock: sends the next update of the move.
+void MoveTick();

@@ -2,6 +2,8 @@
 
 // Connecting to and disconnecting from the board, and draining what it sends.
 
+#include "line.h"
+
 // The Link button: connects while the link is down (PANEL_LINKLED 0) and
 // disconnects while it is up. A port that cannot be opened leaves the
 // link-down look and tells the operator why, once.
@@ -16,7 +18,3 @@ void SetLinkLostHandler(void (*handler)());
 // (after the lost handler), before the port is closed: what sends on its own
 // (a paced move) stops there. Null for nothing.
 void SetLinkDownHandler(void (*handler)());
-
-// The receive handler: reads at most 9 waiting bytes, then empties the input
-// queue. Touches nothing but the port it is called for.
-void comcallback(int portNo, int eventMask, void* callbackData);

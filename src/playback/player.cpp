@@ -1,36 +1,23 @@
 #include "player.h"
 
 #include "control/commanded.h"
-#include "control/knobs.h"
 #include "control/move.h"
 #include "motion/guard.h"
 #include "motion/plan.h"
 #include "motion/settings.h"
 #include "panel/controls.h"
 #include "panel/state.h"
-#include "rte/ui.h"
-#include "run.h"
-#include "steps/generate.h"
+#include "runner.h"
+#include "steps/instruction.h"
 #include "steps/stepfile.h"
-#include "steps/store.h"
+#include "view.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// Fills DictBuffer with the step file's first line, as the step list reads
-// it too (a zero byte ends the text for showing, jumping, judging and sending
-// alike; nothing of an earlier text is left past it; CR LF ends a line). A
-// file that is simply missing is an empty step, not a fault.
-StepReadFault readStep(int step) {
-    StepReadFault fault;
-    StepFilePath(step, fault.path);
-    const StepFileRead read = ReadStepText(step, DictBuffer);
-    fault.status = read.status;
-    fault.reason = read.reason;
-    return fault;
-}
+PlaybackView* view = nullptr;
 
 // Refuses a step whose bytes, as the board reads them, break a limit:
 // nothing is sent, a run stops, and the operator is told which step,
@@ -38,8 +25,7 @@ StepReadFault readStep(int step) {
 bool refusedByLimits(int step, const Breach& breach) {
     if (!breach)
         return false;
-    int running = 0;
-    GetCtrlVal(panelHandle, PANEL_GOLED, &running);
+    const bool running = RunGoing();
     StopRun();
     char path[STEP_PATH_SIZE];
     StepFilePath(step, path);
@@ -56,7 +42,7 @@ bool refusedByLimits(int step, const Breach& breach) {
             .arg(breach.angle)
             .arg(Motion.lowest[breach.channel])
             .arg(Motion.highest[breach.channel]);
-        MessagePopup(TR("playback", "行程限制"), message);
+        view->message(TR("playback", "行程限制"), message);
     } else {
         message = running ? TR("playback",
                                "步骤 %1（%2）在同一步里先把通道 %3 转到 %4 度，紧接着又转到 %5 度，"
@@ -71,7 +57,7 @@ bool refusedByLimits(int step, const Breach& breach) {
             .arg(breach.before)
             .arg(breach.angle)
             .arg(Motion.speed);
-        MessagePopup(TR("playback", "速度限制"), message);
+        view->message(TR("playback", "速度限制"), message);
     }
     return true;
 }
@@ -79,18 +65,23 @@ bool refusedByLimits(int step, const Breach& breach) {
 int lastStepBytes = 0;  // what the last step executed sends
 int lastStepMoveMs = 0; // how long its paced move takes to reach its pose
 
-// Sends the text box's first line and a carriage return, having judged them
-// as the board will read them; under the speed limit the servos are taken
-// to the pose they end at first (control/move.h). Once the bytes are out,
-// every knob shows the angle its channel was last sent, and records it as
-// sent, so that a repeat timer left running does not send it again.
-// Returns false, having sent nothing, for a step that breaks a limit.
-bool playText(int step) {
-    int len = 0;
-    GetTextBoxLineLength(panelHandle, PANEL_CODEBOX, 0, &len);
-    // The box holds just what was read; the bound keeps the carriage return
-    // inside DictBuffer whatever it reports.
-    len = std::clamp(len, 0, static_cast<int>(MAX_STEP_TEXT));
+// The length of the line that a text plays, as a text box shows the text:
+// up to its first line end (a carriage return, or a line feed), or -1 for
+// an empty text, which has no line at all.
+int playedLength(const char* text) {
+    if (text[0] == '\0')
+        return -1;
+    return static_cast<int>(std::strcspn(text, "\r\n"));
+}
+
+// Sends the text's first line and a carriage return, having judged them as
+// the board will read them; under the speed limit the servos are taken to
+// the pose they end at first (control/move.h). Once the bytes are out, the
+// servo display shows the angle each channel was last sent, which the
+// panel's knobs take as sent, so that a repeat timer left running does not
+// send it again. Returns false, having sent nothing, for a step that breaks
+// a limit.
+bool playText(int step, int len) {
     // The bytes as they are now: the buffer may change before a paced move
     // sends them.
     std::string bytes(DictBuffer, static_cast<std::size_t>(len));
@@ -106,12 +97,16 @@ bool playText(int step) {
         SendBytes(bytes.data(), static_cast<int>(bytes.size()));
         for (const Channel& ch : kChannels)
             if (CommandKnown(ch.channel))
-                SetKnobToSentAngle(ch.channel, CommandedAngle(ch.channel));
+                ShowServoReached(ch.channel, CommandedAngle(ch.channel));
     });
     return true;
 }
 
 } // namespace
+
+void SetPlaybackView(PlaybackView* shown) { view = shown; }
+
+PlaybackView* CurrentPlaybackView() { return view; }
 
 int LastStepBytes() { return lastStepBytes; }
 
@@ -120,24 +115,42 @@ int LastStepMoveMs() { return lastStepMoveMs; }
 StepReadFault StepByStep() {
     lastStepBytes = 0;
     lastStepMoveMs = 0;
-    const int i = CurrentStep();
-    const StepReadFault fault = readStep(i);
-    ResetTextBox(panelHandle, PANEL_CODEBOX, DictBuffer);
+    if (!view)
+        return {};
+    ExecutedStep done;
+    done.step = view->currentStep();
+    const int i = done.step;
+    StepReadFault fault;
+    StepFilePath(i, fault.path);
+    done.read = ReadStepText(i, DictBuffer);
+    fault.status = done.read.status;
+    fault.reason = done.read.reason;
+    done.text = DictBuffer;
+    view->showText(DictBuffer);
     int j;
     if (IsReturnText(DictBuffer)) {
         // An item outside the list is passed on: the list then changes nothing.
         j = ReturnItem(DictBuffer);
+        done.outcome = ExecutedStep::JUMPED;
     } else {
-        int lines = 0;
-        GetNumTextBoxLines(panelHandle, PANEL_CODEBOX, &lines);
-        if (lines > 0 && !playText(i))
-            return fault; // the check mark stays on the refused step
+        const int len = playedLength(DictBuffer);
+        if (len >= 0) {
+            if (!playText(i, len)) {
+                // The mark stays on the refused step.
+                done.outcome = ExecutedStep::REFUSED;
+                done.next = i;
+                view->stepExecuted(done);
+                return fault;
+            }
+            done.outcome = ExecutedStep::SENT;
+            done.bytes = lastStepBytes;
+        }
         j = i + 1;
         if (j > STEP_COUNT - 1)
             j = 0;
     }
-    SetCtrlIndex(panelHandle, PANEL_STEPLIST, j);
-    CheckListItem(panelHandle, PANEL_STEPLIST, j, 1);
-    ShowSaveTarget();
+    done.next = j;
+    view->markStep(j);
+    view->stepExecuted(done);
     return fault;
 }

@@ -2,7 +2,9 @@
 
 // Executing one recorded step: reading it, showing it, and either jumping to
 // the step it names or, once it is judged within the limits, sending it to
-// the board and showing on the knobs what the board was sent.
+// the board and showing what the board was sent. What it shows and asks
+// goes through the playback view (view.h) and the servo display
+// (control/commanded.h): the panel's, or kestrap-play's.
 
 #include "steps/stepfile.h"
 
@@ -18,23 +20,25 @@ struct StepReadFault {
     std::string reason;
 };
 
-// Executes the current step (the lowest checked item of the step list, or
-// step 20 when none is checked):
+// Executes the current step (the view's: on the panel the lowest checked
+// item of the step list, or step 20 when none is checked):
 // 1. Reads the first line of its file, at most 90 bytes, unchanged, into
-//    DictBuffer, and shows it in the text box. The line ends at a line feed,
+//    DictBuffer, and shows it (the panel: in the text box). The line ends at a line feed,
 //    or at a carriage return and line feed together, neither of which is
 //    kept; a zero byte ends the text. A missing, empty or unreadable file
 //    gives an empty text; the file is never created, and nothing that is
 //    not a regular file is opened.
 // 2. A text whose second byte is 'R' is a return: the item that its two
-//    digits name (counted from 1) becomes highlighted and checked; an item
-//    outside the list changes nothing. Nothing is sent and no knob moves.
-// 3. Otherwise, when the text is not empty: the text box's first line is
-//    written to ComPort with a carriage return after it, in one write, and
-//    DictBuffer then holds the carriage return after the text; then every knob shows the angle
-//    its channel was last sent (control/commanded.h), as the board read
-//    the bytes, and records it as the last sent on its channel. Either way
-//    the next item (19 wraps to 0) becomes highlighted and checked. Under
+//    digits name (counted from 1) is marked next (on the panel highlighted
+//    and checked); an item outside the list changes nothing. Nothing is
+//    sent and no knob moves.
+// 3. Otherwise, when the text is not empty: its first line (up to a
+//    carriage return or line feed, as a text box shows it) is written to
+//    ComPort with a carriage return after it, in one write, and DictBuffer
+//    then holds the carriage return after the text; then the servo display shows the angle each
+//    channel was last sent (control/commanded.h), as the board read the
+//    bytes (every knob shows it, and records it as the last sent on its
+//    channel). Either way the next item (19 wraps to 0) is marked. Under
 //    the speed limit the servos first glide to the angles the board will
 //    read last in the line, the knobs following (control/move.h); a later
 //    step ends the glide where it has got to, and the line is then not sent.
@@ -42,7 +46,9 @@ struct StepReadFault {
 //    takes a channel past its travel limits, or under the speed limit sends
 //    one channel to two angles (motion/guard.h), sends nothing and moves no
 //    knob: a run stops, one message names the step, the channel and the
-//    angle, and the check mark stays on the step.
+//    angle, and the mark stays on the step.
+// The view is told of the step once it has been executed. Without a view
+// nothing happens.
 // Says nothing itself about the file: returns why it could not be read, for
 // the caller to tell. Failures of the port or the panel pass silently.
 StepReadFault StepByStep();

@@ -1,8 +1,7 @@
 #pragma once
 
-// What each step holds, shown after its label in the step list, so that the
-// program can be read without playing it. The reading is part of the item's
-// text, so assistive technology says it too; the check marks are untouched.
+// What each step holds, in a few words, as the step list shows it after the
+// step's label (steplist.h) and kestrap-play names each step it plays.
 
 #include "rte/text.h"
 #include "steps/stepfile.h"
@@ -26,7 +25,6 @@
 // that has read nothing before, names the channel that breaks them.
 Text StepReading(const char* text, const StepFileRead& read);
 
-// Reads step's file (0 to 19) again and shows its reading in its item.
-void ShowStepReading(int step);
-// The same for all the steps.
-void ShowStepReadings();
+// A number with a fixed count of decimals and a decimal point whatever the
+// system's language.
+std::string Decimal(double value, int decimals);

@@ -1,7 +1,17 @@
 #pragma once
 
-// The automatic run and the single step. The run state lives only in the
-// indicator PANEL_GOLED (1 running, 0 stopped).
+// The panel's face of playback: GO/STOP, the run timer and the Step button
+// over the run (runner.h), and the panel as the view that playback shows on
+// (view.h). The run state shows in the indicator PANEL_GOLED (1 running,
+// 0 stopped).
+
+#include "runner.h"
+
+// Makes the panel the playback view and its run timer the run's clock: the
+// step list says which step comes now and takes the mark, the text box
+// shows each step's text, the notice line the notices, and messages come
+// in message boxes.
+void ShowPlaybackOnPanel();
 
 // On a commit: GO (when stopped) reads the period, sets it as the run
 // timer's interval, enables the timer, relabels the button "S__TOP", lights
@@ -11,20 +21,8 @@
 // undimmed after the run group, and STOP ends a paced move where it is. No
 // step is executed by GO itself. GO also empties the notice line.
 int GOCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// On a run timer tick: executes one step. When the bytes of the step before
-// are still on their way, the step waits for them instead and is executed as
-// soon as they have gone (unless the run has stopped by then); ticks that
-// come meanwhile add nothing. The first step of a run that needs the line for
-// longer than a period (at 10 bits a byte) says so, once a run, on the
-// notice line. The first step of a run that cannot be read is told in a
-// message naming its file and why (the run waits while it is up); later ones
-// in the same run play as empty steps quietly.
+// On a run timer tick: one tick of the run (RunTick).
 int TIMERMCBK(int panel, int control, int event, void* callbackData, int eventData1,
               int eventData2);
-// On a commit of the Step button: executes one step, unless more than
-// PRESS_BACKLOG bytes still wait on the line; then nothing changes but the
-// notice line, which says why. A step that cannot be read is told each time.
+// On a commit of the Step button: the single step (SingleStep).
 int StepCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// Stops an automatic run as STOP does; does nothing when no run is going on.
-void StopRun();

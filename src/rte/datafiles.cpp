@@ -1,6 +1,6 @@
 #include "datafiles.h"
 
-#include "display.h"
+#include "programname.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "dispatch.h"
 
+#include "thread.h"
+
 #include <deque>
 
 namespace rte {
@@ -8,9 +10,20 @@ int depth = 0;
 std::deque<std::function<void()>> waiting;
 std::deque<std::function<void()>> finishing;
 std::size_t firstCount = 0; // of finishing, those given first, at its front
+std::function<void()> elsewhere;
 } // namespace
 
+bool callbackRunning() { return depth > 0; }
+
+void setActionElsewhereHandler(std::function<void()> handler) { elsewhere = std::move(handler); }
+
+void actedElsewhere() {
+    if (elsewhere)
+        elsewhere();
+}
+
 void afterCallbacks(std::function<void()> finish, bool first) {
+    assertUserInterfaceThread();
     if (depth == 0) {
         finish();
         return;
@@ -31,6 +44,8 @@ void finishDeferred() {
 }
 
 void dispatch(std::function<void()> call, Delivery delivery) {
+    // Callbacks run one at a time because they all run on this one thread.
+    assertUserInterfaceThread();
     if (depth > 0) {
         if (delivery == Delivery::Queue)
             waiting.push_back(std::move(call));

@@ -13,6 +13,16 @@ enum class Delivery { Queue, DropIfBusy };
 
 void dispatch(std::function<void()> call, Delivery delivery = Delivery::Queue);
 
+// Whether a callback is running now (its calls held back meanwhile).
+bool callbackRunning();
+
+// While set, called when the operator acts on a control (a commit) while a
+// callback runs, the action held back behind it: a chooser that the
+// callback has up goes, as a menu goes at a click elsewhere, so that a
+// choice made after that action never takes effect before it.
+void setActionElsewhereHandler(std::function<void()> handler);
+void actedElsewhere();
+
 // Work that only the screen needs, such as laying out a text the program
 // set: run once the callback now running and those held back behind it have
 // returned, before the event loop paints anything, or at once when no

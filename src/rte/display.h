@@ -20,8 +20,4 @@ void endDisplayQuestion();
 // with this native id, as the manager announces it (_NET_FRAME_EXTENTS on
 // X): true and the four widths, or false where it tells nothing.
 bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
-
-// The program's name as SetProgramName gave it (or its executable's name):
-// its installed data folder is share/<name>.
-const char* programFolderName();
 } // namespace rte

@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include "fileio_platform.h"
+#include "utf8.h"
 
 #include <climits>
 #include <cstdint>
@@ -226,7 +227,10 @@ int GetFileKind(const char* path) {
     if (!path || !*path)
         return RTE_ERR_BAD_ARGUMENT;
     std::error_code ec;
-    switch (std::filesystem::status(path, ec).type()) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec == std::errc::filename_too_long)
+        return fs::kindOfLongPath(path);
+    switch (status.type()) {
     case std::filesystem::file_type::regular: return FILE_KIND_REGULAR;
     case std::filesystem::file_type::directory: return FILE_KIND_FOLDER;
     case std::filesystem::file_type::not_found:
@@ -240,19 +244,45 @@ int SetDir(const char* path) {
         return RTE_ERR_BAD_ARGUMENT;
     std::error_code ec;
     std::filesystem::current_path(path, ec);
+    if (ec == std::errc::filename_too_long) {
+        std::string why;
+        return fs::enterLongPath(path, &why) < 0 ? fail(RTE_ERR_FILE_IO, why) : RTE_OK;
+    }
     return ec ? fail(RTE_ERR_FILE_IO, ec.message()) : RTE_OK;
+}
+
+int GetDir(std::string* folder) {
+    if (!folder)
+        return RTE_ERR_BAD_ARGUMENT;
+    std::error_code ec;
+    *folder = std::filesystem::current_path(ec).string();
+    if (ec) {
+        folder->clear();
+        return fail(RTE_ERR_FILE_IO, ec.message());
+    }
+    return RTE_OK;
 }
 
 int GetDir(char* buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0)
         return RTE_ERR_BAD_ARGUMENT;
-    std::error_code ec;
-    const std::string here = std::filesystem::current_path(ec).string();
-    if (ec)
-        return fail(RTE_ERR_FILE_IO, ec.message());
+    std::string here;
+    if (const int status = GetDir(&here); status < 0)
+        return status;
     if (here.size() + 1 > static_cast<std::size_t>(bufferSize))
         return RTE_ERR_BUFFER_TOO_SMALL;
     std::memcpy(buffer, here.c_str(), here.size() + 1);
+    return RTE_OK;
+}
+
+int FilePathToUtf8(const char* path, std::string* text) {
+    if (!path || !text)
+        return RTE_ERR_BAD_ARGUMENT;
+    try {
+        *text = rte::shownAsUtf8(std::filesystem::path(path).u8string());
+    } catch (const std::exception&) {
+        *text = rte::shownAsUtf8(path); // no conversion to be had: shown as it stands
+    }
     return RTE_OK;
 }
 
@@ -260,11 +290,7 @@ int FilePathToUtf8(const char* path, char* buffer, int bufferSize) {
     if (!path || !buffer || bufferSize <= 0)
         return RTE_ERR_BAD_ARGUMENT;
     std::string text;
-    try {
-        text = std::filesystem::path(path).u8string();
-    } catch (const std::exception&) {
-        text = path; // no conversion to be had: shown as it stands
-    }
+    FilePathToUtf8(path, &text);
     if (text.size() + 1 > static_cast<std::size_t>(bufferSize))
         return RTE_ERR_BUFFER_TOO_SMALL;
     std::memcpy(buffer, text.c_str(), text.size() + 1);

@@ -116,13 +116,22 @@ int GetFileKind(const char* path); // a FILE_KIND_, or RTE_ERR_BAD_ARGUMENT
 
 // The working folder, against which relative paths are resolved. SetDir
 // returns 0, or RTE_ERR_FILE_IO (with the system's reason) and the folder
-// stays. GetDir copies the absolute path, terminated, into buffer.
+// stays. GetDir gives its absolute path, or RTE_ERR_FILE_IO when it has none
+// (it has been removed); the buffer form copies it, terminated. Paths are
+// bytes, whatever the names hold, and may be longer than the system's calls
+// take (a folder deep enough): SetDir and GetFileKind then reach them one
+// folder at a time.
 int SetDir(const char* path);
+int GetDir(std::string* folder);
 int GetDir(char* buffer, int bufferSize);
 
-// A path as text to show (UTF-8), from the system's encoding for file names
+// A path as text to show: UTF-8, from the system's encoding for file names
 // that every call here takes (the same on Linux; the ANSI code page on
-// Windows, where a folder's name may hold characters of any language).
+// Windows, where a folder's name may hold characters of any language). A
+// byte that is not part of a character, as a name made on another system
+// may hold, shows as U+FFFD, the replacement character: the text is only
+// for showing, never for finding the file again.
+int FilePathToUtf8(const char* path, std::string* text);
 int FilePathToUtf8(const char* path, char* buffer, int bufferSize);
 
 // 1 when the folder is a root folder ("/", "C:\\"), 0 otherwise.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rte::fs {
 
@@ -73,6 +74,23 @@ int exchange(const char* a, const char* b, bool* unsupported, std::string* reaso
 // 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO
 // and the system's reason (no permission, a read-only disk).
 int checkWritableFolder(const char* path, std::string* reason);
+
+// Paths longer than the system's calls take (PATH_MAX), which a folder
+// deep enough has: reached one folder at a time where the system allows it
+// (each folder on the way must then be readable); elsewhere they fail as
+// the system's calls do. enterLongPath makes the folder the working folder
+// (and on failure leaves it as it was); kindOfLongPath says what the path
+// names (a FILE_KIND_ of fileio.h, a link followed).
+int enterLongPath(const char* path, std::string* reason);
+int kindOfLongPath(const char* path);
+
+// Opens the folder at path (however long), to reach into it by names
+// relative to it; POSIX only.
+int openFolder(const char* path, Native* folder, std::string* reason);
+
+// The names of the folder's entries, as the system holds them: bytes that
+// need not be text. Empty where it cannot be read.
+std::vector<std::string> folderEntries(const char* path);
 
 // A lock for a file that several programs rewrite in turn, taken at once or
 // not at all: never waited for. The lock is the file at path, made when

@@ -252,6 +252,84 @@ int checkWritableFolder(const char* path, std::string* reason) {
     return RTE_OK;
 }
 
+int openFolder(const char* path, Native* folder, std::string* reason) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int fd = openNoIntr(path, flags);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        // One folder at a time: each name is short, only the whole is not.
+        const std::string p(path);
+        fd = openNoIntr(p[0] == '/' ? "/" : ".", flags);
+        for (std::size_t start = 0; fd >= 0 && start < p.size();) {
+            std::size_t end = p.find('/', start);
+            if (end == std::string::npos)
+                end = p.size();
+            if (end > start) {
+                const int next = ::openat(fd, p.substr(start, end - start).c_str(), flags);
+                const int code = errno;
+                ::close(fd);
+                fd = next;
+                errno = code;
+            }
+            start = end + 1;
+        }
+    }
+    if (fd < 0)
+        return fail(reason);
+    *folder = fd;
+    return RTE_OK;
+}
+
+int enterLongPath(const char* path, std::string* reason) {
+    Native folder = kNone;
+    if (const int status = openFolder(path, &folder, reason); status < 0)
+        return status;
+    const int status = ::fchdir(static_cast<int>(folder)) == 0 ? RTE_OK : fail(reason);
+    ::close(static_cast<int>(folder));
+    return status;
+}
+
+int kindOfLongPath(const char* path) {
+    const std::string p(path);
+    const std::size_t slash = p.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : p.substr(0, slash);
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    Native folder = kNone;
+    std::string ignored;
+    if (openFolder(parent.c_str(), &folder, &ignored) < 0)
+        return FILE_KIND_NONE;
+    struct stat st;
+    const bool found =
+        ::fstatat(static_cast<int>(folder), name.empty() ? "." : name.c_str(), &st, 0) == 0;
+    ::close(static_cast<int>(folder));
+    if (!found)
+        return FILE_KIND_NONE;
+    return S_ISREG(st.st_mode)   ? FILE_KIND_REGULAR
+           : S_ISDIR(st.st_mode) ? FILE_KIND_FOLDER
+                                 : FILE_KIND_OTHER;
+}
+
+std::vector<std::string> folderEntries(const char* path) {
+    std::vector<std::string> names;
+    Native folder = kNone;
+    std::string ignored;
+    if (openFolder(path, &folder, &ignored) < 0)
+        return names;
+    DIR* dir = ::fdopendir(static_cast<int>(folder)); // which closes the folder with it
+    if (!dir) {
+        ::close(static_cast<int>(folder));
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 int tryLock(const char* path, Native* lock, std::string* reason) {
     // Looked at first: what is not a plain file is never opened, so that
     // nothing can wait on it or act on it.
@@ -261,14 +339,14 @@ int tryLock(const char* path, Native* lock, std::string* reason) {
     // A program that removes the file as it lets go may do so between our
     // open and our lock: the file locked must be the one at the path.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = openNoIntr(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                            O_CLOEXEC,
-                                  0644);
+        const int fd = openNoIntr(
+            path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0)
             return fail(reason);
         struct stat held, there;
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            const int status = S_ISREG(held.st_mode) ? fail(reason) : notRegular(held.st_mode, reason);
+            const int status =
+                S_ISREG(held.st_mode) ? fail(reason) : notRegular(held.st_mode, reason);
             ::close(fd);
             return status;
         }

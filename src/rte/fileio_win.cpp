@@ -221,6 +221,27 @@ int checkWritableFolder(const char* path, std::string* reason) {
     return RTE_OK;
 }
 
+int enterLongPath(const char*, std::string* reason) {
+    return failWith(ERROR_FILENAME_EXCED_RANGE, reason);
+}
+
+int kindOfLongPath(const char*) { return FILE_KIND_NONE; }
+
+std::vector<std::string> folderEntries(const char* path) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((std::string(path) + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
 int tryLock(const char* path, Native* lock, std::string* reason) {
     const std::wstring name = wide(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());

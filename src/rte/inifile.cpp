@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "utf8.h"
+
 #include <vector>
 
 namespace rte::ini {
@@ -147,8 +149,8 @@ std::string decodeValue(std::string_view v) {
 }
 
 bool plainNameByte(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-           b == '-' || b == '_' || b == '.';
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
+           b == '_' || b == '.';
 }
 
 std::string encodeName(std::string_view s) {
@@ -166,42 +168,10 @@ std::string encodeName(std::string_view s) {
     return out;
 }
 
-// The length of the UTF-8 character at s[i], or 0 where no valid one starts.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80)
-        return 1;
-    std::size_t n;
-    unsigned long code;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        code = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        code = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (c & 0x3F);
-    }
-    const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return overlong || surrogate || code > 0x10FFFF ? 0 : n;
-}
-
 std::string encodeValue(std::string_view v) {
     std::string out;
-    bool quotes = !v.empty() && (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' ||
-                                 v.back() == '\t');
+    bool quotes = !v.empty() &&
+                  (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' || v.back() == '\t');
     if (!v.empty() && v.front() == '@')
         out += '@';
     bool afterHexEscape = false;
@@ -212,7 +182,7 @@ std::string encodeValue(std::string_view v) {
         afterHexEscape = true;
     };
     for (std::size_t i = 0; i < v.size();) {
-        const std::size_t n = utf8Length(v, i);
+        const std::size_t n = rte::utf8Length(v, i);
         const auto b = static_cast<unsigned char>(v[i]);
         if (n == 0) {
             hexEscape(b);
@@ -298,7 +268,9 @@ std::string write(const Values& values) {
         if (!out.empty())
             out += '\n';
         out += '[';
-        out += section.empty() ? "General" : section == "General" ? "%General" : encodeName(section);
+        out += section.empty()        ? "General"
+               : section == "General" ? "%General"
+                                      : encodeName(section);
         out += "]\n";
         for (const auto& [name, value] : entries) {
             std::string encoded;

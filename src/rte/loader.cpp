@@ -14,6 +14,7 @@
 #include "registry.h"
 #include "shown.h"
 #include "testing.h"
+#include "thread.h"
 #include "timercontrol.h"
 #include "values.h"
 
@@ -439,11 +440,13 @@ const char* LoadErrorText() { return loadError.constData(); }
 int LoadPanel(int parent, const char* fileName, int panelId) {
     if (!QApplication::instance())
         return failLoad(QStringLiteral("the user interface has not been started"));
+    rte::assertUserInterfaceThread();
     if (!fileName || !*fileName)
         return failLoad(QStringLiteral("no file name given"));
     // Also where the toolkit was started by someone else (a test program).
     rte::keepWindowsOnScreen();
     rte::installAccessibleTexts();
+    rte::showPanelsInLanguage();
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = rte::panelWidget(parent);

@@ -72,16 +72,14 @@ bool fitsOnScreen(const QString& text, const QRect& area) {
         return false;
     const int width = std::min(500, area.width() / 2);
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    const QRect needed =
-        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
     return needed.height() + 8 * metrics.lineSpacing() <= area.height() * 3 / 4;
 }
 
 // A message too long for a box: the same title, text and button, the text
 // in a field of its own that scrolls, the box no taller than two thirds of
 // the screen.
-void showScrolling(const QString& title, const QString& text, QWidget* parent,
-                   const QRect& area) {
+void showScrolling(const QString& title, const QString& text, QWidget* parent, const QRect& area) {
     QDialog box(parent);
     box.setWindowTitle(title);
     box.setWindowModality(Qt::ApplicationModal);

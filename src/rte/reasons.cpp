@@ -22,6 +22,7 @@ const Worded kWorded[] = {
     {"QIODevice", "Too many open files", EMFILE},
     {"QIODevice", "No space left on device", ENOSPC},
     {"QIODevice", "file to open is a directory", EISDIR},
+    {"QSaveFile", "Filename refers to a directory", EISDIR},
     {"QIODevice", "Unknown error", 0},
     {"QSerialPort", "Permission error while creating lock file", 0},
     {"QSerialPort", "Permission error while locking the device", 0},

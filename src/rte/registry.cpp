@@ -76,6 +76,8 @@ void deliver(int panel, int control, int event, int data1, int data2) {
     if (!c || !c->callback)
         return;
     const auto delivery = event == EVENT_TIMER_TICK ? Delivery::DropIfBusy : Delivery::Queue;
+    if (event == EVENT_COMMIT && callbackRunning())
+        actedElsewhere();
     dispatch(
         [panel, control, event, data1, data2] {
             // Looked up again: the control may be gone by the time a held-back

@@ -3,6 +3,7 @@
 
 #include "rs232.h"
 
+#include "line/inprocess.h"
 #include "line/line.h"
 #include "line/numbers.h"
 #include "thread.h"
@@ -57,6 +58,15 @@ int ProvideComPort(int port, const char* device, const Text& name) {
                          [](int number) { return lines.count(number) > 0; });
 }
 
+int ProvideInProcessComPort(const char* device, const Text& name,
+                            std::function<void(const char* bytes, int count)> receive) {
+    if (!device || !*device)
+        return RTE_ERR_BAD_ARGUMENT;
+    const QString path = QString::fromLocal8Bit(device);
+    line::addInProcessDevice(path, std::move(receive));
+    return line::provide(0, path, name, [](int number) { return lines.count(number) > 0; });
+}
+
 int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int, int outputQueueSize) {
     rte::assertUserInterfaceThread();
@@ -70,7 +80,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
         failures[port] = failure;
         return RTE_ERR_BAD_PORT;
     }
-    if (!line::pathUsable(path, &failure)) {
+    if (!line::isInProcessDevice(path) && !line::pathUsable(path, &failure)) {
         failures[port] = failure;
         return RTE_ERR_PORT_OPEN_FAILED;
     }

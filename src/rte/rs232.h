@@ -191,6 +191,17 @@ std::vector<int> OpenComPorts();
 // RTE_ERR_BAD_PORT for a number that was not provided.
 int ProvideComPort(int port, const char* device, const Text& name);
 
+// A port whose device lives inside the program, with no device of the
+// system behind it (a model of a board, say): each byte the program writes
+// to it is handed to receive, on the user-interface thread, as the port
+// hands bytes to a device, and what waits is counted out at the port's baud
+// rate, as for a pseudo-terminal. Nothing comes back from it. It is listed
+// under name like a port the program provides, and device is what stands
+// for its path. Returns its number, or RTE_ERR_BAD_ARGUMENT for an empty
+// device.
+int ProvideInProcessComPort(const char* device, const Text& name,
+                            std::function<void(const char* bytes, int count)> receive);
+
 // Observers of the ports: told on the user-interface thread, right after it
 // happened, when the program opens a port, when a port is closed (by the
 // program, or because it failed), and when a port's line settings are set

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "display.h"
+#include "programname.h"
 #include "fileio.h"
 #include "fileio_platform.h"
 #include "inifile.h"
@@ -48,8 +48,9 @@ std::string userFile() {
 int skip(int status, const std::string& file, const std::string& what, const std::string& reason) {
     problem = {status, file, reason};
     const std::string name = rte::programFolderName();
-    const std::string line = (name.empty() ? "" : name + ": ") + "the settings are not kept: " +
-                             file + ": " + what + (reason.empty() ? "" : ": " + reason);
+    const std::string line = (name.empty() ? "" : name + ": ") +
+                             "the settings are not kept: " + file + ": " + what +
+                             (reason.empty() ? "" : ": " + reason);
     if (line != lastTold) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
@@ -121,8 +122,7 @@ int rewrite(const std::function<bool(rte::ini::Values*)>& change) {
     if (status == RTE_OK && change(&values)) {
         const std::string text = rte::ini::write(values);
         const int file = OpenFile(target.c_str(), VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
-        bool written =
-            file > 0 && WriteFile(file, text.data(), static_cast<int>(text.size())) >= 0;
+        bool written = file > 0 && WriteFile(file, text.data(), static_cast<int>(text.size())) >= 0;
         std::string reason = written ? "" : GetFileErrorText();
         if (file > 0 && CloseFile(file) < 0 && written) {
             written = false;

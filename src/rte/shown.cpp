@@ -38,9 +38,9 @@ void setTextProperty(QObject* object, const char* property, const QString& text)
 }
 
 // Properties that hold texts for people on any widget that has them.
-const char* const kWidgetTexts[] = {"windowTitle", "toolTip",        "statusTip",
-                                    "whatsThis",   "accessibleName", "placeholderText",
-                                    "prefix",      "suffix",         "specialValueText"};
+const char* const kWidgetTexts[] = {
+    "windowTitle",           "toolTip",         "statusTip", "whatsThis", "accessibleName",
+    "accessibleDescription", "placeholderText", "prefix",    "suffix",    "specialValueText"};
 const char* const kActionTexts[] = {"text", "toolTip", "statusTip", "whatsThis"};
 
 Text fromForm(const QString& context, const QString& source) {
@@ -150,10 +150,10 @@ std::optional<Kept> keptItemText(const QListWidgetItem* item) {
     return kept.value<Kept>();
 }
 
-QString labelSource(const QAbstractButton* button) {
-    const std::optional<Kept> kept = keptText(button, "text");
+QString labelSource(const QObject* labelled) {
+    const std::optional<Kept> kept = keptText(labelled, "text");
     if (!kept)
-        return fromQtLabel(button->text());
+        return fromQtLabel(labelled->property("text").toString());
     const QString source = QString::fromStdString(kept->text.source());
     return kept->syntax == Syntax::Label ? source : fromQtLabel(source);
 }

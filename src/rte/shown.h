@@ -44,9 +44,9 @@ std::optional<Kept> keptText(const QObject* object, const char* property);
 void showItemText(QListWidgetItem* item, const Text& text);
 std::optional<Kept> keptItemText(const QListWidgetItem* item);
 
-// A button's label in the platform's syntax as the program gave it, or as the
-// form did.
-QString labelSource(const QAbstractButton* button);
+// A button's or an action's label in the platform's syntax as the program
+// gave it, or as the form did.
+QString labelSource(const QObject* labelled);
 
 // The texts a form gives its widgets and actions, as the form has them (the
 // toolkit's loader may hand the widgets translations), by object name: each
@@ -64,15 +64,17 @@ FormTexts readFormTexts(const QByteArray& xml);
 // Keeps the texts the form gave root and every widget, item and action in it,
 // in the form's translation context, and shows them in the language chosen.
 // Only texts meant for people are kept: labels, titles, tips, accessible
-// names, items; not the controls' descriptions, which are their identifiers,
-// nor a text the form marks as not for translation, nor a ring item whose
-// text is its value.
+// names and descriptions, items; not a text the form marks as not for
+// translation, nor a ring item whose text is its value.
 void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts);
 
 // Shows every kept text of root and of everything in it again, in the
 // language chosen now.
 void showAgain(QWidget* root);
 
+// Makes the panels follow a change of language from now on (SetLanguage):
+// once they are loaded.
+void showPanelsInLanguage();
 } // namespace rte
 
 Q_DECLARE_METATYPE(rte::Kept)

@@ -5,13 +5,14 @@
 #include "accessible.h"
 #include "display.h"
 #include "placement.h"
+#include "popup.h"
+#include "programname.h"
 #include "registry.h"
 #include "shown.h"
 #include "termination.h"
 #include "testing.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,6 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
-char noName[] = "program";
-QByteArray programName; // how the program is started
-QString programTitle;   // how it is shown
 QByteArray initError;
 
 // What the toolkit says while it starts: held back, so that a start that
@@ -55,31 +53,31 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     // does, before any window shows.
     for (const HeldMessage& m : heldMessages)
         std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
-    std::fprintf(stderr, "%s: the user interface cannot start: %s\n", programName.constData(),
+    std::fprintf(stderr, "%s: the user interface cannot start: %s\n", rte::programFolderName(),
                  msg.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(-1);
 }
 
-} // namespace
-
-void SetProgramName(const char* name, const char* title) {
-    programName = name ? name : "";
-    programTitle = QString::fromUtf8(title ? title : "");
+// A request to stop closes the program's panels as their close box does:
+// a box that is up would hold the close back until someone pressed its
+// button, so it goes first.
+void closePanels() {
+    rte::endPopups();
+    rte::requestPanelClose();
 }
+
+} // namespace
 
 const char* InitErrorText() { return initError.constData(); }
 
 int InitCVIRTEEx(void*, char** argv, void*) {
     if (QApplication::instance())
         return qobject_cast<QApplication*>(QCoreApplication::instance()) ? 1 : 0;
-    qtArgv[0] = argv && argv[0] ? argv[0] : noName;
-    if (programName.isEmpty())
-        programName = QFileInfo(QString::fromLocal8Bit(qtArgv[0])).fileName().toLocal8Bit();
-    if (programTitle.isEmpty())
-        programTitle = QString::fromLocal8Bit(programName);
+    qtArgv[0] = rte::nameProgram(argv);
     // From the first moment: a request to stop while the toolkit starts (or
     // fails to) still ends the program.
+    SetStopRequestHandler(closePanels, 1);
     rte::installTerminationRequests();
     std::string why;
     if (!rte::displayAnswers(&why)) {
@@ -97,15 +95,13 @@ int InitCVIRTEEx(void*, char** argv, void*) {
     }
     heldMessages.clear();
     heldMessages.shrink_to_fit();
-    app->setApplicationName(programTitle);
-    app->setDesktopFileName(QString::fromLocal8Bit(programName));
+    app->setApplicationName(QString::fromUtf8(rte::programTitle()));
+    app->setDesktopFileName(QString::fromLocal8Bit(rte::programFolderName()));
     rte::keepWindowsOnScreen();
     rte::installAccessibleTexts();
     rte::watchTerminationRequests();
     return 1;
 }
-
-const char* rte::programFolderName() { return programName.constData(); }
 
 int DisplayPanel(int panel) {
     QWidget* w = rte::panelWidget(panel);
@@ -167,30 +163,10 @@ int DiscardPanel(int panel) {
     return RTE_OK;
 }
 
-int RunUserInterface() {
-    if (!QApplication::instance())
-        return RTE_ERR_NOT_INITIALIZED;
-    // Asked to stop while the program started (in a message box that start-up
-    // showed, say): the close has been done, and a loop started now would wait
-    // for an end that was asked for already.
-    if (rte::terminationRequested())
-        return 0;
-    const int code = QApplication::exec();
-    rte::terminationLoopEnded();
-    return code;
-}
-
-int QuitUserInterface(int code) {
-    if (!QApplication::instance())
-        return RTE_ERR_NOT_INITIALIZED;
-    QCoreApplication::exit(code);
-    return RTE_OK;
-}
-
 int SetPanelAttribute(int panel, int attribute, int) {
     if (!rte::findPanel(panel))
         return RTE_ERR_BAD_PANEL;
-    return attribute == ATTR_PANEL_SETTING_622 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+    return attribute == ATTR_PANEL_IGNORED ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }
 
 int SetPanelAttribute(int panel, int attribute, const char* value) {
@@ -236,5 +212,5 @@ int GetPanelAttribute(int panel, int attribute, char* buffer, int bufferSize) {
 }
 
 int SetSystemAttribute(int attribute, int) {
-    return attribute == ATTR_SYSTEM_SETTING_1420 ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
+    return attribute == ATTR_SYSTEM_IGNORED ? RTE_OK : RTE_ERR_BAD_ATTRIBUTE;
 }

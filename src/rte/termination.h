@@ -1,19 +1,24 @@
 #pragma once
 
 // Requests to end the program from outside (a session logging out, Ctrl+C in
-// the terminal that started it, a service manager stopping it): each ends it
-// the way the panel's close box does, so the port is closed and the exit code
-// is that of a normal end, at any moment: a message box that is up is closed
-// first, a request that comes while the program starts ends it as soon as
+// the terminal that started it, a service manager stopping it): each runs
+// the program's handler (SetStopRequestHandler, engine.h; for a program of
+// panels, their close box: a message box that is up is closed first), so
+// the port is closed and the exit code is that of a normal end, at any
+// moment: a request that comes while the program starts ends it as soon as
 // its event loop would begin, and one that comes while the program is busy
 // and cannot get to it (a call into the system that does not return) ends it
-// within a second all the same, with the exit code of a normal end: every
-// file the program writes is replaced whole or not at all, so nothing is
-// left half written. A second request ends it at once.
+// within the handler's deadline all the same (within ten seconds while it is
+// still starting, which a loaded machine can make slow), with the exit code
+// of a normal end: every file the program writes is replaced whole or not at
+// all, so nothing is left half written. A second request ends it at once.
 // On POSIX systems these are SIGTERM, SIGINT and SIGHUP; on Windows the
 // session closes the window itself, and this does nothing.
 
 namespace rte {
+// The program's handler, or none (the event loop ends), and its deadline.
+void (*stopRequestHandler())();
+unsigned stopRequestDeadline();
 // Catches the requests from now on: called first, before the toolkit starts.
 void installTerminationRequests();
 // Hands them to the event loop from now on: called once the toolkit has started.

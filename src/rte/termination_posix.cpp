@@ -2,12 +2,11 @@
 // byte on a pipe that the event loop watches, with a deadline (an alarm) for
 // a program that does not get to the pipe in time.
 
+#include "engine.h"
 #include "termination.h"
 
-#include "popup.h"
-#include "registry.h"
-
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,12 +14,21 @@
 namespace rte {
 namespace {
 
-// How long the event loop has to end the program in its own way.
-constexpr unsigned kDeadlineSeconds = 1;
+// How long the event loop has to end the program while the program is
+// still starting, before its event loop first runs, since a loaded machine
+// can make the start slow, and a request ended by the deadline ends without
+// what a normal end keeps (the settings); once it runs, the handler's.
+constexpr unsigned kStartDeadlineSeconds = 10;
 
 int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t requests = 0;
+volatile std::sig_atomic_t looping = 0; // the event loop has run
 bool actedOn = false;
+
+unsigned deadline() {
+    const unsigned ownDeadline = stopRequestDeadline();
+    return looping || ownDeadline > kStartDeadlineSeconds ? ownDeadline : kStartDeadlineSeconds;
+}
 
 // Only async-signal-safe work here: the event loop does the rest.
 void onSignal(int) {
@@ -29,7 +37,7 @@ void onSignal(int) {
     requests = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
-    ::alarm(kDeadlineSeconds);
+    ::alarm(deadline());
 }
 
 // The deadline has passed with the program still there.
@@ -65,10 +73,17 @@ void watchTerminationRequests() {
         while (::read(pipeFds[0], buf, sizeof buf) > 0) {
         }
         actedOn = true;
-        // A box that is up would hold the close back until someone pressed
-        // its button: it goes first.
-        endPopups();
-        requestPanelClose();
+        if (void (*handler)() = stopRequestHandler())
+            handler();
+        else
+            QuitUserInterface(0);
+    });
+    // Called the first time the event loop runs: from then on a request
+    // that is not got to in time is ended within the short deadline.
+    QTimer::singleShot(0, [] {
+        looping = 1;
+        if (requests > 0)
+            ::alarm(stopRequestDeadline());
     });
 }
 

@@ -55,10 +55,6 @@ private:
 // the sources by finding these marks: both arguments must be string literals.
 #define TR(context, source) Text(context, source)
 
-// A text of the panel's form (a label read from it), translated as the
-// form's own texts are.
-Text FormText(int panel, const char* source);
-
 // Says which language the program's texts are written in, a code such as
 // "zh_CN"; its texts need no translation file. Call before SetLanguage.
 void SetSourceLanguage(const char* language);
@@ -71,7 +67,8 @@ void SetSourceLanguage(const char* language);
 // Every panel, and every window of the program's own that follows language
 // changes, shows the new language before SetLanguage returns. Returns 0, or
 // RTE_ERR_NO_SUCH_FILE when the program has no translation for language, or
-// RTE_ERR_NOT_INITIALIZED before InitCVIRTEEx: nothing changes then.
+// RTE_ERR_NOT_INITIALIZED before the engine has started: nothing changes
+// then.
 int SetLanguage(const char* language);
 // The language shown now: the last one set, or the source language.
 const char* GetLanguage();

@@ -5,29 +5,10 @@
 // the event loop is busy come as one tick, and the ticks after it keep to the
 // times set when the timer was enabled.
 
+#include "ticks.h"
+
 #include <QWidget>
 #include <memory>
-
-namespace rte {
-
-// What makes a timer control tick, the precise one the system offers: a
-// kernel timer where there is one (a toolkit timer rounds every wait up to
-// a whole millisecond, which makes single periods up to a millisecond off),
-// else the toolkit's precise timer.
-class TickSource {
-public:
-    virtual ~TickSource() = default;
-    // Ticks every intervalMs from now on, forgetting ticks not yet delivered.
-    virtual void start(int intervalMs) = 0;
-    virtual void stop() = 0;
-};
-
-// The best tick source of this system; tick() runs on each expiry.
-std::unique_ptr<TickSource> makeTickSource(QObject* owner, std::function<void()> tick);
-// The toolkit's precise timer, which every system has.
-std::unique_ptr<TickSource> makeToolkitTickSource(QObject* owner, std::function<void()> tick);
-
-} // namespace rte
 
 class TimerControl : public QWidget {
     Q_OBJECT

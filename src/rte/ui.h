@@ -10,6 +10,7 @@
 // one that names a panel, control or item that does not exist changes nothing.
 // All of them must be called on the thread that called InitCVIRTEEx.
 
+#include "engine.h"
 #include "status.h"
 #include "text.h"
 
@@ -56,7 +57,8 @@ enum {
 // Control attributes.
 enum {
     ATTR_DIMMED = 500,     // int: 1 greys the control out and it takes no input; 0 usable
-    ATTR_LABEL_TEXT = 641, // string: a button's label; "__X" marks X as its shortcut
+    ATTR_LABEL_TEXT = 641, // string: a button's label, or a command's menu entry; "__X"
+                           // marks X as its shortcut
     ATTR_INTERVAL = 1270,  // double: a timer control's interval in seconds
     ATTR_ENABLED = 1271,   // int: 1 a timer control ticks, 0 it does not
     // From here on: attributes of the program's own control classes
@@ -64,9 +66,10 @@ enum {
     ATTR_PROGRAM_FIRST = 20000,
 };
 
-// Panel and system attributes that the platform accepts and that have no
-// effect here: the toolkit already behaves as they ask.
-enum { ATTR_PANEL_SETTING_622 = 622, ATTR_SYSTEM_SETTING_1420 = 1420 };
+// A panel attribute and a system attribute that are accepted (with any
+// value) and ignored: the toolkit already behaves as a program setting them
+// asks. Any other number is refused.
+enum { ATTR_PANEL_IGNORED = 622, ATTR_SYSTEM_IGNORED = 1420 };
 
 // Panel attributes with string values (UTF-8).
 enum {
@@ -123,12 +126,6 @@ struct RequiredControl {
 // the same panel replaces the table; count 0 removes it.
 void RequireControls(int panelId, const RequiredControl* table, int count);
 
-// Names the program: name is how it is started (the start of the engine's
-// own lines on stderr, its desktop entry, and share/<name>, the installed data
-// folder where LoadPanel also looks for a form), title how the desktop shows
-// it. Call before InitCVIRTEEx; without it both are the executable's name.
-void SetProgramName(const char* name, const char* title);
-
 // Starts the toolkit. argv is the program's null-terminated argument vector;
 // only argv[0] is used, so no argument changes the program's behaviour.
 // Returns 1 when the engine is ready, and 0 when there is no display to open
@@ -154,6 +151,10 @@ const char* InitErrorText();
 int LoadPanel(int parent, const char* fileName, int panelId);
 const char* LoadErrorText();
 
+// A text of the panel's form (a label read from it), translated as the
+// form's own texts are.
+Text FormText(int panel, const char* source);
+
 int DisplayPanel(int panel); // shows the panel
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 
@@ -163,12 +164,6 @@ int DiscardPanel(int panel); // destroys the panel and its controls; its handle 
 // (its controls keep their values). RTE_ERR_BAD_PANEL for no such panel.
 int InstallPopup(int panel);
 int RemovePopup(int panel);
-
-// Dispatches events to the callbacks, one at a time on the calling thread,
-// each to its end, until QuitUserInterface; returns the code given to it.
-int RunUserInterface();
-// Makes RunUserInterface return once the current callback has returned.
-int QuitUserInterface(int code);
 
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute,
@@ -271,10 +266,12 @@ int RunPopupMenu(int panel, int control, const char* const* entries, int count);
 int RunPopupMenu(int panel, int control, const Text* entries, int count);
 
 // A modal folder chooser with the title, opening at startFolder. Returns 1
-// and copies the chosen folder's absolute path (the system's file name
-// encoding), terminated, into buffer; 0 when the operator cancels (buffer
-// empty); RTE_ERR_BUFFER_TOO_SMALL when the path does not fit.
+// and gives the chosen folder's absolute path (the system's file name
+// encoding, its names' own bytes even where they are not text); 0 when the
+// operator cancels (the path empty). The buffer forms copy it, terminated,
+// and return RTE_ERR_BUFFER_TOO_SMALL when it does not fit.
 enum { VAL_NO_DIRECTORY_SELECTED = 0, VAL_DIRECTORY_SELECTED = 1 };
+int DirSelectPopup(const char* startFolder, const Text& title, std::string* chosen);
 int DirSelectPopup(const char* startFolder, const char* title, char* buffer, int bufferSize);
 int DirSelectPopup(const char* startFolder, const Text& title, char* buffer, int bufferSize);
 

@@ -3,6 +3,7 @@
 #include "ui.h"
 
 #include "accessible.h"
+#include "commands.h"
 #include "registry.h"
 #include "shown.h"
 #include "timercontrol.h"
@@ -45,6 +46,16 @@ int wrongType(int attribute) {
                    attribute == ATTR_LABEL_TEXT
                ? RTE_ERR_BAD_VALUE_TYPE
                : RTE_ERR_BAD_ATTRIBUTE;
+}
+
+// What a control's label is the text of: a button, or a command's action
+// (its menu entry); null for a control without a label.
+QObject* labelledBy(Control& c) {
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget.data()))
+        return button;
+    if (auto* command = qobject_cast<CommandControl*>(c.widget.data()))
+        return command->action();
+    return nullptr;
 }
 
 } // namespace
@@ -211,10 +222,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, const Text& value) {
     return withControl(panel, control, [&](Control& c) -> int {
         if (attribute != ATTR_LABEL_TEXT)
             return wrongType(attribute);
-        auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
-        if (!button)
+        QObject* labelled = labelledBy(c);
+        if (!labelled)
             return RTE_ERR_BAD_ATTRIBUTE;
-        rte::showText(button, "text", value, rte::Syntax::Label);
+        rte::showText(labelled, "text", value, rte::Syntax::Label);
         return RTE_OK;
     });
 }
@@ -267,10 +278,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* buffer, int bu
     return withControl(panel, control, [&](Control& c) -> int {
         if (!buffer || bufferSize <= 0)
             return RTE_ERR_BAD_ARGUMENT;
-        auto* button = qobject_cast<QAbstractButton*>(c.widget.data());
-        if (attribute != ATTR_LABEL_TEXT || !button)
+        QObject* labelled = labelledBy(c);
+        if (attribute != ATTR_LABEL_TEXT || !labelled)
             return RTE_ERR_BAD_ATTRIBUTE;
-        const QByteArray text = rte::labelSource(button).toUtf8();
+        const QByteArray text = rte::labelSource(labelled).toUtf8();
         if (text.size() + 1 > bufferSize)
             return RTE_ERR_BUFFER_TOO_SMALL;
         std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()) + 1);

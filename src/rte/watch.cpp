@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 #include "folderwatchhooks.h"
+#include "watch_platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -25,8 +27,10 @@ void deliverChange(int handle);
 // Owned by the application object, so that whatever is left goes with it.
 class FolderWatch : public QObject {
 public:
-    FolderWatch(int handle, const QString& folder, FolderChangedCallbackPtr callback, void* data)
-        : QObject(QCoreApplication::instance()), handle_(handle), folder_(folder),
+    FolderWatch(int handle, const char* path, FolderChangedCallbackPtr callback, void* data)
+        : QObject(QCoreApplication::instance()), handle_(handle),
+          folder_(rte::watchPath(
+              path, [this] { changed(); }, &anchor_)),
           callback_(callback), data_(data) {
         gather_.setSingleShot(true);
         gather_.setInterval(GATHER_MS);
@@ -123,6 +127,7 @@ public:
 
 private:
     int handle_;
+    std::unique_ptr<QObject> anchor_; // what keeps folder_ naming the same folder
     QString folder_;
     FolderChangedCallbackPtr callback_;
     void* data_;
@@ -160,12 +165,11 @@ void resumeWatches() {
 int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callbackData) {
     if (!path || !*path || !callback)
         return RTE_ERR_BAD_ARGUMENT;
-    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(QString::fromLocal8Bit(path)));
     if (!QCoreApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
     rte::setFolderWatchHooks({letGoOf, resumeWatches});
     const int handle = nextHandle++;
-    watches[handle] = new FolderWatch(handle, folder, callback, callbackData);
+    watches[handle] = new FolderWatch(handle, path, callback, callbackData);
     return handle;
 }
 

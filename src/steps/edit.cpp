@@ -4,6 +4,7 @@
 #include "panel/state.h"
 #include "rte/ui.h"
 #include "stepfile.h"
+#include "store.h"
 
 #include <algorithm>
 #include <map>
@@ -111,6 +112,19 @@ void tellRefusal(const EditPlan& plan) {
     MessagePopup(kTitle, TR("steps", "%1\n程序没有改动。").arg(why));
 }
 
+// An edit as the undo and redo entries name it.
+Text editNamed(StepEdit edit, int current) {
+    Text what;
+    switch (edit) {
+    case StepEdit::Insert: what = TR("steps", "插入步骤 %1"); break;
+    case StepEdit::Delete: what = TR("steps", "删除步骤 %1"); break;
+    case StepEdit::MoveUp: what = TR("steps", "上移步骤 %1"); break;
+    case StepEdit::MoveDown: what = TR("steps", "下移步骤 %1"); break;
+    case StepEdit::Duplicate: what = TR("steps", "复制步骤 %1"); break;
+    }
+    return what.arg(current + 1);
+}
+
 void editStep(StepEdit edit) {
     if (AutomaticRunOn())
         return;
@@ -128,7 +142,7 @@ void editStep(StepEdit edit) {
         tellRefusal(plan);
         return;
     }
-    ProgramChange change{{}, current, plan.current};
+    ProgramChange change{{}, current, plan.current, editNamed(edit, current)};
     std::map<int, StepContent> writes;
     for (int i : plan.changed) {
         writes[i] = plan.after[static_cast<std::size_t>(i)];

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-char DictBuffer[DICT_BUFFER_SIZE] = {};
-
 int CreatCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;

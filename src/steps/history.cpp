@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "panel/controls.h"
+#include "panel/state.h"
 #include "rte/fileio.h"
 #include "rte/ui.h"
 
@@ -69,6 +70,15 @@ void step(bool undoing) {
         return;
     to.push_back(std::move(from.back()));
     from.pop_back();
+    ShowUndoRedo();
+}
+
+void showEntry(int control, const std::vector<ProgramChange>& changes, const Text& bare,
+               Text named) {
+    const bool none = changes.empty();
+    SetCtrlAttribute(panelHandle, control, ATTR_LABEL_TEXT,
+                     none ? bare : named.arg(changes.back().what));
+    SetCtrlAttribute(panelHandle, control, ATTR_DIMMED, none || AutomaticRunOn() ? 1 : 0);
 }
 
 } // namespace
@@ -77,6 +87,14 @@ void RecordChange(const ProgramChange& change) {
     History& h = programHistory();
     h.done.push_back(change);
     h.undone.clear();
+    ShowUndoRedo();
+}
+
+void ShowUndoRedo() {
+    const History& h = programHistory();
+    // "撤销 保存步骤 3": the entry, and what it undoes.
+    showEntry(PANEL_UNDO, h.done, TR("steps", "撤销"), TR("steps", "撤销 %1"));
+    showEntry(PANEL_REDO, h.undone, TR("steps", "重做"), TR("steps", "重做 %1"));
 }
 
 int UndoCBK(int, int, int event, void*, int, int) {

@@ -6,8 +6,9 @@
 
 #include "program.h"
 
-// A change as made: each step it changed, before and after, and the current
-// step before and after (NO_STEP_CHECKED for none).
+// A change as made: each step it changed, before and after, the current
+// step before and after (NO_STEP_CHECKED for none), and what it was, as the
+// undo and redo entries name it ("保存步骤 3").
 struct StepChange {
     int step;
     StepContent before;
@@ -17,11 +18,18 @@ struct ProgramChange {
     std::vector<StepChange> steps;
     int currentBefore;
     int currentAfter;
+    Text what;
 };
 
 // Adds a change made to the program in use (the working folder) to its
 // history; what was undone there can no longer be redone.
 void RecordChange(const ProgramChange& change);
+
+// Shows on the undo and redo entries (and so on their shortcuts) what they
+// would undo and redo in the program in use ("撤销 保存步骤 3"), and dims
+// each when it has nothing to do or an automatic run is on. Called whenever
+// the history, the program in use or the run changes.
+void ShowUndoRedo();
 
 // On commit (Ctrl+Z, Ctrl+Shift+Z, or the step list's menu): undoes the
 // latest change of the program in use that is not undone, or redoes the

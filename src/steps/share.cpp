@@ -6,6 +6,7 @@
 #include "rte/fileio.h"
 #include "rte/ui.h"
 #include "stepfile.h"
+#include "store.h"
 
 #include <map>
 #include <string>
@@ -24,6 +25,12 @@ const Text kFilter = TR("steps", "Kestrap 程序 (*.kestrap);;所有文件 (*)")
 std::string shown(const std::string& path) {
     char text[PATH_SIZE * 2] = "";
     return FilePathToUtf8(path.c_str(), text, sizeof text) == 0 ? text : path;
+}
+
+// A file's name without its folder: what the undo entry calls an import.
+std::string baseName(const std::string& path) {
+    const std::size_t cut = path.find_last_of(std::string("/") + kPathSeparator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string chooseFile(const std::string& start, const Text& title, bool forSaving) {
@@ -141,7 +148,7 @@ int ImportProgramCBK(int, int, int event, void*, int, int) {
     if (path.empty() || !readProgramFile(path, &steps))
         return 0;
     const int current = CurrentStep();
-    ProgramChange change{{}, current, current};
+    ProgramChange change{{}, current, current, TR("steps", "导入 %1").arg(shown(baseName(path)))};
     std::map<int, StepContent> writes;
     std::vector<int> changed;
     for (int i = 0; i < STEP_COUNT; ++i) {

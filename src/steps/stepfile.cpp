@@ -1,9 +1,6 @@
 #include "stepfile.h"
 
-#include "panel/controls.h"
-#include "panel/state.h"
 #include "rte/fileio.h"
-#include "rte/ui.h"
 
 #include <cstring>
 
@@ -25,16 +22,6 @@ int ReturnItem(const char* text) {
     };
     // The digits count steps from 1, the items from 0.
     return 10 * (code(text[2]) - 0x30) + (code(text[3]) - 0x30) - 1;
-}
-
-int CurrentStep() {
-    for (int i = 0; i < STEP_COUNT; ++i) {
-        int checked = 0;
-        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
-        if (checked)
-            return i;
-    }
-    return NO_STEP_CHECKED;
 }
 
 void RemoveInterruptedSaves() {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Where steps live: one file per step in the folder CODE under the working
-// folder, and which step is the current one.
+// folder, and how a step's file is read.
 
-#include "generate.h"
+#include "instruction.h"
 
 #include <string>
 
@@ -23,9 +23,6 @@ bool IsReturnText(const char* text);
 // four bytes) jumps to: 10 * (text[2] - '0') + (text[3] - '0') - 1, bytes
 // taken as signed, with no bound; "#R01" gives 0.
 int ReturnItem(const char* text);
-
-// The lowest checked item of the step list, or NO_STEP_CHECKED.
-int CurrentStep();
 
 // Finishes or undoes an edit of several steps that was cut short (the
 // program killed, the machine stopped), so that the program is whole, and

@@ -53,10 +53,9 @@ bool writeStep(const char* path, const char* text, int count) {
         // only a consequence. Named in full, since the operator may not
         // know which folder the program lives in.
         const std::string reason = GetFileErrorText();
-        char where[4096] = "";
-        char text[8192] = "";
-        GetDir(where, sizeof where);
-        std::string full = FilePathToUtf8(where, text, sizeof text) == 0 ? text : where;
+        std::string where, full;
+        GetDir(&where);
+        FilePathToUtf8(where.c_str(), &full);
         if (!full.empty() && full.back() != kPathSeparator)
             full += kPathSeparator;
         reportWriteFailure(path,
@@ -96,6 +95,16 @@ StepSavedHook savedHook = nullptr;
 
 void SetStepSavedHook(StepSavedHook hook) { savedHook = hook; }
 
+int CurrentStep() {
+    for (int i = 0; i < STEP_COUNT; ++i) {
+        int checked = 0;
+        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
+        if (checked)
+            return i;
+    }
+    return NO_STEP_CHECKED;
+}
+
 int SaveCBK(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
@@ -116,7 +125,10 @@ int SaveCBK(int, int, int event, void*, int, int) {
     StepContent after;
     after.state = StepContent::Bytes;
     after.bytes.assign(DictBuffer, static_cast<std::size_t>(length));
-    RecordChange({{{step, before, after}}, step, step + 1 < STEP_COUNT ? step + 1 : step});
+    RecordChange({{{step, before, after}},
+                  step,
+                  step + 1 < STEP_COUNT ? step + 1 : step,
+                  TR("steps", "保存步骤 %1").arg(step + 1)});
     if (savedHook)
         savedHook(step);
     advance(step);

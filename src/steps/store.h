@@ -14,6 +14,10 @@
 //   folder that cannot be made is named with its reason), and the list stays.
 int SaveCBK(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// The current step: the lowest checked item of the step list, or
+// NO_STEP_CHECKED (steps/stepfile.h) when none is checked.
+int CurrentStep();
+
 // Called with the step (0 to 20) each time its file has been saved, before
 // the list moves on. Null removes it.
 using StepSavedHook = void (*)(int step);

@@ -2,6 +2,7 @@
 
 #include "monitorwindow.h"
 #include "rte/accessible.h"
+#include "rte/clock.h"
 #include "rte/placement.h"
 #include "rte/reasons.h"
 #include "rte/testing.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -44,12 +46,7 @@ constexpr int kRenderMs = 100;
 constexpr int kFloodRenderMs = 500;
 constexpr int kTextColumn = 34; // a played step and its carriage return fit
 
-qint64 steadyMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
+qint64 steadyMs() { return rte::steadyNs() / 1000000; }
 
 QString printable(const QByteArray& bytes) {
     QString s;
@@ -275,10 +272,11 @@ QString TrafficMonitor::text() const {
     return out;
 }
 
+// Whole or not at all: a full disk or a crash leaves an earlier file as it
+// was, never half of this one.
 bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text().toUtf8()) < 0 ||
-        !file.flush()) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text().toUtf8()) < 0 || !file.commit()) {
         if (error)
             *error = rte::systemReason(file.errorString());
         return false;

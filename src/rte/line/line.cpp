@@ -1,5 +1,7 @@
 #include "line.h"
 
+#include "inprocess.h"
+
 #include "rte/clock.h"
 #include "rte/dispatch.h"
 #include "rte/thread.h"
@@ -41,7 +43,7 @@ Line::~Line() { close(); }
 
 int Line::open() {
     assertUserInterfaceThread();
-    std::unique_ptr<Device> device = openDevice(path_, settings_, &failure_);
+    std::unique_ptr<Device> device = openAnyDevice(path_, settings_, &failure_);
     if (device) {
         attach(std::move(device));
         return RTE_OK;
@@ -59,7 +61,7 @@ int Line::open() {
 }
 
 void Line::retryOpen() {
-    std::unique_ptr<Device> device = openDevice(path_, settings_, &failure_);
+    std::unique_ptr<Device> device = openAnyDevice(path_, settings_, &failure_);
     if (device) {
         openTimer_->stop();
         attach(std::move(device));

@@ -1,6 +1,6 @@
-// Timer controls tick from a kernel timer (timerfd) on Linux.
+// The engine's timers tick from a kernel timer (timerfd) on Linux.
 
-#include "timercontrol.h"
+#include "ticks.h"
 
 #include <QSocketNotifier>
 #include <cstdint>

@@ -1,7 +1,7 @@
-// Timer controls tick from the toolkit's precise timer where the system
+// The engine's timers tick from the toolkit's precise timer where the system
 // offers no kernel timer of the kind Linux has.
 
-#include "timercontrol.h"
+#include "ticks.h"
 
 namespace rte {
 

@@ -1,0 +1,3 @@
+#include "instruction.h"
+
+char DictBuffer[DICT_BUFFER_SIZE] = {};
