@@ -1,6 +1,7 @@
 // The servo link: connecting and disconnecting with the Link button, the
 // receive handler, the port selector, and every way a port can fail.
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
@@ -10,6 +11,7 @@
 #include "rte/dispatch.h"
 #include "app/widgets/portselector.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -747,6 +749,41 @@ private slots:
         QCOMPARE(ComPortDevice(value), std::string("/dev/ttyKESTRAP9"));
         QCOMPARE(fixture::linkState(), 0);
         QVERIFY(popups.seen.isEmpty());
+    }
+
+    // A port typed as users of the system write it is the port as the
+    // system names it: in the field, in the link and where it is kept.
+    void typedAsUsersWriteIt_data() {
+        QTest::addColumn<int>("spelling");
+        QTest::newRow("as the system names it") << 0;
+        QTest::newRow("in small letters") << 1;
+        QTest::newRow("as a device path") << 2;
+    }
+    void typedAsUsersWriteIt() {
+        QFETCH(int, spelling);
+        fixture::Board board;
+        QVERIFY(board.create());
+        const QString name = QString::fromStdString(board.pty.slavePath());
+        const QStringList spellings = fixture::portSpellings(name);
+        if (spelling >= spellings.size())
+            QSKIP("a path is written one way here");
+        PortSelector* box = selector();
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), spellings[spelling]);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(fixture::intVal(PANEL_COMPORT), board.port);
+        QVERIFY2(box->lineEdit()->text().startsWith(name), qPrintable(box->lineEdit()->text()));
+        QCOMPARE(ComPortDevice(board.port), name.toStdString());
+        fixture::pressLink();
+        checkLinkLook(true);
+        QCOMPARE(ComPort, board.port);
+        QCOMPARE(ComWrtByte(ComPort, '#'), 1);
+        QCOMPARE(board.read(1), QByteArray("#"));
+        KeepSettings();
+        char kept[256] = "";
+        QCOMPARE(GetUserSetting("link/port", kept, sizeof kept), 1);
+        QCOMPARE(QString::fromLocal8Bit(kept), name);
     }
 
     // The machine's ports are looked for on a worker thread once the window

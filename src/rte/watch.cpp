@@ -90,7 +90,7 @@ private:
     }
 
     void changed() {
-        if (!gather_.isActive())
+        if (!stopped_ && !gather_.isActive())
             gather_.start();
     }
 
@@ -117,6 +117,17 @@ public:
         release();
         heldBack_ = true;
     }
+    // Lets go of everything at once: on Windows a watched folder is held
+    // open, and another program may remove it the moment this one has
+    // moved on.
+    void stop() {
+        stopped_ = true;
+        gather_.stop();
+        const QStringList held = watcher_.files() + watcher_.directories();
+        if (!held.isEmpty())
+            watcher_.removePaths(held);
+        anchor_.reset();
+    }
     void resume() {
         if (!heldBack_)
             return;
@@ -135,6 +146,7 @@ private:
     QTimer gather_;
     bool pending_ = false;
     bool heldBack_ = false;
+    bool stopped_ = false;
 };
 
 std::map<int, QPointer<FolderWatch>> watches;
@@ -179,8 +191,10 @@ int StopWatchingFolder(int watch) {
         return RTE_ERR_BAD_HANDLE;
     // Deleted once the event loop runs again: the call may come from inside
     // this watch's own notification.
-    if (it->second)
+    if (it->second) {
+        it->second->stop();
         it->second->deleteLater();
+    }
     watches.erase(it);
     return RTE_OK;
 }

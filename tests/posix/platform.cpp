@@ -6,6 +6,7 @@
 #include "rte/rs232.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -80,6 +81,13 @@ bool permissionsApply(QString* why) {
     return false;
 }
 
+bool folderPermissionsApply(QString* why) {
+    if (geteuid() != 0)
+        return true;
+    *why = QStringLiteral("root may write in any folder");
+    return false;
+}
+
 bool portsExclusive(QString*) { return true; }
 
 bool fileOnPathRefused() { return true; }
@@ -107,6 +115,34 @@ bool fillDevice(const Board& board, qint64* held, QString* why) {
     ::close(writer);
     return full;
 }
+
+bool simulatedBoardBuilt(QString*) { return true; }
+
+Home::Home() : saved_{qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")} {
+    qputenv("HOME", dir_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", dir_.filePath(".config").toLocal8Bit());
+}
+
+Home::~Home() {
+    qputenv("HOME", saved_[0].toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", saved_[1].toLocal8Bit());
+}
+
+QString Home::settings() const { return dir_.filePath(".config"); }
+
+bool PluggedPort::plug(const QString& folder) {
+    if (!board.pty.open())
+        return false;
+    name = QDir(folder).filePath(QStringLiteral("port"));
+    if (!QFile::link(QString::fromStdString(board.pty.slavePath()), name))
+        return false;
+    port = ComPortNumberForDevice(QFile::encodeName(name).constData());
+    return port > 0;
+}
+
+bool PluggedPort::unplug() { return QFile::remove(name); }
+
+QStringList portSpellings(const QString& name) { return {name}; }
 
 bool lockFilesKept(QString*) { return true; }
 

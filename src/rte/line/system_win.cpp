@@ -75,6 +75,11 @@ int systemPortNumber(const QString& path) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+QString usersPath(const QString& path) {
+    const int n = systemPortNumber(path);
+    return n > 0 ? systemDevicePath(n) : path;
+}
+
 QString systemDevicePath(int port) {
     return port > 0 ? QStringLiteral("COM%1").arg(port) : QString();
 }
