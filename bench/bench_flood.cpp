@@ -161,28 +161,13 @@ Phase floorPhase(int seconds) {
     Phase p;
     Board board;
     board.create();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        fail("cannot make a pipe");
-    const pid_t child =
-        spawn({selfPath(), "--floor", board.device(), std::to_string(seconds)}, fds[1]);
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    while (out.find("ready\n") == std::string::npos) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            fail("the bare QSerialPort did not open the device");
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    ReadyChild child =
+        spawnReady({selfPath(), "--floor", board.device(), std::to_string(seconds)});
     board.startFlood(FLOOD_RATE, CHUNK_MS);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     p.flood = board.stopFlood();
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    std::string out;
+    const int status = finish(child, &out);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail("the bare QSerialPort failed");
     const auto f = figures(out);

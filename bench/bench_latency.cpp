@@ -174,38 +174,23 @@ int floorChild(int argc, char** argv) {
 
 #ifdef KESTRAP_BENCH_XTEST
 
-// A clicked program: its process, what it said on starting, and the board
-// at the far side of its device.
+// A clicked program: its process and what it said on starting, where its
+// button is among it.
 struct Clicked {
-    pid_t pid = 0;
-    int out = -1; // kept open: a program that writes to a closed pipe ends
+    ReadyChild child;
     std::map<std::string, double> said;
 };
 
 Clicked startClicked(const std::vector<std::string>& command) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        fail("cannot make a pipe");
     Clicked c;
-    c.pid = spawn(command, fds[1], {}, {"QT_QPA_PLATFORM"});
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    while (out.find("ready\n") == std::string::npos) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            fail(command[2] + " did not come up");
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    c.out = fds[0];
-    c.said = figures(out);
+    c.child = spawnReady(command, {"QT_QPA_PLATFORM"});
+    c.said = figures(c.child.said);
     return c;
 }
 
-void stopClicked(const Clicked& c) {
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, nullptr, 0);
-    ::close(c.out);
+void stopClicked(Clicked& c) {
+    ::kill(c.child.pid, SIGKILL);
+    finish(c.child, nullptr);
 }
 
 // Clicks through the X server's test extension, as a mouse does.
@@ -285,7 +270,7 @@ Presses pressBoth(Mouse& mouse, Board& panelBoard, const Clicked& panel, const c
         }
         command.push_back(hex);
     }
-    const Clicked floor = startClicked(command);
+    Clicked floor = startClicked(command);
     const int px = static_cast<int>(panel.said.at(std::string(button) + "x"));
     const int py = static_cast<int>(panel.said.at(std::string(button) + "y"));
     const int fx = static_cast<int>(floor.said.at("buttonx"));
@@ -319,7 +304,7 @@ void pressesThroughX(int clicks) {
     Board board;
     board.create();
     board.startReading();
-    const Clicked panel = startClicked({selfPath(), "--child", "panel", board.device()});
+    Clicked panel = startClicked({selfPath(), "--child", "panel", board.device()});
     std::vector<std::string> played;
     for (const std::string& pose : benchPoses())
         played.push_back(pose + '\r');
@@ -331,7 +316,7 @@ void pressesThroughX(int clicks) {
     stopClicked(panel);
     board.stopReading();
 
-    std::printf("Presses through the X server: from the release of the left button to the last "
+    std::printf("\nPresses through the X server: from the release of the left button to the last "
                 "byte at the far side, %d clicks of each, the panel and the floor taking "
                 "turns\n",
                 clicks);
@@ -369,18 +354,6 @@ int main(int argc, char* argv[]) {
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 200;
     if (events <= 0 || clicks <= 0)
         fail("usage: bench_latency [events [clicks]]");
-
-    // First the presses through X, before this program shows a panel of
-    // its own where the clicks go.
-#ifdef KESTRAP_BENCH_XTEST
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        pressesThroughX(clicks);
-    else
-        std::printf("Presses through the X server: not measured, there is no X server\n\n");
-#else
-    std::printf("Presses through the X server: not built (the X test extension's library was "
-                "not found)\n\n");
-#endif
 
     const std::vector<std::string> steps = benchPoses();
     StepFolder folder(steps);
@@ -459,5 +432,18 @@ int main(int argc, char* argv[]) {
             "median " + fixed(medianRatio, 2) + " times, p99 " + fixed(p99Ratio, 2) + " times");
     bare.stopReading();
     board.stopReading();
+
+    // Then the presses through X, this program's own panel out of the way.
+    rte::panelWidget(panelHandle)->hide();
+    spin(200);
+#ifdef KESTRAP_BENCH_XTEST
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        pressesThroughX(clicks);
+    else
+        std::printf("\nPresses through the X server: not measured, there is no X server\n");
+#else
+    std::printf("\nPresses through the X server: not built (the X test extension's library was "
+                "not found)\n");
+#endif
     return 0;
 }

@@ -73,16 +73,24 @@ struct Figures {
     std::size_t bytes = 0;
 };
 
-Figures measure(Board& board, int baud, int moves, int speed) {
+// The link brought up again at the baud rate, and the plan of a move from
+// all channels at 0 to all at 180 at the speed, with the bytes it sends.
+MovePlan relinkAndPlan(Board& board, int baud, int speed, std::size_t* moveBytes) {
     click(PANEL_LINK); // down
     SetCtrlVal(panelHandle, PANEL_PORTSET, baud);
     linkUp(board);
     const int from[CHANNEL_COUNT] = {0, 0, 0, 0, 0, 0};
     const int to[CHANNEL_COUNT] = {180, 180, 180, 180, 180, 180};
-    const MovePlan plan = PlanMove(from, to, speed, baud);
-    std::size_t moveBytes = kAllAt180.size() + 1;
+    MovePlan plan = PlanMove(from, to, speed, baud);
+    *moveBytes = kAllAt180.size() + 1;
     for (const auto& update : plan.updates)
-        moveBytes += 5 * update.size();
+        *moveBytes += 5 * update.size();
+    return plan;
+}
+
+Figures measure(Board& board, int baud, int moves, int speed) {
+    std::size_t moveBytes = 0;
+    const MovePlan plan = relinkAndPlan(board, baud, speed, &moveBytes);
     const double allowedMs = 180.0 * 1000.0 / speed;
 
     std::vector<double> ratios, gaps;
@@ -187,19 +195,12 @@ struct MoveCost {
 };
 
 MoveCost moveCost(Board& board, int moves) {
-    const int speed = 1000, baud = 115200;
-    click(PANEL_LINK); // down
-    SetCtrlVal(panelHandle, PANEL_PORTSET, baud);
-    linkUp(board);
-    const int from[CHANNEL_COUNT] = {0, 0, 0, 0, 0, 0};
-    const int to[CHANNEL_COUNT] = {180, 180, 180, 180, 180, 180};
-    const MovePlan plan = PlanMove(from, to, speed, baud);
+    const int speed = 1000;
+    std::size_t moveBytes = 0;
+    const MovePlan plan = relinkAndPlan(board, 115200, speed, &moveBytes);
     MoveCost cost;
     cost.periodMs = plan.periodMs;
     cost.updates = plan.updates.size() + 1;
-    std::size_t moveBytes = kAllAt180.size() + 1;
-    for (const auto& update : plan.updates)
-        moveBytes += 5 * update.size();
     Board bare;
     bare.create();
     bare.startReading();

@@ -10,7 +10,10 @@
 // same for both programs, nothing added to either. Each program then runs on
 // for a short while, is killed, and its peak memory is read from wait4.
 //
-//   bench_startup [runs]    runs of each program, 20 by default
+// The program is started twice over: a first start, with no settings kept,
+// and a start that finds the settings an earlier one kept.
+//
+//   bench_startup [runs]    runs of each, 20 by default
 
 #include "harness.h"
 
@@ -22,6 +25,7 @@
 #include <memory>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -204,6 +208,30 @@ double median(std::vector<double> v) {
                           : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Makes an empty folder (what was there is removed).
+void emptyFolder(const std::string& path) {
+    std::system(("rm -rf '" + path + "'").c_str());
+    if (::mkdir(path.c_str(), 0700) != 0)
+        fail("cannot make " + path);
+}
+
+// The settings a start leaves when it ends as the operator ends it (SIGTERM,
+// as Quit does), for the starts that find their settings kept.
+void keepSettings(MapWatcher& watcher, const std::string& config, const std::string& errPath) {
+    emptyFolder(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const pid_t pid = spawn({KESTRAP_EXE}, -1, errPath, {"QT_QPA_PLATFORM"});
+    Clock::time_point shown, painted;
+    if (!watcher.waitPainted(pid, 20000, &shown, &painted))
+        fail("kestrap showed no window to keep the settings of");
+    ::usleep(500 * 1000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("kestrap did not end as Quit ends it");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -211,30 +239,51 @@ int main(int argc, char* argv[]) {
     if (runs <= 0)
         fail("usage: bench_startup [runs]");
 
-    // Both start in an empty folder of their own.
+    // All start in an empty folder of their own, the user's settings out of
+    // it: a first start finds no settings at all, a kept-settings start
+    // those a start before it left.
     char folder[] = "/tmp/kestrap-bench-XXXXXX";
     if (!::mkdtemp(folder) || ::chdir(folder) != 0)
         fail("cannot make a working folder");
-    ::setenv("XDG_CONFIG_HOME", folder, 1); // the user's settings stay out of it
-    const std::string errPath = std::string(folder) + "/stderr.txt";
+    const std::string base = folder;
+    const std::string errPath = base + "/stderr.txt";
+    const std::string first = base + "/first", kept = base + "/kept", keptCopy = base + "/kept-copy";
 
     MapWatcher watcher;
-    const std::vector<std::string> programs[] = {{KESTRAP_EXE}, {MINIMAL_PANEL, KESTRAP_FORM}};
-    std::vector<double> shown[2], painted[2], peak[2];
+    keepSettings(watcher, keptCopy, errPath);
+    struct Program {
+        const char* name;
+        std::vector<std::string> command;
+        const std::string* config; // made fresh before each run
+        bool copyKept;
+    };
+    const Program programs[] = {
+        {"kestrap, first start", {KESTRAP_EXE}, &first, false},
+        {"kestrap, settings kept", {KESTRAP_EXE}, &kept, true},
+        {"minimal Qt program", {MINIMAL_PANEL, KESTRAP_FORM}, &first, false},
+    };
+    constexpr int kinds = 3;
+    const auto runProgram = [&](const Program& p) {
+        emptyFolder(*p.config);
+        if (p.copyKept)
+            std::system(("cp -a '" + keptCopy + "/.' '" + kept + "'").c_str());
+        ::setenv("XDG_CONFIG_HOME", p.config->c_str(), 1);
+        return runOnce(watcher, p.command, errPath);
+    };
+    std::vector<double> shown[kinds], painted[kinds], peak[kinds];
     // One run of each first, not counted: the files are then in the cache for
-    // both. Then the two take turns.
-    for (const auto& p : programs)
-        runOnce(watcher, p, errPath);
+    // all. Then they take turns.
+    for (const Program& p : programs)
+        runProgram(p);
     for (int r = 0; r < runs; ++r) {
-        for (int i = 0; i < 2; ++i) {
-            const Run run = runOnce(watcher, programs[i], errPath);
+        for (int i = 0; i < kinds; ++i) {
+            const Run run = runProgram(programs[i]);
             shown[i].push_back(run.shownMs);
             painted[i].push_back(run.paintedMs);
             peak[i].push_back(run.peakMb);
         }
     }
-    std::remove(errPath.c_str());
-    ::rmdir(folder);
+    std::system(("rm -rf '" + base + "'").c_str());
 
     std::printf("Start-up and memory: from exec to the window mapped and to the whole window "
                 "first drawn, and the peak resident memory, median of %d runs each, taking "
@@ -242,27 +291,31 @@ int main(int argc, char* argv[]) {
                 runs);
     std::printf("(the floor: a minimal Qt program that loads the same form with QUiLoader and "
                 "shows it; kestrap with all it does at start, the search for serial ports "
-                "included)\n");
+                "included, once with no settings at all and once with those a start before "
+                "kept)\n");
     Table table({"program", "shown after", "painted after", "fastest", "slowest", "peak memory",
-                 "least", "most"});
-    const char* names[] = {"kestrap", "minimal Qt program"};
-    for (int i = 0; i < 2; ++i) {
+                 "least", "most", "painted / floor"});
+    const int floor = kinds - 1;
+    for (int i = 0; i < kinds; ++i) {
         const auto [fast, slow] = std::minmax_element(painted[i].begin(), painted[i].end());
         const auto [least, most] = std::minmax_element(peak[i].begin(), peak[i].end());
-        table.add({names[i], fixed(median(shown[i]), 1) + " ms",
+        table.add({programs[i].name, fixed(median(shown[i]), 1) + " ms",
                    fixed(median(painted[i]), 1) + " ms", fixed(*fast, 1) + " ms",
                    fixed(*slow, 1) + " ms", fixed(median(peak[i]), 1) + " MB",
-                   fixed(*least, 1) + " MB", fixed(*most, 1) + " MB"});
+                   fixed(*least, 1) + " MB", fixed(*most, 1) + " MB",
+                   i == floor ? "" : fixed(median(painted[i]) / median(painted[floor]), 2)});
     }
-    const double shownRatio = median(shown[0]) / median(shown[1]);
-    const double paintedRatio = median(painted[0]) / median(painted[1]);
-    const double memoryRatio = median(peak[0]) / median(peak[1]);
-    table.add({"ratio", fixed(shownRatio, 2), fixed(paintedRatio, 2), "", "", fixed(memoryRatio, 2),
-               "", ""});
     table.print();
     std::printf("(fastest and slowest: of the time to the first whole drawing)\n");
-    verdict("start-up to the first paint of the whole window within 1.1 times the floor",
-            paintedRatio <= 1.1, fixed(paintedRatio, 2) + " times");
+    const double firstRatio = median(painted[0]) / median(painted[floor]);
+    const double keptRatio = median(painted[1]) / median(painted[floor]);
+    const double shownRatio =
+        std::max(median(shown[0]), median(shown[1])) / median(shown[floor]);
+    const double memoryRatio = std::max(median(peak[0]), median(peak[1])) / median(peak[floor]);
+    verdict("first start to the first paint of the whole window within 1.1 times the floor",
+            firstRatio <= 1.1, fixed(firstRatio, 2) + " times");
+    verdict("start with settings kept to the first paint within 1.1 times the floor",
+            keptRatio <= 1.1, fixed(keptRatio, 2) + " times");
     verdict("start-up to the window mapped within 1.2 times the floor", shownRatio <= 1.2,
             fixed(shownRatio, 2) + " times");
     verdict("peak memory within 1.2 times the floor", memoryRatio <= 1.2,

@@ -124,7 +124,7 @@ namespace {
 
 // Each entry of the callback table behind a trampoline that counts it and
 // shows it to the observer.
-enum { MAX_CALLBACKS = 32 };
+enum { MAX_CALLBACKS = 64 };
 std::vector<CallbackEntry> realTable;
 std::atomic<long> callCount{0};
 std::function<void(int, int)> callbackObserver;
@@ -217,11 +217,37 @@ Board::~Board() {
     stopReading();
     if (observer_ >= 0)
         ::close(observer_);
+    for (int fd : passedBy_)
+        ::close(fd);
 }
 
+namespace {
+// Whether a serial lock file names the device: another program's (a test's,
+// say) left for a pseudo-terminal of that name earlier.
+bool lockNames(const std::string& device) {
+    const std::string name = "LCK.." + device.substr(5);
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    for (const char* folder : {"/var/lock/", "/run/lock/"})
+        if (::access((folder + file).c_str(), F_OK) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void Board::create() {
-    if (!pty_.open())
-        fail("cannot create a pseudo-terminal: " + pty_.errorText());
+    // A name that a lock file names is passed by, and kept open meanwhile so
+    // that it is not handed out again at once.
+    for (int tries = 0;; ++tries) {
+        if (!pty_.open())
+            fail("cannot create a pseudo-terminal: " + pty_.errorText());
+        if (tries == 10 || !lockNames(pty_.slavePath()))
+            break;
+        const int held = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (held < 0)
+            break;
+        passedBy_.push_back(held);
+    }
     // Opened before the panel opens it, which then locks others out.
     observer_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     port_ = ComPortNumberForDevice(pty_.slavePath().c_str(), "benchmark board");
@@ -509,6 +535,37 @@ pid_t spawn(const std::vector<std::string>& command, int outFd, const std::strin
         std::_Exit(127);
     }
     return pid;
+}
+
+ReadyChild spawnReady(const std::vector<std::string>& command,
+                      const std::vector<std::string>& unset) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        fail("cannot make a pipe");
+    ReadyChild c;
+    c.pid = spawn(command, fds[1], {}, unset);
+    ::close(fds[1]);
+    c.out = fds[0];
+    char buf[256];
+    while (c.said.find("ready\n") == std::string::npos) {
+        const ssize_t n = ::read(c.out, buf, sizeof buf);
+        if (n <= 0)
+            fail(command[0] + " did not come up");
+        c.said.append(buf, static_cast<std::size_t>(n));
+    }
+    return c;
+}
+
+int finish(ReadyChild& child, std::string* rest) {
+    char buf[256];
+    for (ssize_t n; (n = ::read(child.out, buf, sizeof buf)) > 0;)
+        if (rest)
+            rest->append(buf, static_cast<std::size_t>(n));
+    ::close(child.out);
+    child.out = -1;
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    return status;
 }
 
 std::vector<ChildResult> runTogether(const std::vector<std::vector<std::string>>& commands) {

@@ -142,6 +142,7 @@ private:
     PseudoTerminal pty_;
     int port_ = 0;
     int observer_ = -1; // the device opened by us first: its queue can be read
+    std::vector<int> passedBy_; // devices another program's lock file names
     std::thread reader_, flooder_;
     std::atomic<bool> stop_{false}, stopFlood_{false};
     std::atomic<double> readerCpu_{0};
@@ -211,6 +212,19 @@ std::string selfPath();
 // error to errPath (both left as they are when not given).
 pid_t spawn(const std::vector<std::string>& command, int outFd = -1,
             const std::string& errPath = {}, const std::vector<std::string>& unset = {});
+
+// A child that says "ready" on its standard output once it is set up: what
+// it said until then, and its output, kept open (a program that writes to a
+// closed pipe ends). Exits the program with a message when it ends first.
+struct ReadyChild {
+    pid_t pid = 0;
+    int out = -1;
+    std::string said;
+};
+ReadyChild spawnReady(const std::vector<std::string>& command,
+                      const std::vector<std::string>& unset = {});
+// Reads what the child says until it ends, and waits for it: its status.
+int finish(ReadyChild& child, std::string* rest);
 
 struct ChildResult {
     std::string output; // what it wrote to its standard output

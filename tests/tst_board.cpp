@@ -231,6 +231,44 @@ private slots:
         QVERIFY(!QRect(got, size).intersects(keepVisible));
     }
 
+    // The traffic monitor (980 by 420, at least 299 by 121) opened after
+    // the board's window, on a 1280 by 800 screen with the panel on the left
+    // and the board's window beside it: where the screen has room it covers
+    // neither; where it has none, only the board's least used part (below
+    // its servos); where that is too small, as before.
+    void placeNear_data() {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("board");
+        QTest::addColumn<QRect>("leastUsed");
+        QTest::addColumn<QRect>("at");
+        QTest::newRow("room below both") << QRect(0, 0, 1280, 1200) << QRect(880, 102, 400, 622)
+                                         << QRect(880, 470, 400, 254) << QRect(0, 727, 982, 441);
+        QTest::newRow("no room: below the board's servos")
+            << QRect(0, 0, 1280, 800) << QRect(880, 102, 400, 622) << QRect(880, 470, 400, 254)
+            << QRect(880, 470, 400, 254);
+        QTest::newRow("no room: a larger least used part holds it whole")
+            << QRect(0, 0, 1280, 800) << QRect(880, 102, 400, 622) << QRect(290, 100, 990, 460)
+            << QRect(290, 100, 982, 441);
+        QTest::newRow("least used part too small: beside the panel, over the board")
+            << QRect(0, 0, 1280, 800) << QRect(880, 102, 400, 622) << QRect(880, 620, 400, 104)
+            << QRect(880, 102, 400, 441);
+        QTest::newRow("the least used part over the run controls is not taken")
+            << QRect(0, 0, 1280, 800) << QRect(880, 102, 400, 622) << QRect(0, 500, 400, 300)
+            << QRect(880, 102, 400, 441);
+    }
+    void placeNear() {
+        QFETCH(QRect, room);
+        QFETCH(QRect, board);
+        QFETCH(QRect, leastUsed);
+        QFETCH(QRect, at);
+        const QRect panel(0, 102, 872, 617), runControls(12, 600, 480, 60);
+        const QRect got = rte::placeNear(room, panel, runControls, QSize(980, 420), QSize(299, 121),
+                                         QMargins(1, 20, 1, 1), {board}, {leastUsed});
+        QCOMPARE(got, at);
+        QVERIFY(room.contains(got));
+        QVERIFY(!got.intersects(runControls));
+    }
+
     // On a 1280-pixel screen there is no room beside the panel for the
     // board's window as large as it would like: it opens beside the panel
     // all the same, narrower, its servos drawn smaller, on the screen, and

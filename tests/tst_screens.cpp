@@ -3,7 +3,7 @@
 // the screen, the board's window beside the panel where there is room, a
 // place kept for a larger screen brought back onto this one; the keyboard
 // (shortcuts after language changes, Esc and Enter in a dialog, the focus
-// after GO and STOP); what a screen reader is told. Run at two screen sizes
+// after GO and STOP); what a screen reader is told. Run at three screen sizes
 // by with_window_manager.sh.
 
 #include "app/monitor/monitor.h"
@@ -181,6 +181,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((monitor = shownMonitor()), kWaitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(rte::frameRect(monitor))),
                                   kWaitMs);
+        // Opened after the board's window, it covers neither where the
+        // screen has room (below the panel on the large screen), and
+        // otherwise only the board's log: never the board's servos, nor a
+        // control of the panel that the board's window leaves in sight.
+        const QRect over = rte::frameRect(monitor), boardFrame = rte::frameRect(boardWindow);
+        if (room().height() >= 1000)
+            QVERIFY2(!over.intersects(boardFrame) && !over.intersects(rte::frameRect(panel)),
+                     qPrintable(describe(over)));
+        QList<QWidget*> inSight{boardWindow->findChild<QLabel*>(QStringLiteral("status"))};
+        for (QWidget* view : boardWindow->findChildren<QWidget*>())
+            if (view->accessibleName().startsWith(QStringLiteral("舵机 ")))
+                inSight << view;
+        for (QWidget* control : panel->findChildren<QWidget*>())
+            if (control->property("ctrlId").isValid() && control->isVisible() &&
+                !boardFrame.intersects(screenRect(control)))
+                inSight << control;
+        for (QWidget* w : inSight)
+            QVERIFY2(w && !over.intersects(screenRect(w)),
+                     qPrintable(describe(over) + " over " + (w ? w->objectName() : "?")));
 
         fixture::press(PANEL_SETTINGS);
         QWidget* settings = rte::panelWidget(SettingsPanel());

@@ -123,6 +123,10 @@ void BoardWindow::build() {
     hint_->setWordWrap(true);
     hint_->setEnabled(false);
     layout->addWidget(hint_);
+    // A window that must open over this one (the traffic monitor on a small
+    // screen) covers the log, which it shows too, and leaves the servos.
+    rte::keepInSight(status_);
+    rte::keepInSight(servoBox_);
     nameParts();
     resize(kWidth, kHeight);
     showStatus();

@@ -230,6 +230,34 @@ private:
 
 ScreenGuard* guard = nullptr;
 
+constexpr char kInSight[] = "rteKeepInSight";
+
+QRect screenRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
+
+// The part of window's frame, within room, beside the parts it keeps in
+// sight, on the side where that part is largest; empty when it keeps
+// nothing in sight.
+QRect leastUsedPart(const QWidget* window, const QRect& room) {
+    QRect kept;
+    for (const QWidget* part : window->findChildren<QWidget*>())
+        if (part->property(kInSight).toBool() && part->isVisible())
+            kept |= screenRect(part);
+    if (kept.isEmpty())
+        return {};
+    const QRect frame = frameRect(window) & room;
+    const QRect sides[] = {
+        QRect(QPoint(frame.left(), kept.bottom() + 1), frame.bottomRight()),
+        QRect(frame.topLeft(), QPoint(frame.right(), kept.top() - 1)),
+        QRect(QPoint(kept.right() + 1, frame.top()), frame.bottomRight()),
+        QRect(frame.topLeft(), QPoint(kept.left() - 1, frame.bottom())),
+    };
+    QRect largest;
+    for (const QRect& side : sides)
+        if (side.isValid() && side.width() * side.height() > largest.width() * largest.height())
+            largest = side;
+    return largest;
+}
+
 } // namespace
 
 void keepWindowsOnScreen() {
@@ -324,9 +352,9 @@ QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisi
     return {x, y};
 }
 
-QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible,
-                QSize preferred, QSize minimum, const QMargins& margins,
-                const std::vector<QRect>& taken) {
+QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible, QSize preferred,
+                QSize minimum, const QMargins& margins, const std::vector<QRect>& taken,
+                const std::vector<QRect>& leastUsed) {
     constexpr int gap = kGap;
     QSize inside = preferred.boundedTo(largestInside(room, margins)).expandedTo(minimum);
     const QSize full = inside.grownBy(margins), least = minimum.grownBy(margins);
@@ -335,7 +363,7 @@ QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible
     // minimum: a smaller window beside is better than one on top.
     const int spaces[] = {room.right() - anchor.right() - gap, anchor.left() - room.left() - gap,
                           room.bottom() - anchor.bottom() - gap, anchor.top() - room.top() - gap};
-    for (bool mindTaken : {true, false})
+    const auto beside = [&](bool mindTaken) -> std::optional<QRect> {
         for (bool smaller : {false, true})
             for (int side = 0; side < 4; ++side) {
                 QSize size = full;
@@ -355,6 +383,20 @@ QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible
                 if (room.contains(r) && (!mindTaken || free))
                     return r;
             }
+        return std::nullopt;
+    };
+    if (const std::optional<QRect> r = beside(true))
+        return *r;
+    // Over the least used part of another window, rather than over all of
+    // it or over the anchor.
+    for (const QRect& part : leastUsed) {
+        const QRect space = part & room;
+        if (space.width() >= least.width() && space.height() >= least.height() &&
+            !space.intersects(keepVisible))
+            return {space.topLeft(), full.boundedTo(space.size())};
+    }
+    if (const std::optional<QRect> r = beside(false))
+        return *r;
 
     // Over the anchor, only as wide as the room beside keepVisible, so that
     // it leaves that clear where it can.
@@ -372,24 +414,29 @@ QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible
     return {at, inside.grownBy(margins)};
 }
 
+void keepInSight(QWidget* part) { part->setProperty(kInSight, true); }
+
 void openBeside(QWidget* window, const QWidget* anchor,
                 const std::vector<const QWidget*>& keepVisible, QSize preferred) {
     QRect keep;
     for (const QWidget* w : keepVisible)
         if (w && w->isVisible())
-            keep |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    std::vector<QRect> taken;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w != anchor && w->isVisible() && placed(w))
-            taken.push_back(frameRect(w));
+            keep |= screenRect(w);
     // Before it is shown the window has no frame of its own yet: the
     // anchor's tells how large the window manager makes one.
     const QRect frame = frameRect(anchor);
     const QMargins margins = frameMargins(window);
     const QRect room = roomAround(frame);
+    std::vector<QRect> taken, leastUsed;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w != anchor && w->isVisible() && placed(w)) {
+            taken.push_back(frameRect(w));
+            if (const QRect part = leastUsedPart(w, room); !part.isEmpty())
+                leastUsed.push_back(part);
+        }
     const QRect at = placeNear(room, frame, keep, preferred,
-                               window->minimumSizeHint().expandedTo(window->minimumSize()),
-                               margins, taken);
+                               window->minimumSizeHint().expandedTo(window->minimumSize()), margins,
+                               taken, leastUsed);
     openAt(window, at.topLeft(), at.marginsRemoved(margins).size());
 }
 

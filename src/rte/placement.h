@@ -57,16 +57,27 @@ QPoint placeBeside(const QRect& room, const QRect& anchor, const QRect& keepVisi
                    const QSize& size, const std::vector<QRect>& taken = {});
 
 // Where a window opens next to anchor, and how large, in room: beside it as
-// placeBeside says, its inside at most preferred and at least minimum; over
-// the anchor only as wide as the room beside keepVisible, so that it leaves
-// that clear where it can. Returns the frame.
-QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible,
-                QSize preferred, QSize minimum, const QMargins& margins,
-                const std::vector<QRect>& taken = {});
+// placeBeside says, its inside at most preferred and at least minimum.
+// Where it cannot open beside it clear of taken, it goes into the first of
+// leastUsed (parts of the other windows that may be covered) that holds its
+// minimum, as large as that part allows; failing that, over the other
+// windows beside the anchor, or over the anchor only as wide as the room
+// beside keepVisible, so that it leaves that clear where it can. Returns the
+// frame.
+QRect placeNear(const QRect& room, const QRect& anchor, const QRect& keepVisible, QSize preferred,
+                QSize minimum, const QMargins& margins, const std::vector<QRect>& taken = {},
+                const std::vector<QRect>& leastUsed = {});
+
+// Marks part, a widget of a window, as what another window of the program
+// leaves in sight when it must open over that window (the board's servos,
+// say): the rest of that window is its least used part.
+void keepInSight(QWidget* part);
 
 // Opens window (not yet shown) by placeNear next to anchor's frame, clear
-// of the program's other windows where there is room, leaving the given
-// widgets of anchor clear; preferred is the inside size it would like.
+// of the program's other windows where there is room, and otherwise over
+// the least used part of one of them (the part beside what keepInSight
+// marks, on its larger side), leaving the given widgets of anchor clear;
+// preferred is the inside size it would like.
 void openBeside(QWidget* window, const QWidget* anchor, const std::vector<const QWidget*>& keepVisible,
                 QSize preferred);
 

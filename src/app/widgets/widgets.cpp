@@ -189,11 +189,23 @@ void Knob::repaintSoon() {
     const QScreen* s = screen();
     const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
     const auto frameMs = static_cast<qint64>(std::ceil(1000.0 / rate));
-    const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : frameMs;
-    if (since >= frameMs)
+    const qint64 now = frameClock().elapsed();
+    const qint64 earliest = lastPaintAt_ < 0 ? now : lastPaintAt_ + frameMs;
+    if (now >= earliest) {
         update();
-    else
-        repaintTimer_.start(static_cast<int>(frameMs - since), Qt::PreciseTimer, this);
+        return;
+    }
+    // On frames that all knobs share, so that the knobs of a paced move are
+    // drawn together, in one turn of the event loop.
+    const qint64 at = (earliest + frameMs - 1) / frameMs * frameMs;
+    repaintTimer_.start(static_cast<int>(at - now), Qt::PreciseTimer, this);
+}
+
+QElapsedTimer& Knob::frameClock() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
 }
 
 void Knob::timerEvent(QTimerEvent* event) {
@@ -244,7 +256,7 @@ void Knob::paintBackground(QPainter& p) {
 }
 
 void Knob::paintEvent(QPaintEvent*) {
-    lastPaint_.start();
+    lastPaintAt_ = frameClock().elapsed();
     QPainter p(this);
     paintBackground(p);
     p.setRenderHint(QPainter::Antialiasing);

@@ -104,7 +104,8 @@ private:
     void repaintSoon();                       // at the next frame of the screen
 
     QBasicTimer repaintTimer_; // a new value waiting for the next frame
-    QElapsedTimer lastPaint_;
+    qint64 lastPaintAt_ = -1; // on frameClock(), when it was last drawn
+    static QElapsedTimer& frameClock();
     QPixmap background_; // the parent's painting under the knob; null until needed
 
     bool keyTurning_ = false;
