@@ -620,7 +620,8 @@ private slots:
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QProcess keeper;
-        keeper.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
+        keeper.start("flock",
+                     {"-o", QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
         QVERIFY(keeper.waitForReadyRead(10000));
         choosePort(board.port);
         fixture::Popups popups;
@@ -661,7 +662,8 @@ private slots:
         QVERIFY(lock.exists());
         QProcess later;
         if (left == "letting go") {
-            later.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 0.02"});
+            later.start("flock",
+                        {"-o", QString::fromStdString(lockFile), "-c", "echo held; sleep 0.02"});
             QVERIFY(later.waitForReadyRead(10000)); // it holds the lock now
         } else if (left != "killed") {
             QByteArray text;
