@@ -113,12 +113,25 @@ bool fifoUnread(const QByteArray& path);
 // another (not under Wine).
 bool permissionsApply(QString* why);
 bool portsExclusive(QString* why);
+// Whether a folder's permissions keep this user from making files in it
+// (not for root; not on Windows, whose read-only flag on a folder does not).
+bool folderPermissionsApply(QString* why);
 // Whether the system calls a path through a file refused (POSIX: not a
 // directory) rather than missing (Windows: the path is not found).
 bool fileOnPathRefused();
+// Puts the file from in the place of the file to in one step, as an editor
+// saves: a rename, which on Windows is told to replace what it finds.
+bool replaceFile(const char* from, const char* to);
+// Removes a folder whole as another program would. On Windows that is a
+// move out of the way first (into the recycle bin, say): a folder that
+// this program watches is held open, and a removal in place leaves it there
+// until its last holder lets go.
+bool removeFolder(const QString& path);
 // Fills the device's own buffer from a second writer on the panel's side,
 // *held saying how much it took; false with why where that cannot be done.
 bool fillDevice(const Board& board, qint64* held, QString* why);
+// Whether the build has the simulated board (it needs pseudo-terminals).
+bool simulatedBoardBuilt(QString* why);
 // Whether programs keep lock files for the serial ports they hold.
 bool lockFilesKept(QString* why);
 // Whether the panel's side of the board's port is open, and the baud rate it
@@ -146,6 +159,38 @@ public:
     ~Popups();
     QList<QPair<QString, QString>> seen;
 };
+
+// The user's home, documents and settings folder in a temporary folder
+// while alive: HOME and XDG_CONFIG_HOME on POSIX systems, the user's shell
+// folders (Documents, the roaming application data) on Windows.
+class Home {
+public:
+    Home();
+    ~Home();
+    QString documents() const { return dir_.filePath("Documents"); }
+    QString settings() const; // the folder the program's settings go in
+
+private:
+    QTemporaryDir dir_;
+    QStringList saved_; // what was there before, to be put back
+};
+
+// A port whose name goes when it is unplugged and is given to no other
+// device meanwhile. POSIX: a link in a folder to a pseudo-terminal, as a
+// virtual port made with socat is (a freed pseudo-terminal's own name may be
+// taken again at once by anyone). Windows: the test pair's COM port, which
+// goes with its far side.
+struct PluggedPort {
+    Board board;
+    QString name;
+    int port = 0;
+    bool plug(const QString& folder);
+    bool unplug();
+};
+
+// The ways users of the system write a port's name, the name itself first:
+// on Windows COM10 is also com10 and \\.\COM10; a POSIX path has one.
+QStringList portSpellings(const QString& name);
 
 // Makes a fresh temporary folder the working directory while alive. With
 // KESTRAP_TEST_SETTINGS in the environment, the folder starts with a

@@ -204,6 +204,12 @@ private slots:
         QCOMPARE(program(), after);
         QCOMPARE(fixture::checkedItems(), QList<int>{currentAfter});
         QCOMPARE(popups->seen, (QList<QPair<QString, QString>>{}));
+        // What is watched is the program as it is now, not the folder the
+        // edits put aside: an editor's change shows.
+        fixture::writeStep(19, "#R01");
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QTRY_VERIFY2(list->item(19)->text().endsWith(QStringLiteral("→ 步骤 1")),
+                     qPrintable(list->item(19)->text()));
     }
 
     // The menu's shortcuts, pressed on the step list with step 4 current;
@@ -319,7 +325,8 @@ private slots:
         choose(command);
         QCOMPARE(popups->seen.size(), 1);
         if (message == "folder")
-            QVERIFY2(popups->seen[0].second.contains("CODE/backup is a folder"),
+            QVERIFY2(popups->seen[0].second.contains(QDir::toNativeSeparators("CODE/backup") +
+                                                     " is a folder"),
                      qPrintable(popups->seen[0].second));
         else
             QCOMPARE(popups->seen[0], qMakePair(QStringLiteral("编辑程序"), message));
@@ -642,7 +649,9 @@ private slots:
         QCOMPARE(popups->seen.size(), 1);
         QCOMPARE(popups->seen[0].first, QStringLiteral("导入程序"));
         const QString message = popups->seen[0].second;
-        QVERIFY2(message.startsWith(QStringLiteral("无法导入 %1：").arg(file)) &&
+        // The file as the system writes its paths.
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("无法导入 %1：").arg(QDir::toNativeSeparators(file))) &&
                      message.contains(why) && message.endsWith(QStringLiteral("程序没有改动。")),
                  qPrintable(message));
         QVERIFY(answers.asked.isEmpty());

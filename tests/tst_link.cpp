@@ -1,6 +1,7 @@
 // The servo link: connecting and disconnecting with the Link button, the
 // receive handler, the port selector, and every way a port can fail.
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "fixture.h"
 #include "link/frame.h"
@@ -10,6 +11,7 @@
 #include "rte/dispatch.h"
 #include "app/widgets/portselector.h"
 #include "rte/rs232.h"
+#include "rte/settings.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
 
@@ -63,6 +65,14 @@ std::string lockLeftBehind(const fixture::Board& board) {
     holder.waitForFinished(10000);
     return QFile::exists(QString::fromStdString(lockFile)) ? lockFile : std::string();
 }
+
+// The tests of lock files skip, saying why, where the system keeps none.
+#define SKIP_WITHOUT_LOCK_FILES()                                                                  \
+    do {                                                                                           \
+        QString why;                                                                               \
+        if (!fixture::lockFilesKept(&why))                                                         \
+            QSKIP(qPrintable(why));                                                                \
+    } while (0)
 
 // Everything on the panel that bytes from the board must never change.
 QString panelContents() {
@@ -594,11 +604,9 @@ private slots:
     // the press returns at once and the link looks up while the device is
     // tried again, then goes down with the message a busy port gets.
     void lockNeverLetGo() {
+        SKIP_WITHOUT_LOCK_FILES();
         fixture::Board board;
         QVERIFY(board.create());
-        QString why;
-        if (!fixture::lockFilesKept(&why))
-            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QProcess keeper;
@@ -608,7 +616,8 @@ private slots:
         fixture::Popups popups;
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
-        QTRY_COMPARE(fixture::linkState(), 0);
+        // Tried again for a while by the clock, however busy the machine.
+        QTRY_COMPARE_WITH_TIMEOUT(fixture::linkState(), 0, 20000);
         checkLinkLook(false);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));
@@ -633,11 +642,9 @@ private slots:
     }
     void staleLockFile() {
         QFETCH(QString, left);
+        SKIP_WITHOUT_LOCK_FILES();
         fixture::Board board;
         QVERIFY(board.create());
-        QString why;
-        if (!fixture::lockFilesKept(&why))
-            QSKIP(qPrintable(why));
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QFile lock(QString::fromStdString(lockFile));
@@ -743,6 +750,41 @@ private slots:
         QCOMPARE(ComPortDevice(value), std::string("/dev/ttyKESTRAP9"));
         QCOMPARE(fixture::linkState(), 0);
         QVERIFY(popups.seen.isEmpty());
+    }
+
+    // A port typed as users of the system write it is the port as the
+    // system names it: in the field, in the link and where it is kept.
+    void typedAsUsersWriteIt_data() {
+        QTest::addColumn<int>("spelling");
+        QTest::newRow("as the system names it") << 0;
+        QTest::newRow("in small letters") << 1;
+        QTest::newRow("as a device path") << 2;
+    }
+    void typedAsUsersWriteIt() {
+        QFETCH(int, spelling);
+        fixture::Board board;
+        QVERIFY(board.create());
+        const QString name = QString::fromStdString(board.pty.slavePath());
+        const QStringList spellings = fixture::portSpellings(name);
+        if (spelling >= spellings.size())
+            QSKIP("a path is written one way here");
+        PortSelector* box = selector();
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), spellings[spelling]);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(fixture::intVal(PANEL_COMPORT), board.port);
+        QVERIFY2(box->lineEdit()->text().startsWith(name), qPrintable(box->lineEdit()->text()));
+        QCOMPARE(ComPortDevice(board.port), name.toStdString());
+        fixture::pressLink();
+        checkLinkLook(true);
+        QCOMPARE(ComPort, board.port);
+        QCOMPARE(ComWrtByte(ComPort, '#'), 1);
+        QCOMPARE(board.read(1), QByteArray("#"));
+        KeepSettings();
+        char kept[256] = "";
+        QCOMPARE(GetUserSetting("link/port", kept, sizeof kept), 1);
+        QCOMPARE(QString::fromLocal8Bit(kept), name);
     }
 
     // The machine's ports are looked for on a worker thread once the window

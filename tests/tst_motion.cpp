@@ -446,7 +446,7 @@ private slots:
         const QString m = popups.seen[0].second;
         for (const char* part : {"kestrap.ini", "speed=fast", "channel7=1,2"})
             QVERIFY2(m.contains(QLatin1String(part)), qPrintable(m));
-        QVERIFY2(m.contains(QDir::currentPath()), qPrintable(m));
+        QVERIFY2(m.contains(QDir::toNativeSeparators(QDir::currentPath())), qPrintable(m));
         QCOMPARE(Motion.speed, 0);
         QCOMPARE(Motion.lowest[0], 20);
         QCOMPARE(fixture::intAttr(PANEL_ANGLE0, ATTR_ALLOWED_MIN), 20);

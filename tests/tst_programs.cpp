@@ -16,6 +16,7 @@
 #include "rte/testing.h"
 #include "rte/ui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
 #ifndef _WIN32
@@ -97,24 +99,6 @@ struct Chooser {
     }
 };
 
-// The user's home and documents in a temporary folder while alive.
-class Home {
-public:
-    Home() : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath(".config").toLocal8Bit());
-    }
-    ~Home() {
-        qputenv("HOME", home_);
-        qputenv("XDG_CONFIG_HOME", config_);
-    }
-    QString documents() const { return dir_.filePath("Documents"); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray home_, config_;
-};
-
 bool isRoot() {
 #ifndef _WIN32
     return geteuid() == 0;
@@ -131,7 +115,12 @@ class ProgramsTest : public QObject {
     std::unique_ptr<fixture::Popups> popups;
 
 private slots:
-    void initTestCase() { QVERIFY(StartSimulatedBoard() > 0); }
+    // The simulated board is the default port where it is built.
+    void initTestCase() {
+        QString why;
+        if (fixture::simulatedBoardBuilt(&why))
+            QVERIFY(StartSimulatedBoard() > 0);
+    }
     void init() {
         work = std::make_unique<fixture::WorkDir>();
         popups = std::make_unique<fixture::Popups>();
@@ -252,7 +241,7 @@ private slots:
         QTest::newRow("nothing there") << "missing"
                                        << "No such file or directory";
         QTest::newRow("a file") << "file"
-                                << "Not a directory";
+                                << "";
         QTest::newRow("CODE is a file") << "CODE file" << QStringLiteral("其中的 CODE 不是文件夹");
 #ifndef _WIN32
         QTest::newRow("may not be written, no CODE") << "read-only"
@@ -266,9 +255,14 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir place;
         QString folder = place.filePath("program");
-        if (what == "file")
+        if (what == "file") {
             writeFile(folder, "not a folder");
-        else if (what == "CODE file")
+            // The system's own words for it: "Not a directory" on POSIX systems.
+            std::error_code ec;
+            std::filesystem::current_path(QFile::encodeName(folder).toStdString(), ec);
+            reason = QString::fromStdString(ec.message());
+            QVERIFY(ec);
+        } else if (what == "CODE file")
             writeFile(folder + "/CODE", "not a folder");
         else if (what != "missing")
             QVERIFY(QDir().mkpath(folder));
@@ -330,6 +324,13 @@ private slots:
         QTest::newRow("the root folder, the last program gone") << "/"
                                                                 << "gone"
                                                                 << "documents";
+        // Where a double-click on the program starts it (Windows).
+        QTest::newRow("the program's own folder, a program used before") << "program"
+                                                                         << "last"
+                                                                         << "last";
+        QTest::newRow("the program's own folder, no program used before") << "program"
+                                                                          << ""
+                                                                          << "documents";
 #ifndef _WIN32
         QTest::newRow("a folder the user may not write") << "read-only"
                                                          << "last"
@@ -340,7 +341,7 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, before);
         QFETCH(QString, opened);
-        Home home;
+        fixture::Home home;
         QTemporaryDir last;
         fixture::startPanel();
         if (!before.isEmpty()) {
@@ -352,9 +353,13 @@ private slots:
         fixture::stopPanel();
         if (before.isEmpty())
             QFile::remove(fixture::settingsFile());
-        if (before == "gone")
+        if (before == "gone") {
+            QVERIFY(QDir::setCurrent(work->path())); // Windows removes no folder in use
             QVERIFY(QDir(last.path()).removeRecursively());
-        QString folder = start == "/" ? QDir::rootPath() : work->path();
+        }
+        QString folder = start == "/"         ? QDir::rootPath()
+                         : start == "program" ? QCoreApplication::applicationDirPath()
+                                              : work->path();
         if (start == "code")
             QVERIFY(QDir().mkpath(work->file("CODE")));
         if (start == "read-only") {
@@ -371,15 +376,16 @@ private slots:
         QVERIFY(QFileInfo(expected).isDir());
         QCOMPARE(title(), native(expected) + " — " + kFormTitle);
         QCOMPARE(RecentPrograms().front(), native(expected).toStdString());
-        QVERIFY(!QFile::exists(QDir::root().filePath("CODE")) || start != "/");
+        QVERIFY(!QFile::exists(QDir(folder).filePath("CODE")) || start == "code");
         QFile::setPermissions(work->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(popups->seen.isEmpty());
     }
 
     // A save where CODE cannot be made names the folder and the real reason.
     void saveWhereCodeCannotBeMade() {
-        if (isRoot())
-            QSKIP("root may write in any folder");
+        QString why;
+        if (!fixture::folderPermissionsApply(&why))
+            QSKIP(qPrintable(why));
         fixture::startPanel();
         QFile::setPermissions(work->path(), QFile::ReadOwner | QFile::ExeOwner);
         ResetTextBox(panelHandle, PANEL_CODEBOX, kPose.constData());
@@ -395,16 +401,16 @@ private slots:
     // What the operator set is there again at the next start; a port that
     // has gone since is not chosen, and the default stands.
     void settingsSurviveARestart() {
-        // A port known by a link to the device, as a virtual port made with
-        // socat is: the link goes when the port does (a freed pseudo-terminal
-        // number may be taken again at once by anyone).
-        fixture::Board board;
-        QVERIFY(board.pty.open());
-        const QString link = work->file("port");
-        QVERIFY(QFile::link(QString::fromStdString(board.pty.slavePath()), link));
-        const int port = ComPortNumberForDevice(link.toLocal8Bit().constData());
         fixture::startPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort()); // the default
+        // The port chosen with none remembered: the simulated board where
+        // there is one, else whatever the machine's ports make it.
+        const int standard = fixture::intVal(PANEL_COMPORT);
+        QString why;
+        if (fixture::simulatedBoardBuilt(&why))
+            QCOMPARE(standard, SimulatedBoardPort());
+        fixture::PluggedPort plugged;
+        QVERIFY(plugged.plug(work->path()));
+        const int port = plugged.port;
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_COMPORT, port), 0);
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PORTSET, 115200), 0);
         QCOMPARE(SetCtrlVal(panelHandle, PANEL_PERIOD, 0.35), 0);
@@ -423,20 +429,39 @@ private slots:
         QCOMPARE(fixture::intAttr(PANEL_SAVE, ATTR_DIMMED), 1);
         quit();
 
-        QVERIFY(QFile::remove(link)); // unplugged
+        QVERIFY(plugged.unplug());
         fixture::restartPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
+        QCOMPARE(fixture::intVal(PANEL_COMPORT), standard);
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 115200);
-        // The simulated board is kept as no port: its device is new each run.
         quit();
+        // The simulated board is kept as no port: its device is new each run.
         char kept[256] = "?";
-        QCOMPARE(GetUserSetting("link/port", kept, sizeof kept), 0);
+        if (SimulatedBoardPort() > 0)
+            QCOMPARE(GetUserSetting("link/port", kept, sizeof kept), 0);
         QVERIFY(popups->seen.isEmpty());
+    }
+
+    // With no file named for them, the settings go where the system keeps a
+    // user's settings (on Windows the roaming application data, which
+    // follows the user), in a folder named after the program.
+    void settingsKeptWhereTheUserKeepsThem() {
+        fixture::Home home;
+        fixture::startPanel();
+        fixture::stopPanel();
+        SetUserSettingsFile(nullptr);
+        QCOMPARE(SetUserSetting("link/baud", "115200"), 0);
+        const QString name = QCoreApplication::applicationName();
+        const QString expected = home.settings() + "/" + name + "/" + name.toLower() + ".ini";
+        const bool there = QFileInfo(expected).isFile();
+        SetUserSettingsFile(fixture::settingsFile().toLocal8Bit().constData());
+        QVERIFY2(there, qPrintable(expected));
+        QVERIFY(contents(expected).contains("baud=115200"));
     }
 
     // Values that the panel did not write are left aside: the form's own stand.
     void settingsThatMakeNoSense() {
         fixture::startPanel();
+        const int standard = fixture::intVal(PANEL_COMPORT); // none remembered yet
         fixture::stopPanel();
         SetUserSetting("link/port", "/nonexistent/ttyUSB0");
         SetUserSetting("link/baud", "12345");
@@ -444,7 +469,7 @@ private slots:
         SetUserSetting("window/geometry", "not a geometry");
         SetUserSetting("programs/recent1", "/nonexistent/program");
         fixture::restartPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
+        QCOMPARE(fixture::intVal(PANEL_COMPORT), standard);
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 9600);
         double period = 0;
         GetCtrlVal(panelHandle, PANEL_PERIOD, &period);

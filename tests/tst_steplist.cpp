@@ -265,14 +265,14 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("#R09");
             f.close();
-            QVERIFY(::rename("CODE/05.pavre.new", "CODE/05.pavre") == 0);
+            QVERIFY(fixture::replaceFile("CODE/05.pavre.new", "CODE/05.pavre"));
         } else if (change == "remove") {
             QVERIFY(QFile::remove(stepPath(5)));
         } else {
             if (change == "new CODE twice") {
                 writeStep(5, kPose);
                 QTRY_COMPARE(itemText(5), shownAs(5, kPoseReading));
-                QVERIFY(QDir("CODE").removeRecursively());
+                QVERIFY(fixture::removeFolder("CODE"));
                 QTRY_COMPARE(itemText(5), shownAs(5, QStringLiteral("空")));
             }
             QVERIFY(QDir().mkpath("CODE.new"));

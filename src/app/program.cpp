@@ -214,7 +214,11 @@ void openProgram(const std::string& folder) {
 void OpenStartProgram() {
     const std::string start = workingFolder();
     Text ignored;
-    if (IsRootDir(start.c_str()) != 1 && canHoldSteps(&ignored)) {
+    // The program's own folder holds the program, not a program of steps:
+    // started there (a double-click on it), the panel goes on as if started
+    // where it cannot keep steps.
+    if (IsRootDir(start.c_str()) != 1 && IsProgramDir(start.c_str()) != 1 &&
+        canHoldSteps(&ignored)) {
         useProgram();
         return;
     }

@@ -1,9 +1,12 @@
 #include "datafiles.h"
 
+#include "fileio.h"
 #include "programname.h"
+#include "status.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -26,4 +29,12 @@ QString rte::findBesideProgram(const QString& name) {
         programDir.filePath(QStringLiteral("../share/%1/%2")
                                 .arg(QString::fromLocal8Bit(rte::programFolderName()), name)));
     return QFileInfo::exists(installed) ? installed : beside;
+}
+
+int IsProgramDir(const char* path) {
+    if (!path || !*path)
+        return RTE_ERR_BAD_ARGUMENT;
+    return QFileInfo(QFile::decodeName(path)) == QFileInfo(QCoreApplication::applicationDirPath())
+               ? 1
+               : 0;
 }

@@ -136,6 +136,9 @@ int FilePathToUtf8(const char* path, char* buffer, int bufferSize);
 
 // 1 when the folder is a root folder ("/", "C:\\"), 0 otherwise.
 int IsRootDir(const char* path);
+// 1 when the folder is the one the running program's own file is in (where
+// a double-click on it starts it on Windows), 0 otherwise.
+int IsProgramDir(const char* path);
 // 0 when the user may create files in the folder; otherwise RTE_ERR_FILE_IO,
 // and GetFileErrorText says why (no permission, a read-only disk).
 int CheckDirWritable(const char* path);

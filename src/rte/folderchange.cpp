@@ -6,6 +6,7 @@
 #include "fileio.h"
 
 #include "fileio_platform.h"
+#include "folderwatchhooks.h"
 
 #include <filesystem>
 #include <random>
@@ -190,7 +191,26 @@ int putInPlace(const Where& w, bool existed, const stdfs::path& ready, const std
     return RTE_OK;
 }
 
+rte::FolderWatchHooks watchHooks;
+
+// The engine's watches of the folder let go of it while alive.
+class WatchesLetGo {
+public:
+    explicit WatchesLetGo(const char* folder) {
+        if (watchHooks.letGo)
+            watchHooks.letGo(folder);
+    }
+    ~WatchesLetGo() {
+        if (watchHooks.resume)
+            watchHooks.resume();
+    }
+    WatchesLetGo(const WatchesLetGo&) = delete;
+    WatchesLetGo& operator=(const WatchesLetGo&) = delete;
+};
+
 } // namespace
+
+void rte::setFolderWatchHooks(const FolderWatchHooks& hooks) { watchHooks = hooks; }
 
 int ChangeFolderFiles(const char* folder, const std::vector<FolderFileChange>& changes) {
     Where w;
@@ -275,20 +295,25 @@ int ChangeFolderFiles(const char* folder, const std::vector<FolderFileChange>& c
             status = fs::syncFolder(w.parent.string().c_str(), &why);
         }
     }
-    stdfs::path aside;
-    if (status >= 0) {
-        status = putInPlace(w, existed, ready, tag, &aside);
-        if (status < 0)
-            why = GetFileErrorText();
-    }
     if (status < 0) {
         stdfs::remove_all(building, ec);
         fs::unlockFolder(lock);
         return fail(why);
     }
-    fs::syncFolder(w.parent.string().c_str(), &why);
-    if (!aside.empty())
-        stdfs::remove_all(aside, ec); // what is left, a start removes
+    {
+        const WatchesLetGo letGo(folder);
+        stdfs::path aside;
+        status = putInPlace(w, existed, ready, tag, &aside);
+        if (status < 0) {
+            why = GetFileErrorText();
+            stdfs::remove_all(building, ec);
+            fs::unlockFolder(lock);
+            return fail(why);
+        }
+        fs::syncFolder(w.parent.string().c_str(), &why);
+        if (!aside.empty())
+            stdfs::remove_all(aside, ec); // what is left, a start removes
+    }
     fs::unlockFolder(lock);
     return RTE_OK;
 }

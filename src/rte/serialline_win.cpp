@@ -19,7 +19,15 @@ constexpr qint64 kInputHeld = 1 << 20;
 // How long closing waits for the system to give back a cancelled read or
 // write; a driver that keeps it longer keeps its buffers too (they leak).
 constexpr DWORD kCancelWaitMs = 1000;
+// How long a read or write that did nothing waits before it is tried again,
+// and how many reads in a row may report the far side gone before it is.
+constexpr int kRetryMs = 50;
+constexpr int kBrokenReads = 4;
 const QString kDevicePrefix = QStringLiteral("\\\\.\\");
+
+// Whether a request ended by its time-out: Windows ends it short and calls
+// that success, Wine reports the time-out; either way the port is fine.
+bool timedOut(unsigned long code) { return code == ERROR_TIMEOUT || code == ERROR_SEM_TIMEOUT; }
 } // namespace
 
 struct SerialLine::Io {
@@ -33,6 +41,7 @@ struct SerialLine::Io {
     QWinEventNotifier* readNote = nullptr;
     QWinEventNotifier* writeNote = nullptr;
     int emptyReads = 0;
+    int brokenReads = 0;
 };
 
 SerialLine::SerialLine(QObject* parent) : QObject(parent) {}
@@ -57,9 +66,29 @@ QString SerialLine::displayName(const QString& name) {
 
 bool SerialLine::exists(const QString& name) {
     const QString device = displayName(name);
+    if (device.isEmpty())
+        return false;
     wchar_t target[512];
-    return !device.isEmpty() &&
-           QueryDosDeviceW(reinterpret_cast<const wchar_t*>(device.utf16()), target, 512) != 0;
+    if (QueryDosDeviceW(reinterpret_cast<const wchar_t*>(device.utf16()), target, 512) != 0)
+        return true;
+    // Not every port has a name of its own in the system's device names
+    // (Wine's ports have none): the port itself answers, opened for no
+    // access at all. Held by a program (this one, say), it is there.
+    const QString path = kDevicePrefix + device;
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return true;
+    }
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_INVALID_NAME: return false;
+    default: return true;
+    }
 }
 
 bool SerialLine::isOpen() const { return io_ && io_->handle != INVALID_HANDLE_VALUE; }
@@ -184,11 +213,12 @@ void SerialLine::close() {
 
 void SerialLine::fail(unsigned long code) {
     const QString text = systemMessage(code);
+    // A port Windows no longer knows is gone, whatever the last call said.
     int why = LOST_FAILED;
-    if (code == ERROR_BROKEN_PIPE)
-        why = LOST_HUNG_UP;
-    else if (!exists(name_))
+    if (!exists(name_))
         why = LOST_GONE;
+    else if (code == ERROR_BROKEN_PIPE)
+        why = LOST_HUNG_UP;
     close();
     error_ = text;
     // Told from the event loop, never from inside a call of the owner's.
@@ -210,11 +240,24 @@ void SerialLine::startRead() {
     if (!ReadFile(io_->handle, io_->readBuf, kReadChunk, nullptr, &io_->readOv)) {
         const DWORD code = GetLastError();
         if (code != ERROR_IO_PENDING) {
-            fail(code);
+            readFailed(code);
             return;
         }
     }
     reading_ = true;
+}
+
+// A read that reports the far side gone while the port is still there is
+// tried again a few times before the line counts as hung up: Wine reports
+// one now and then on a pseudo-terminal that is flooded, and a far side that
+// has really gone goes on reporting it.
+void SerialLine::readFailed(unsigned long code) {
+    if (code == ERROR_BROKEN_PIPE && ++io_->brokenReads < kBrokenReads && exists(name_)) {
+        ResetEvent(io_->readEvent);
+        QTimer::singleShot(kRetryMs, this, [this] { startRead(); });
+        return;
+    }
+    fail(code);
 }
 
 void SerialLine::readDone() {
@@ -225,12 +268,17 @@ void SerialLine::readDone() {
         const DWORD code = GetLastError();
         if (code == ERROR_IO_INCOMPLETE)
             return;
-        reading_ = false;
-        fail(code);
-        return;
+        // A read that timed out has brought what it says, as one that ends
+        // short does (Wine ends reads so while the line sends).
+        if (!timedOut(code)) {
+            reading_ = false;
+            readFailed(code);
+            return;
+        }
     }
     reading_ = false;
     if (n > 0) {
+        io_->brokenReads = 0;
         io_->emptyReads = 0;
         input_.append(io_->readBuf, qsizetype(n));
         startRead();
@@ -251,7 +299,7 @@ void SerialLine::readDone() {
         startRead();
     } else {
         ResetEvent(io_->readEvent);
-        QTimer::singleShot(50, this, [this] { startRead(); });
+        QTimer::singleShot(kRetryMs, this, [this] { startRead(); });
     }
 }
 
@@ -267,18 +315,24 @@ bool SerialLine::write(const char* data, qint64 size) {
 qint64 SerialLine::bytesToWrite() const { return output_.size(); }
 
 // A write the system has finished is taken off at once, and the next one
-// started: bytes written in one go by the program leave in one go, without
-// waiting for the event loop to hear of each completion.
+// started: bytes written in one go by the program leave in one go, and what
+// is still to go is known, without waiting for the event loop to hear of
+// each completion. Those who wait for room hear of it from the event loop.
 void SerialLine::reapWrite() {
     if (!isOpen() || inFlight_ == 0 || !HasOverlappedIoCompleted(&io_->writeOv))
         return;
     DWORD n = 0;
     if (!GetOverlappedResult(io_->handle, &io_->writeOv, &n, FALSE))
-        return; // a failure: the notifier's call reports it
+        return; // a failure, or a time-out: the notifier's call deals with it
     inFlight_ = 0;
     output_.remove(0, qsizetype(n));
     ResetEvent(io_->writeEvent);
     startWrite();
+    if (n > 0)
+        QTimer::singleShot(0, this, [this, n] {
+            if (isOpen())
+                emit bytesWritten(qint64(n));
+        });
 }
 
 void SerialLine::startWrite() {
@@ -308,16 +362,20 @@ void SerialLine::writeDone() {
         const DWORD code = GetLastError();
         if (code == ERROR_IO_INCOMPLETE)
             return;
-        inFlight_ = 0;
-        fail(code);
-        return;
+        // A write that timed out has sent what it says and the line is
+        // still there (a far side that reads nothing for a while).
+        if (!timedOut(code)) {
+            inFlight_ = 0;
+            fail(code);
+            return;
+        }
     }
     inFlight_ = 0;
     output_.remove(0, qsizetype(n));
     if (n == 0) {
         // Nothing taken: offered again a little later, not at once in a loop.
         ResetEvent(io_->writeEvent);
-        QTimer::singleShot(50, this, [this] { startWrite(); });
+        QTimer::singleShot(kRetryMs, this, [this] { startWrite(); });
         return;
     }
     startWrite();

@@ -96,6 +96,7 @@ private:
     struct Io;
     void startRead();
     void readDone();
+    void readFailed(unsigned long code);
     void startWrite();
     void writeDone();
     void fail(unsigned long code);

@@ -4,6 +4,7 @@
 #include "fileio.h"
 #include "fileio_platform.h"
 #include "inifile.h"
+#include "userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,13 +36,17 @@ struct Problem {
 Problem problem;
 std::string lastTold; // the last line said on standard error
 
+// A path as the system writes its paths, in its encoding for file names.
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
+}
+
 // The program's own folder of the user's configuration, named as the program
 // names itself ("<Title>/<title>.ini", see SetProgramName).
 std::string userFile() {
     const QString name = QCoreApplication::applicationName();
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         u'/' + name + u'/' + name.toLower() + QStringLiteral(".ini");
-    return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
+    return nativePath(rte::userSettingsFolder() + u'/' + name + u'/' + name.toLower() +
+                      QStringLiteral(".ini"));
 }
 
 // Notes why the store was skipped, and says it once on standard error.
@@ -204,7 +209,7 @@ int GetDocumentsDir(std::string* folder) {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QDir::homePath();
-    *folder = QFile::encodeName(QDir::toNativeSeparators(documents)).toStdString();
+    *folder = nativePath(documents);
     return RTE_OK;
 }
 
@@ -212,6 +217,6 @@ int SetUserSettingsFile(const char* path) {
     store = Store{};
     problem = {};
     lastTold.clear();
-    chosenFile = path ? path : "";
+    chosenFile = path && *path ? nativePath(QFile::decodeName(path)) : "";
     return RTE_OK;
 }

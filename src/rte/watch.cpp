@@ -1,6 +1,7 @@
 #include "watch.h"
 
 #include "dispatch.h"
+#include "folderwatchhooks.h"
 #include "watch_platform.h"
 
 #include <QCoreApplication>
@@ -77,8 +78,19 @@ private:
             watcher_.addPaths(adding);
     }
 
+    // Stops watching the folder and its entries (its parent stays watched).
+    void release() {
+        const QString inside = folder_ + QLatin1Char('/');
+        QStringList held;
+        for (const QString& p : watcher_.files() + watcher_.directories())
+            if (p == folder_ || p.startsWith(inside))
+                held << p;
+        if (!held.isEmpty())
+            watcher_.removePaths(held);
+    }
+
     void changed() {
-        if (!gather_.isActive())
+        if (!stopped_ && !gather_.isActive())
             gather_.start();
     }
 
@@ -98,6 +110,32 @@ public:
         callback_(handle_, data_);
     }
 
+    bool watches(const QFileInfo& folder) const { return QFileInfo(folder_) == folder; }
+    // Around a change of the folder's files by this program: lets go of the
+    // folder, then watches what is there and reports the change.
+    void letGo() {
+        release();
+        heldBack_ = true;
+    }
+    // Lets go of everything at once: on Windows a watched folder is held
+    // open, and another program may remove it the moment this one has
+    // moved on.
+    void stop() {
+        stopped_ = true;
+        gather_.stop();
+        const QStringList held = watcher_.files() + watcher_.directories();
+        if (!held.isEmpty())
+            watcher_.removePaths(held);
+        anchor_.reset();
+    }
+    void resume() {
+        if (!heldBack_)
+            return;
+        heldBack_ = false;
+        arm();
+        changed();
+    }
+
 private:
     int handle_;
     std::unique_ptr<QObject> anchor_; // what keeps folder_ naming the same folder
@@ -107,6 +145,8 @@ private:
     QFileSystemWatcher watcher_;
     QTimer gather_;
     bool pending_ = false;
+    bool heldBack_ = false;
+    bool stopped_ = false;
 };
 
 std::map<int, QPointer<FolderWatch>> watches;
@@ -119,6 +159,19 @@ void deliverChange(int handle) {
         it->second->deliver();
 }
 
+void letGoOf(const char* folder) {
+    const QFileInfo info(QString::fromLocal8Bit(folder));
+    for (auto& [handle, watch] : watches)
+        if (watch && watch->watches(info))
+            watch->letGo();
+}
+
+void resumeWatches() {
+    for (auto& [handle, watch] : watches)
+        if (watch)
+            watch->resume();
+}
+
 } // namespace
 
 int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callbackData) {
@@ -126,6 +179,7 @@ int WatchFolder(const char* path, FolderChangedCallbackPtr callback, void* callb
         return RTE_ERR_BAD_ARGUMENT;
     if (!QCoreApplication::instance())
         return RTE_ERR_NOT_INITIALIZED;
+    rte::setFolderWatchHooks({letGoOf, resumeWatches});
     const int handle = nextHandle++;
     watches[handle] = new FolderWatch(handle, path, callback, callbackData);
     return handle;
@@ -137,8 +191,10 @@ int StopWatchingFolder(int watch) {
         return RTE_ERR_BAD_HANDLE;
     // Deleted once the event loop runs again: the call may come from inside
     // this watch's own notification.
-    if (it->second)
+    if (it->second) {
+        it->second->stop();
         it->second->deleteLater();
+    }
     watches.erase(it);
     return RTE_OK;
 }

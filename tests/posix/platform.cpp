@@ -5,9 +5,12 @@
 
 #include "rte/rs232.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -78,9 +81,20 @@ bool permissionsApply(QString* why) {
     return false;
 }
 
+bool folderPermissionsApply(QString* why) {
+    if (geteuid() != 0)
+        return true;
+    *why = QStringLiteral("root may write in any folder");
+    return false;
+}
+
 bool portsExclusive(QString*) { return true; }
 
 bool fileOnPathRefused() { return true; }
+
+bool replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+
+bool removeFolder(const QString& path) { return QDir(path).removeRecursively(); }
 
 bool fillDevice(const Board& board, qint64* held, QString* why) {
     const int writer = ::open(board.pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
@@ -101,6 +115,34 @@ bool fillDevice(const Board& board, qint64* held, QString* why) {
     ::close(writer);
     return full;
 }
+
+bool simulatedBoardBuilt(QString*) { return true; }
+
+Home::Home() : saved_{qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")} {
+    qputenv("HOME", dir_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", dir_.filePath(".config").toLocal8Bit());
+}
+
+Home::~Home() {
+    qputenv("HOME", saved_[0].toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", saved_[1].toLocal8Bit());
+}
+
+QString Home::settings() const { return dir_.filePath(".config"); }
+
+bool PluggedPort::plug(const QString& folder) {
+    if (!board.pty.open())
+        return false;
+    name = QDir(folder).filePath(QStringLiteral("port"));
+    if (!QFile::link(QString::fromStdString(board.pty.slavePath()), name))
+        return false;
+    port = ComPortNumberForDevice(QFile::encodeName(name).constData());
+    return port > 0;
+}
+
+bool PluggedPort::unplug() { return QFile::remove(name); }
+
+QStringList portSpellings(const QString& name) { return {name}; }
 
 bool lockFilesKept(QString*) { return true; }
 

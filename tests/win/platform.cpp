@@ -7,7 +7,10 @@
 
 #include "rte/rs232.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <windows.h>
 
 namespace fixture {
 
@@ -37,6 +40,12 @@ bool permissionsApply(QString* why) {
     return false;
 }
 
+bool folderPermissionsApply(QString* why) {
+    *why =
+        QStringLiteral("a folder's read-only flag keeps no one from making files in it on Windows");
+    return false;
+}
+
 bool portsExclusive(QString* why) {
     *why = QStringLiteral("Wine lets a second program open a COM port that one has open");
     return false;
@@ -44,9 +53,79 @@ bool portsExclusive(QString* why) {
 
 bool fileOnPathRefused() { return false; }
 
+bool replaceFile(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool removeFolder(const QString& path) {
+    const QString aside = path + QStringLiteral(".removed-%1").arg(GetCurrentProcessId());
+    return QDir().rename(path, aside) && QDir(aside).removeRecursively();
+}
+
 bool fillDevice(const Board&, qint64*, QString* why) {
     *why = QStringLiteral("the far end under Wine relays at once: no device buffer to fill");
     return false;
+}
+
+bool simulatedBoardBuilt(QString* why) {
+    *why = QStringLiteral("Windows builds have no simulated board: it needs pseudo-terminals");
+    return false;
+}
+
+namespace {
+// The user's shell folders that Home moves, by their names in the registry.
+const wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const wchar_t* const kMoved[] = {L"Personal", L"AppData"};
+
+QString shellFolder(const wchar_t* name) {
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, name,
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+        return QString();
+    return QString::fromWCharArray(value);
+}
+
+void setShellFolder(const wchar_t* name, const QString& folder) {
+    const std::wstring value = QDir::toNativeSeparators(folder).toStdWString();
+    RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, name, REG_EXPAND_SZ, value.c_str(),
+                    DWORD((value.size() + 1) * sizeof(wchar_t)));
+}
+} // namespace
+
+Home::Home() {
+    for (const wchar_t* name : kMoved)
+        saved_ << shellFolder(name);
+    setShellFolder(L"Personal", documents());
+    setShellFolder(L"AppData", settings());
+    QDir().mkpath(documents());
+    QDir().mkpath(settings());
+}
+
+Home::~Home() {
+    for (int i = 0; i < 2; ++i)
+        setShellFolder(kMoved[i], saved_[i]);
+}
+
+QString Home::settings() const { return dir_.filePath("AppData/Roaming"); }
+
+bool PluggedPort::plug(const QString&) {
+    if (!board.create())
+        return false;
+    name = QString::fromStdString(board.pty.slavePath());
+    port = board.port;
+    return true;
+}
+
+bool PluggedPort::unplug() {
+    board.pty.close();
+    return !board.pty.isOpen();
+}
+
+QStringList portSpellings(const QString& name) {
+    return {name, name.toLower(), QStringLiteral("\\\\.\\") + name};
 }
 
 bool lockFilesKept(QString* why) {

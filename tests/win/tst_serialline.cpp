@@ -77,7 +77,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(after += line.readAll(), QByteArray("ok"), 5000);
     }
 
-    void hangUpReportedOnce() {
+    void lossReportedOnce() {
         FarEnd far;
         QVERIFY2(far.open(), far.errorText().c_str());
         SerialLine line;
@@ -86,7 +86,8 @@ private slots:
         far.close();
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
         QVERIFY(!line.isOpen());
-        QCOMPARE(lost.at(0).at(0).toInt(), int(SerialLine::LOST_HUNG_UP));
+        // The far side takes its COM port with it, as a pulled adapter does.
+        QCOMPARE(lost.at(0).at(0).toInt(), int(SerialLine::LOST_GONE));
         QVERIFY(!lost.at(0).at(1).toString().isEmpty());
         QVERIFY(!line.write("x", 1));
         QTest::qWait(200);

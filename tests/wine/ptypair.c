@@ -44,7 +44,10 @@ static int openPair(const char* link, int* slave) {
     return master;
 }
 
-/* Moves what one master has to the other; 0 once either side failed. */
+static const char* keep;
+
+/* Moves what one master has to the other; 0 once either side failed, or
+ * once the keep file is gone while a side that reads nothing holds it up. */
 static int relay(int from, int to) {
     char buf[4096];
     ssize_t n = read(from, buf, sizeof buf);
@@ -55,6 +58,8 @@ static int relay(int from, int to) {
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return 0;
         if (w < 0) {
+            if (access(keep, F_OK) != 0)
+                return 0;
             struct pollfd p = {to, POLLOUT, 0};
             poll(&p, 1, 50);
             continue;
@@ -72,6 +77,7 @@ int main(int argc, char* argv[]) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
+    keep = argv[3];
     int slaveA = -1, slaveB = -1;
     int a = openPair(argv[1], &slaveA);
     int b = a < 0 ? -1 : openPair(argv[2], &slaveB);
@@ -84,7 +90,7 @@ int main(int argc, char* argv[]) {
             if (running && (p[1].revents & POLLIN))
                 running = relay(b, a);
         }
-        running = running && access(argv[3], F_OK) == 0;
+        running = running && access(keep, F_OK) == 0;
     }
     unlink(argv[1]);
     unlink(argv[2]);

@@ -17,11 +17,14 @@ using win32::SerialLine;
 // What is handed to the system at a time: about what a USB adapter holds.
 constexpr qint64 kDeviceShare = 4096;
 
-int lossKind(int why) {
+// The loss as the serial layer tells it, in the same words on every system
+// where the device went or its far side did; the system's own otherwise.
+Loss lossOf(int why, const QString& text) {
     switch (why) {
-    case SerialLine::LOST_GONE: return COM_LOST_GONE;
-    case SerialLine::LOST_HUNG_UP: return COM_LOST_HUNG_UP;
-    default: return COM_LOST_FAILED;
+    case SerialLine::LOST_GONE: return {COM_LOST_GONE, QStringLiteral("the device is gone")};
+    case SerialLine::LOST_HUNG_UP:
+        return {COM_LOST_HUNG_UP, QStringLiteral("the far side hung up")};
+    default: return {COM_LOST_FAILED, text};
     }
 }
 
@@ -41,7 +44,7 @@ public:
             const std::function<void(const Loss&)> tell = std::move(failed);
             failed = nullptr;
             if (tell)
-                tell(Loss{lossKind(why), text});
+                tell(lossOf(why, text));
         });
     }
     ~Win32Device() override { close(); }
@@ -58,7 +61,12 @@ public:
         line_->write(data, n);
         return n;
     }
-    qint64 heldForOutput() override { return line_ ? line_->bytesToWrite() : 0; }
+    qint64 heldForOutput() override {
+        if (!line_)
+            return 0;
+        line_->reapWrite();
+        return line_->bytesToWrite();
+    }
     void watchWritable(std::function<void()> ready) override { ready_ = std::move(ready); }
 
     qint64 bytesAvailable() override { return line_ ? line_->bytesAvailable() : 0; }
@@ -101,16 +109,6 @@ int failureKind(SerialLine::OpenFailure failure) {
 }
 
 } // namespace
-
-bool pathUsable(const QString& path, OpenFailure* failure) {
-    QString why;
-    const int problem = pathProblem(path, &why);
-    if (problem == PATH_FINE)
-        return true;
-    failure->kind = problem == PATH_TOO_LONG ? COM_FAILURE_NAME_TOO_LONG : COM_FAILURE_NOT_A_PATH;
-    failure->text = why.toUtf8();
-    return false;
-}
 
 std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings,
                                    OpenFailure* failure) {

@@ -28,7 +28,8 @@ ComPortInfo infoOf(const Numbered& d) {
 
 } // namespace
 
-int numberFor(const QString& path, const Text& description, bool named) {
+int numberFor(const QString& given, const Text& description, bool named) {
+    const QString path = usersPath(given);
     for (auto& [n, d] : devices) {
         if (d.path == path) {
             if (!description.empty())
@@ -52,7 +53,8 @@ QString devicePath(int port) {
     return systemDevicePath(port);
 }
 
-void renumber(int port, const QString& path) {
+void renumber(int port, const QString& given) {
+    const QString path = usersPath(given);
     if (devicePath(port) == path)
         return;
     devices.erase(port);

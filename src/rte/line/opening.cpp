@@ -65,16 +65,6 @@ bool applySettings(QSerialPort& port, const Settings& s) {
 
 } // namespace
 
-bool pathUsable(const QString& path, OpenFailure* failure) {
-    QString why;
-    const int problem = pathProblem(path, &why);
-    if (problem == PATH_FINE)
-        return true;
-    failure->kind = problem == PATH_TOO_LONG ? COM_FAILURE_NAME_TOO_LONG : COM_FAILURE_NOT_A_PATH;
-    failure->text = why.toUtf8();
-    return false;
-}
-
 std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings,
                                    OpenFailure* failure) {
     *failure = OpenFailure{};

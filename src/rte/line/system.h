@@ -70,6 +70,11 @@ int systemPortNumber(const QString& path);
 QString systemDevicePath(int port);
 int firstFreeNumber();
 
+// A device's path as the system's users write it, which is how the serial
+// layer keeps, shows and saves it: on Windows COM5 for com5 or \\.\COM5;
+// elsewhere the path as given.
+QString usersPath(const QString& path);
+
 // Whether a device is there now to be opened by that path.
 bool deviceExists(const QString& path);
 

@@ -301,6 +301,8 @@ int systemPortNumber(const QString&) { return 0; }
 QString systemDevicePath(int) { return {}; }
 int firstFreeNumber() { return 1; }
 
+QString usersPath(const QString& path) { return path; }
+
 bool deviceExists(const QString& path) { return QFileInfo::exists(path); }
 
 bool accessDenied(const QString& path) {

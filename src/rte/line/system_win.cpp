@@ -75,6 +75,11 @@ int systemPortNumber(const QString& path) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+QString usersPath(const QString& path) {
+    const int n = systemPortNumber(path);
+    return n > 0 ? systemDevicePath(n) : path;
+}
+
 QString systemDevicePath(int port) {
     return port > 0 ? QStringLiteral("COM%1").arg(port) : QString();
 }
@@ -82,7 +87,6 @@ QString systemDevicePath(int port) {
 // Past the numbers Windows gives its own ports.
 int firstFreeNumber() { return 1000; }
 
-// Windows ports are names, not files: ask for that one port.
 // Windows ports are names, not files: ask Windows for that one name, which
 // knows a port whether or not the port lists show it.
 bool deviceExists(const QString& path) { return win32::SerialLine::exists(path); }
