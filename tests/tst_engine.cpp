@@ -2,6 +2,8 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
+#include "app/widgets/register.h"
+#include "app/widgets/widgets.h"
 #include "fixture.h"
 #include "panel/controls.h"
 #include "rte/dispatch.h"
@@ -11,8 +13,6 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "app/widgets/register.h"
-#include "app/widgets/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -32,6 +33,7 @@
 #include <QTranslator>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -41,11 +43,14 @@ struct Call {
     int value; // the control's value as the callback saw it, -1 for none
 };
 std::vector<Call> calls;
+std::function<void(int control, int event)> onCall; // what a test looks at as a call comes
 
 int record(int panel, int control, int event, void*, int data1, int data2) {
     int value = -1;
     GetCtrlVal(panel, control, &value);
     calls.push_back({control, event, data1, data2, value});
+    if (onCall)
+        onCall(control, event);
     return 0;
 }
 
@@ -297,6 +302,48 @@ private slots:
         QTest::mouseClick(go, Qt::LeftButton);
         QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 1);
         QCOMPARE(countOf(PANEL_GO, EVENT_LEFT_CLICK), 1);
+    }
+
+    // A click's callback runs before the button is drawn released, so that
+    // what it sends does not wait on the window system; the window then
+    // shows the button released, as it did after the click before.
+    void clickedButtonDrawnAfterItsCallback() {
+        auto* go = rte::controlWidget(panel, PANEL_GO);
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(go->window()));
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        go->installEventFilter(&paints);
+        const auto shown = [go] {
+            QCoreApplication::processEvents();
+            const QPoint at = go->mapTo(go->window(), QPoint());
+            return go->screen()
+                ->grabWindow(go->window()->winId(), at.x(), at.y(), go->width(), go->height())
+                .toImage();
+        };
+        int paintedAtCommit = -1;
+        onCall = [&](int control, int event) {
+            if (control == PANEL_GO && event == EVENT_COMMIT)
+                paintedAtCommit = paints.count;
+        };
+        QTest::mouseClick(go, Qt::LeftButton);
+        QTest::qWait(50);
+        const QImage released = shown();
+        QTest::mousePress(go, Qt::LeftButton);
+        const QImage pressed = shown();
+        QVERIFY(pressed != released); // the picture tells the two looks apart
+        const int paintedPressed = paints.count;
+        QTest::mouseRelease(go, Qt::LeftButton);
+        onCall = nullptr;
+        QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 2);
+        QCOMPARE(paintedAtCommit, paintedPressed);
+        QTRY_VERIFY(paints.count > paintedPressed);
+        QTRY_COMPARE(shown(), released);
     }
 
     void knobEvents() {

@@ -616,7 +616,8 @@ private slots:
         fixture::Popups popups;
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
-        QTRY_COMPARE(fixture::linkState(), 0);
+        // Tried again for a while by the clock, however busy the machine.
+        QTRY_COMPARE_WITH_TIMEOUT(fixture::linkState(), 0, 20000);
         checkLinkLook(false);
         QCOMPARE(popups.seen.size(), 1);
         QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));

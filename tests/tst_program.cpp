@@ -7,7 +7,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +62,49 @@ QProcessEnvironment offscreen() {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
+
+// An X display number that nothing answers at for as long as this lives:
+// its socket's name (an abstract one, where X servers on Linux listen
+// first) is bound here and never listened on, so no server can start on it
+// meanwhile, and no server had its socket file before. "unix:N" keeps the
+// client from trying TCP as well.
+class SilentDisplay {
+public:
+    SilentDisplay() {
+#ifdef __linux__
+        // Above the numbers that people, xvfb-run and the tests' own servers
+        // take.
+        for (int n = 60000 + static_cast<int>(QCoreApplication::applicationPid() % 4000);
+             n < 65000 && name_.isEmpty(); ++n) {
+            const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(n);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            // The abstract name: a NUL, then the path.
+            std::memcpy(address.sun_path + 1, path.constData(), static_cast<size_t>(path.size()));
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            struct stat file;
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                ::stat(path.constData(), &file) != 0) {
+                fd_ = fd;
+                name_ = "unix:" + QString::number(n);
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+#endif
+    }
+    ~SilentDisplay() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    QString name() const { return name_; } // empty where none could be had (not Linux)
+
+private:
+    int fd_ = -1;
+    QString name_;
+};
 
 } // namespace
 
@@ -112,12 +161,20 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("says");
         QTest::newRow("DISPLAY not set") << QString() << "DISPLAY is not set";
-        QTest::newRow("nothing at DISPLAY") << ":64999"
-                                            << "nothing answers at DISPLAY=:64999";
+        QTest::newRow("nothing at DISPLAY") << "silent"
+                                            << "nothing answers at DISPLAY=";
     }
     void noDisplay() {
         QFETCH(QString, display);
         QFETCH(QString, says);
+        std::unique_ptr<SilentDisplay> silent;
+        if (display == "silent") {
+            silent = std::make_unique<SilentDisplay>();
+            display = silent->name();
+            if (display.isEmpty())
+                QSKIP("no display number could be kept silent here");
+            says += display;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");

@@ -3,8 +3,9 @@
 // the screen, the board's window beside the panel where there is room, a
 // place kept for a larger screen brought back onto this one; the keyboard
 // (shortcuts after language changes, Esc and Enter in a dialog, the focus
-// after GO and STOP); what a screen reader is told. Run at three screen sizes
-// by with_window_manager.sh.
+// after GO and STOP); what a screen reader is told. Run at three screen
+// sizes by on_own_display.sh with a window manager, which it names in
+// KESTRAP_WINDOW_MANAGER_PID so that the test can make it late.
 
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
@@ -33,7 +34,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -45,14 +49,69 @@ QString describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// The window is shown, and its whole frame is on the screen: its own frame
-// where the toolkit has learnt it from the window manager, else one like
-// the other windows' (the manager frames them all alike).
+// Where the window's frame is as the X server has it: the toolkit reports a
+// window where it was last asked to go until the window manager has moved
+// it there, which a busy manager does late, or elsewhere.
+QRect frameOnServer(const QWidget* w) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !w->windowHandle())
+        return {};
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (!size)
+        return {};
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, size->root, 0, 0), nullptr);
+    QRect frame;
+    if (at)
+        frame = QRect(at->dst_x, at->dst_y, size->width, size->height)
+                    .marginsAdded(rte::frameMargins(w));
+    std::free(size);
+    std::free(at);
+    return frame;
+}
+
+// The window is shown and framed, and its whole frame is on the screen.
 bool onScreen(const QWidget* w) {
     if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed())
         return false;
     const QMargins frame = rte::frameMargins(w);
-    return !frame.isNull() && room().contains(rte::frameRect(w));
+    return !frame.isNull() && room().contains(frameOnServer(w));
+}
+
+// The window manager, stopped for a while as a window opens, frames and
+// places the window as late as one on a busy machine does. Never longer
+// than the test lives.
+class WindowManager {
+public:
+    explicit WindowManager(int lateMs)
+        : pid_(qEnvironmentVariableIntValue("KESTRAP_WINDOW_MANAGER_PID")), lateMs_(lateMs) {}
+    ~WindowManager() { resume(); }
+    bool known() const { return pid_ > 0; }
+    // Called just before a window opens.
+    void holdUp() {
+        if (lateMs_ <= 0 || pid_ <= 0)
+            return;
+        ::kill(pid_, SIGSTOP);
+        QTimer::singleShot(lateMs_, [pid = pid_] { ::kill(pid, SIGCONT); });
+    }
+
+private:
+    void resume() {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+    }
+    int pid_;
+    int lateMs_;
+};
+
+// Rows for a window manager that frames at once and for one that is late by
+// more than a moment.
+void windowManagerRows() {
+    QTest::addColumn<int>("lateMs");
+    QTest::newRow("prompt window manager") << 0;
+    QTest::newRow("late window manager") << 2500;
 }
 
 QWidget* panelWindow() { return rte::panelWidget(panelHandle); }
@@ -64,7 +123,13 @@ TrafficMonitor* shownMonitor() {
     return nullptr;
 }
 
-QRect screenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+// A control's place on the screen, by its window's place on the X server.
+QRect screenRect(const QWidget* w) {
+    const QWidget* window = w->window();
+    const QPoint inside = frameOnServer(window).topLeft() +
+                          QPoint(rte::frameMargins(window).left(), rte::frameMargins(window).top());
+    return QRect(inside + w->mapTo(window, QPoint(0, 0)), w->size());
+}
 
 void chooseLanguage(const QString& language) {
     auto* ring = static_cast<QComboBox*>(fixture::widget(PANEL_LANGUAGE));
@@ -78,7 +143,8 @@ void chooseLanguage(const QString& language) {
 
 // Runs check on the message box MessagePopup shows once it is framed, then
 // closes the box.
-void withMessageBox(const Text& message, const std::function<void(QMessageBox*)>& check) {
+void withMessageBox(const Text& message, const std::function<void(QMessageBox*)>& check,
+                    WindowManager* manager = nullptr) {
     bool checked = false;
     QTimer look;
     look.setInterval(20);
@@ -97,11 +163,13 @@ void withMessageBox(const Text& message, const std::function<void(QMessageBox*)>
     QRect last;
     QObject::connect(&giveUp, &QTimer::timeout, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
-            last = rte::frameRect(box);
+            last = frameOnServer(box);
             static_cast<QMessageBox*>(box)->done(QMessageBox::Ok);
         }
     });
     giveUp.start(kWaitMs);
+    if (manager)
+        manager->holdUp();
     MessagePopup(Text::verbatim("Kestrap"), message);
     QVERIFY2(checked, qPrintable("the message box never came fully onto the screen: " +
                                  describe(last)));
@@ -114,15 +182,18 @@ class ScreensTest : public QObject {
     std::unique_ptr<fixture::WorkDir> dir;
     board::BoardWindow* boardWindow = nullptr;
 
+    // The panel has opened: framed and placed on the screen, the window
+    // guard done with it, and the active window.
     void waitForPanel() {
-        QTRY_VERIFY_WITH_TIMEOUT(onScreen(panelWindow()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(panelWindow()) && !rte::windowOpening(panelWindow()),
+                                 kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(panelWindow()->isActiveWindow(), kWaitMs);
     }
 
 private slots:
     void initTestCase() {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server with a window manager: run by with_window_manager.sh");
+            QSKIP("needs an X server with a window manager: run it by on_own_display.sh");
         dir = std::make_unique<fixture::WorkDir>();
         QVERIFY(StartSimulatedBoard() > 0);
         boardWindow = board::SimulatedBoardWindow();
@@ -153,16 +224,23 @@ private slots:
         fixture::stopPanel();
     }
 
-    // Every window that opens has its whole frame on the screen; the board's
-    // window opens beside the panel where the screen has room for both, and
-    // otherwise over the panel clear of the run controls and Quit.
+    // Every window that opens has its whole frame on the screen, however
+    // late the window manager frames it; the board's window opens beside the
+    // panel where the screen has room for both, and otherwise over the panel
+    // clear of the run controls and Quit.
+    void windowsOpenOnTheScreen_data() { windowManagerRows(); }
     void windowsOpenOnTheScreen() {
+        QFETCH(int, lateMs);
+        WindowManager manager(lateMs);
+        if (lateMs > 0 && !manager.known())
+            QSKIP("the window manager's process is not known: run by on_own_display.sh");
         QWidget* panel = panelWindow();
+        manager.holdUp();
         fixture::pressLink();
         QCOMPARE(fixture::linkState(), 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(boardWindow), qPrintable(describe(rte::frameRect(boardWindow))),
-                                  kWaitMs);
-        const QRect board = rte::frameRect(boardWindow), shown = rte::frameRect(panel);
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(boardWindow),
+                                  qPrintable(describe(frameOnServer(boardWindow))), kWaitMs);
+        const QRect board = frameOnServer(boardWindow), shown = frameOnServer(panel);
         if (room().width() >= shown.width() + board.width() + 8) {
             QVERIFY2(!board.intersects(shown),
                      qPrintable(describe(board) + " over the panel at " + describe(shown)));
@@ -176,18 +254,19 @@ private slots:
             if (view->accessibleName().startsWith(QStringLiteral("舵机 ")))
                 QVERIFY(boardWindow->rect().contains(QRect(view->mapTo(boardWindow, QPoint()), view->size())));
 
+        manager.holdUp();
         QTest::keyClick(panel, Qt::Key_M, Qt::ControlModifier);
         TrafficMonitor* monitor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((monitor = shownMonitor()), kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(rte::frameRect(monitor))),
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(monitor), qPrintable(describe(frameOnServer(monitor))),
                                   kWaitMs);
         // Opened after the board's window, it covers neither where the
         // screen has room (below the panel on the large screen), and
         // otherwise only the board's log: never the board's servos, nor a
         // control of the panel that the board's window leaves in sight.
-        const QRect over = rte::frameRect(monitor), boardFrame = rte::frameRect(boardWindow);
+        const QRect over = frameOnServer(monitor), boardFrame = frameOnServer(boardWindow);
         if (room().height() >= 1000)
-            QVERIFY2(!over.intersects(boardFrame) && !over.intersects(rte::frameRect(panel)),
+            QVERIFY2(!over.intersects(boardFrame) && !over.intersects(frameOnServer(panel)),
                      qPrintable(describe(over)));
         QList<QWidget*> inSight{boardWindow->findChild<QLabel*>(QStringLiteral("status"))};
         for (QWidget* view : boardWindow->findChildren<QWidget*>())
@@ -199,36 +278,46 @@ private slots:
                 inSight << control;
         for (QWidget* w : inSight)
             QVERIFY2(w && !over.intersects(screenRect(w)),
-                     qPrintable(describe(over) + " over " + (w ? w->objectName() : "?")));
+                     qPrintable(describe(over) + " over " +
+                                (w ? w->objectName() + w->accessibleName() + " at " +
+                                         describe(screenRect(w))
+                                   : QStringLiteral("?"))));
 
+        manager.holdUp();
         fixture::press(PANEL_SETTINGS);
         QWidget* settings = rte::panelWidget(SettingsPanel());
         QVERIFY(settings);
-        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(rte::frameRect(settings))),
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen(settings), qPrintable(describe(frameOnServer(settings))),
                                   kWaitMs);
         QTest::keyClick(settings, Qt::Key_Escape);
         QTRY_VERIFY(!settings->isVisible());
 
         // A message with a long path in it, which must wrap on the screen.
-        withMessageBox(Text::verbatim("无法打开 /" + std::string(300, 'x') + "：No such file"),
-                       [](QMessageBox* box) {
-                           QVERIFY(room().contains(rte::frameRect(box)));
-                       });
+        withMessageBox(
+            Text::verbatim("无法打开 /" + std::string(300, 'x') + "：No such file"),
+            [](QMessageBox* box) { QVERIFY(room().contains(frameOnServer(box))); }, &manager);
     }
 
     // A place kept on a larger screen: most of the window below and right of
-    // this screen. The next start opens inside the screen.
+    // this screen. The next start opens inside the screen, however late the
+    // window manager frames it.
+    void keptPlaceBroughtOntoASmallerScreen_data() { windowManagerRows(); }
     void keptPlaceBroughtOntoASmallerScreen() {
+        QFETCH(int, lateMs);
+        WindowManager manager(lateMs);
+        if (lateMs > 0 && !manager.known())
+            QSKIP("the window manager's process is not known: run by on_own_display.sh");
         QWidget* panel = panelWindow();
         const QRect r = room();
         panel->move(r.right() - 250, r.bottom() - 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!r.contains(rte::frameRect(panel)), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.contains(frameOnServer(panel)), kWaitMs);
         KeepSettings();
         fixture::stopPanel();
+        manager.holdUp();
         fixture::restartPanel();
         PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
         QTRY_VERIFY2_WITH_TIMEOUT(onScreen(panelWindow()),
-                                  qPrintable(describe(rte::frameRect(panelWindow()))), kWaitMs);
+                                  qPrintable(describe(frameOnServer(panelWindow()))), kWaitMs);
         for (int control : {PANEL_GO, PANEL_STEP, PANEL_QUIT})
             QVERIFY(r.contains(screenRect(fixture::widget(control))));
     }

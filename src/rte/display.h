@@ -20,4 +20,10 @@ void endDisplayQuestion();
 // with this native id, as the manager announces it (_NET_FRAME_EXTENTS on
 // X): true and the four widths, or false where it tells nothing.
 bool windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right, int* bottom);
+
+// Where the inside of the shown top-level window with this native id is on
+// the screen as the X server has it, which the toolkit learns only once the
+// window manager says so: true and its top-left corner, or false where the
+// windowing system is another.
+bool windowPlace(unsigned long long windowId, int* x, int* y);
 } // namespace rte

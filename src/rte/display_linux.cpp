@@ -38,15 +38,22 @@ void rte::endDisplayQuestion() {
     asking = nullptr;
 }
 
+namespace {
+// The toolkit's own connection to the X server, or none on another platform.
+xcb_connection_t* toolkitConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
 // Asked of the X server itself: the toolkit learns a window's frame only
 // now and then, and may miss it for a window that was placed before it was
 // framed.
 bool rte::windowFrameExtents(unsigned long long windowId, int* left, int* top, int* right,
                              int* bottom) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = toolkitConnection();
     if (!c)
         return false;
     static xcb_atom_t extents = XCB_ATOM_NONE;
@@ -76,4 +83,25 @@ bool rte::windowFrameExtents(unsigned long long windowId, int* left, int* top, i
     }
     std::free(reply);
     return known;
+}
+
+bool rte::windowPlace(unsigned long long windowId, int* x, int* y) {
+    xcb_connection_t* c = toolkitConnection();
+    if (!c)
+        return false;
+    const auto id = static_cast<xcb_window_t>(windowId);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (!screen.rem)
+        return false;
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, screen.data->root, 0, 0), nullptr);
+    if (!at || !at->same_screen) {
+        std::free(at);
+        return false;
+    }
+    *x = at->dst_x;
+    *y = at->dst_y;
+    std::free(at);
+    return true;
 }

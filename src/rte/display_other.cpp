@@ -8,3 +8,5 @@ void rte::endDisplayQuestion() {}
 
 // The toolkit's own idea of the frame serves there.
 bool rte::windowFrameExtents(unsigned long long, int*, int*, int*, int*) { return false; }
+
+bool rte::windowPlace(unsigned long long, int*, int*) { return false; }

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -20,11 +19,9 @@
 namespace rte {
 namespace {
 
-// How long after it is shown a window is still put right, and how often at
-// most: a window manager may frame a window late, and may place it a little
-// off what was asked, once.
-constexpr int kSettleMs = 1500;
-constexpr int kCheckMs = 150;
+// How often a window is moved again where the window manager did not put
+// it where it was asked: a manager that insists on a place of its own is
+// not fought.
 constexpr int kCorrections = 3;
 
 int reservedWidth = 0;
@@ -51,6 +48,16 @@ bool frameFound(const QWidget* w, QMargins* margins) {
 bool framed(const QWidget* w) {
     QMargins ignored;
     return frameFound(w, &ignored);
+}
+
+// Where a shown window's inside is: as the window system has it where it
+// tells. The toolkit reports a window where it was last asked to go until
+// the window manager has moved it there, which a busy manager does late.
+QRect insideOf(const QWidget* w) {
+    int x = 0, y = 0;
+    if (w->windowHandle() && windowPlace(w->windowHandle()->winId(), &x, &y))
+        return {QPoint(x, y), w->size()};
+    return w->geometry();
 }
 
 // The windows that the window manager frames and places; menus, tips and
@@ -93,14 +100,17 @@ QPoint besideAt(const QRect& room, const QRect& anchor, const QSize& size, int s
 struct Opening {
     QPointer<QWidget> window;
     bool active = false;          // still opening: put right as it is framed
+    bool exposed = false;         // mapped: the window manager has framed and placed it
     std::optional<QPoint> wanted; // where its frame's top-left corner was meant to go
-    QPoint asked;                 // what was last given to move()
-    bool moved = false;           // whether it was moved while opening
     int corrections = 0;
-    QTimer check; // a look after a move, which no paint follows
-    QTimer end;
 };
 
+// A window stays opening until it is framed and its frame is where it was
+// meant to go, however late the window manager gets to it: a busy manager
+// may frame a window seconds after it was shown, and answers a move when it
+// gets to it. The window is looked at whenever the window system says
+// something of it (mapped, moved, resized), never after a guess of how long
+// the manager takes.
 class ScreenGuard : public QObject {
 public:
     using QObject::QObject;
@@ -108,22 +118,24 @@ public:
 
     void wantAt(QWidget* w, QPoint frameTopLeft) { wanted_[w] = frameTopLeft; }
 
+    bool opening(const QWidget* w) const {
+        const auto it = opening_.constFind(const_cast<QWidget*>(w));
+        return it != opening_.constEnd() && (*it)->active;
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Paint && type != QEvent::Hide)
+        if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) {
+            if (active_ > 0 && object->isWindowType())
+                toldOf(static_cast<QWindow*>(object), type);
+            return false;
+        }
+        if (type != QEvent::Show && type != QEvent::Hide)
             return false;
         if (!object->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(object);
-        if (type == QEvent::Paint) {
-            // The first paint comes once the window is mapped: framed, where
-            // a window manager frames it.
-            if (active_ > 0)
-                if (auto it = opening_.find(w->window()); it != opening_.end() && (*it)->active)
-                    fit(**it);
-            return false;
-        }
         if (!placed(w))
             return false;
         if (type == QEvent::Hide) {
@@ -131,31 +143,26 @@ protected:
                 finish(**it);
             return false;
         }
-        Opening& o = opening(w);
+        Opening& o = openingOf(w);
         if (!o.active)
             ++active_;
         o.active = true;
+        o.exposed = false;
         o.corrections = 0;
-        o.moved = false;
-        o.wanted = wanted_.contains(w) ? std::optional<QPoint>(wanted_.take(w))
+        o.wanted = wanted_.contains(w)              ? std::optional<QPoint>(wanted_.take(w))
                    : w->testAttribute(Qt::WA_Moved) ? std::optional<QPoint>(w->pos())
                                                     : std::nullopt;
-        o.end.start(kSettleMs);
         fit(o);
         return false;
     }
 
 private:
-    Opening& opening(QWidget* w) {
+    Opening& openingOf(QWidget* w) {
         auto it = opening_.find(w);
         if (it != opening_.end())
             return **it;
         auto* o = new Opening;
         o->window = w;
-        o->check.setSingleShot(true);
-        o->end.setSingleShot(true);
-        connect(&o->check, &QTimer::timeout, this, [this, o] { fit(*o); });
-        connect(&o->end, &QTimer::timeout, this, [this, o] { finish(*o); });
         connect(w, &QObject::destroyed, this, [this, w] {
             if (Opening* gone = opening_.take(w)) {
                 if (gone->active)
@@ -168,59 +175,99 @@ private:
         return *o;
     }
 
+    // The window system says an opening window was mapped, moved or
+    // resized: it is looked at again once the toolkit has taken that in.
+    void toldOf(QWindow* window, QEvent::Type type) {
+        for (Opening* o : std::as_const(opening_)) {
+            if (!o->active || !o->window || o->window->windowHandle() != window)
+                continue;
+            if (type == QEvent::Expose) {
+                // Only the first exposure tells something: later ones are
+                // the window uncovered again.
+                if (o->exposed || !window->isExposed())
+                    return;
+                o->exposed = true;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, w = o->window] {
+                    if (w)
+                        if (auto it = opening_.find(w); it != opening_.end())
+                            fit(**it);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+
     void finish(Opening& o) {
         if (o.active)
             --active_;
         o.active = false;
-        o.check.stop();
-        o.end.stop();
     }
 
     void fit(Opening& o) {
         QWidget* w = o.window;
-        if (!o.active || !w || !w->isVisible() || w->isMaximized() || w->isFullScreen() ||
-            w->isMinimized())
+        if (!o.active || !w || !w->isVisible())
             return;
+        // A window the manager has made a whole screen (or none) stays so.
+        if (w->isMaximized() || w->isFullScreen() || w->isMinimized()) {
+            finish(o);
+            return;
+        }
+        const bool hasFrame = framed(w);
         const QMargins m = frameMargins(w);
-        const QRect inside = w->geometry();
-        QRect frame = inside.marginsAdded(m);
-        const QRect room = roomAround(frame);
+        // Until it is mapped, a window is where the toolkit was last asked to
+        // put its frame: the window system knows no frame of it yet.
+        QRect inside =
+            o.exposed ? insideOf(w) : QRect(w->pos() + QPoint(m.left(), m.top()), w->size());
+        const QRect room = roomAround(inside.marginsAdded(m));
         if (room.isEmpty())
             return;
         // Larger than the room: as small as it may be made, down to its minimum.
         const QSize most = largestInside(room, m);
-        if (inside.width() > most.width() || inside.height() > most.height()) {
-            const QSize smaller = inside.size().boundedTo(most).expandedTo(w->minimumSize());
-            if (smaller != inside.size()) {
-                w->resize(smaller);
-                frame.setSize(smaller.grownBy(m));
-            }
-        }
+        if (inside.width() > most.width() || inside.height() > most.height())
+            inside.setSize(inside.size().boundedTo(most).expandedTo(w->minimumSize()));
+        const QRect frame = inside.marginsAdded(m);
         // Where the window manager places a window itself, it is left there
         // unless that is off the screen, which is known once it is framed.
-        if (!o.wanted && !framed(w))
-            return;
-        const QPoint from = o.wanted ? *o.wanted : frame.topLeft();
-        const QPoint target(within(from.x(), room.left(), room.right() + 1, frame.width()),
+        QPoint target = frame.topLeft();
+        if (o.wanted || hasFrame) {
+            const QPoint from = o.wanted ? *o.wanted : frame.topLeft();
+            target = QPoint(within(from.x(), room.left(), room.right() + 1, frame.width()),
                             within(from.y(), room.top(), room.bottom() + 1, frame.height()));
-        const QPoint at = frame.topLeft();
-        if (at == target) {
-            if (framed(w))
+        }
+        if (target == frame.topLeft() && inside.size() == w->size()) {
+            // Mapped: framed now, or the manager frames none of its kind.
+            if (o.exposed)
                 finish(o);
             return;
         }
-        if (o.corrections >= kCorrections)
-            return;
-        // A window manager that puts a frame off where it was asked puts it
-        // off by as much again: the next request makes up for it.
-        const QPoint ask = o.moved && framed(w) ? o.asked + (target - at) : target;
-        if (framed(w))
-            ++o.corrections;
-        o.asked = ask;
-        o.moved = true;
         o.wanted = target;
-        w->move(ask);
-        o.check.start(kCheckMs);
+        if (!o.exposed) {
+            // Asked as the toolkit places a window it maps: by its frame's
+            // corner, which the window manager then frames it by. Asking by
+            // the inside with a frame borrowed from another window lands it
+            // off by that frame.
+            if (inside.size() != w->size())
+                w->resize(inside.size());
+            if (w->pos() != target)
+                w->move(target);
+            return;
+        }
+        // Asked by the inside's place, from the frame the manager announces,
+        // whatever the toolkit has learnt of the frame. Until the manager
+        // answers, the toolkit has the window where it was asked to go and
+        // the same request again changes nothing.
+        QWindow* window = w->windowHandle();
+        const QRect asked(target + QPoint(m.left(), m.top()), inside.size());
+        if (!window || window->geometry() == asked)
+            return;
+        if (o.exposed && hasFrame && ++o.corrections > kCorrections) {
+            finish(o);
+            return;
+        }
+        window->setGeometry(asked);
     }
 
     QHash<QWidget*, Opening*> opening_;
@@ -259,6 +306,8 @@ QRect leastUsedPart(const QWidget* window, const QRect& room) {
 }
 
 } // namespace
+
+bool windowOpening(const QWidget* window) { return guard && guard->opening(window); }
 
 void keepWindowsOnScreen() {
     if (guard || !qApp)

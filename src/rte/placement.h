@@ -22,6 +22,10 @@ namespace rte {
 // What the operator does with it afterwards is theirs. Called once, when the
 // toolkit starts.
 void keepWindowsOnScreen();
+// Whether window is still being brought onto the screen as it opens: shown,
+// and not yet both framed and where it is meant to go. Every look at it is
+// taken when the window system tells of it, however late that is.
+bool windowOpening(const QWidget* window);
 
 // The free area (without docks and panels) of the screen that holds the
 // middle of frame, or of the nearest one.

@@ -15,11 +15,13 @@
 namespace rte::line {
 namespace {
 
-// How often and how long a device another program is letting go of is tried
-// again: long enough for a program to remove its lock, short enough not to
-// be felt.
-constexpr int kOpenTries = 20;
-constexpr int kOpenRetryMs = 10;
+// How long a device another program is letting go of is tried again, by
+// the clock: long enough for a program to remove its lock even where a busy
+// machine keeps it waiting for its turn, short enough that a lock kept for
+// good is told soon. The tries come soon at first and then less often.
+constexpr long long kLettingGoNs = 2'000'000'000;
+constexpr int kFirstRetryMs = 10;
+constexpr int kLongestRetryMs = 200;
 
 // A lost line's loss as a failure of the port (GetComFailure).
 int failureOfLoss(int why) {
@@ -51,10 +53,10 @@ int Line::open() {
     if (!failure_.lettingGo)
         return RTE_ERR_PORT_OPEN_FAILED;
     state_ = State::Opening;
-    openTries_ = 0;
+    openingSinceNs_ = steadyNs();
     if (!openTimer_)
         openTimer_ = new QTimer(this);
-    openTimer_->setInterval(kOpenRetryMs);
+    openTimer_->setInterval(kFirstRetryMs);
     QObject::connect(openTimer_, &QTimer::timeout, this, [this] { retryOpen(); });
     openTimer_->start();
     return RTE_OK;
@@ -68,8 +70,10 @@ void Line::retryOpen() {
         feed();
         return;
     }
-    if (failure_.lettingGo && ++openTries_ < kOpenTries)
+    if (failure_.lettingGo && steadyNs() - openingSinceNs_ < kLettingGoNs) {
+        openTimer_->setInterval(std::min(openTimer_->interval() * 2, kLongestRetryMs));
         return;
+    }
     openTimer_->stop();
     // Not opened after all: the port is lost before it was open, and its
     // owner hears why as it would have from OpenComConfig.

@@ -94,7 +94,7 @@ private:
     LineRate rate_;
     OpenFailure failure_;
     int loss_ = 0;
-    int openTries_ = 0;
+    long long openingSinceNs_ = 0; // when opening began, by steadyNs()
     QPointer<QTimer> openTimer_;
 
     ComCallbackPtr receiver_ = nullptr;
