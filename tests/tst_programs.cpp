@@ -430,9 +430,10 @@ private slots:
         QCOMPARE(fixture::intAttr(PANEL_SAVE, ATTR_DIMMED), 1);
         quit();
 
+        const std::string device = ComPortDevice(port);
         QVERIFY(plugged.unplug());
         fixture::restartPanel();
-        QVERIFY(fixture::intVal(PANEL_COMPORT) != port);
+        QVERIFY(FindComPort(device.c_str()) <= 0);
         if (simulated)
             QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 115200);
