@@ -150,6 +150,18 @@ void FarEnd::close() {
     }
 }
 
+void FarEnd::hangUp() {
+    if (handle_) {
+        CloseHandle(static_cast<HANDLE>(handle_));
+        handle_ = nullptr;
+    }
+    if (number_) {
+        DeleteFileW(windowsPath(keep(number_)).c_str());
+        waitFor(false, link(number_));
+        waitFor(false, link(number_ + 1));
+    }
+}
+
 bool FarEnd::write(const std::string& bytes) {
     if (!handle_)
         return false;
