@@ -4,12 +4,14 @@
 # the build's DLLs). kestrap-play.exe checks a program, plays it on the
 # simulated board, stops cleanly on Ctrl+C after the step being sent, and
 # plays it on a COM port backed by a pseudo-terminal while the far side
-# talks back.
+# talks back; then the panel connects on that port and centres all
+# (panel_check.sh).
 #   package_check.sh ZIP
 # Run by scripts/windows test, in its Wine prefix (WINEPREFIX), with the
 # pseudo-terminal pair program of its tests (KESTRAP_PTYPAIR).
 set -eu
 zip=$1
+here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:?}" "${KESTRAP_PTYPAIR:?}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-package.XXXXXX")
 keep=$work/keep
@@ -133,5 +135,8 @@ else
 $got_bytes"
 fi
 rm -f "$keep"
+
+# The panel itself, on an X server of its own.
+"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" || failed=1
 
 exit "$failed"
