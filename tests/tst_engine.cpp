@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -253,6 +254,20 @@ private slots:
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     }
 
+    // A form is made without the designer's plugins: none is foreign code
+    // run at every start, nor the libraries one brings along.
+    void loadsNoDesignerPlugin() {
+        const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/designer");
+        if (plugins.entryList(QDir::Files).isEmpty())
+            QSKIP("no designer plugin is installed here");
+        QFile maps("/proc/self/maps");
+        if (!maps.open(QIODevice::ReadOnly))
+            QSKIP("the libraries loaded cannot be read here");
+        const QByteArray folder = plugins.absolutePath().toLocal8Bit() + '/';
+        for (const QByteArray& line : maps.readAll().split('\n'))
+            QVERIFY2(!line.contains(folder), line.constData());
+    }
+
     // Naming what does not exist fails with a status and changes nothing.
     void badAddresses() {
         int v = 42;
@@ -344,6 +359,55 @@ private slots:
         QCOMPARE(paintedAtCommit, paintedPressed);
         QTRY_VERIFY(paints.count > paintedPressed);
         QTRY_COMPARE(shown(), released);
+    }
+
+    // Work put off until the panel stands on the screen runs once, after it
+    // has been drawn, whether the panel is shown then or already.
+    void callWhenPanelDrawn() {
+        static int calls;
+        static int paintsAtCall;
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        };
+        static Paints* paints;
+        const auto called = [](int) {
+            ++calls;
+            paintsAtCall = paints->count;
+        };
+        QCOMPARE(CallWhenPanelDrawn(9999, called), int(RTE_ERR_BAD_PANEL));
+        for (const bool shownFirst : {false, true}) {
+            DiscardPanel(panel);
+            panel = LoadPanel(0, KESTRAP_FORM, PANEL);
+            QVERIFY(panel > 0);
+            Paints watch;
+            paints = &watch;
+            rte::panelWidget(panel)->installEventFilter(&watch);
+            calls = 0;
+            if (shownFirst) {
+                DisplayPanel(panel);
+                QVERIFY(QTest::qWaitForWindowExposed(rte::panelWidget(panel)));
+                QTRY_VERIFY(watch.count > 0);
+                QTest::qWait(50);
+            }
+            const int before = watch.count;
+            QCOMPARE(CallWhenPanelDrawn(panel, called), 0);
+            QCoreApplication::processEvents();
+            if (!shownFirst) {
+                QTest::qWait(50);
+                QCOMPARE(calls, 0); // not before it is shown
+                DisplayPanel(panel);
+            }
+            QTRY_COMPARE(calls, 1);
+            QVERIFY(paintsAtCall > before);
+            rte::panelWidget(panel)->repaint();
+            QTest::qWait(50);
+            QCOMPARE(calls, 1);
+            rte::panelWidget(panel)->removeEventFilter(&watch);
+        }
     }
 
     void knobEvents() {
