@@ -1,9 +1,9 @@
 // Stop requests on Windows: Ctrl+C and Ctrl+Break in the console of a
 // console program, and the closing of that console. The system calls the
 // console's handler on a thread of its own, which hands the request to the
-// event loop through an event and waits there, with the deadline, for the
-// loop to end. A program of windows has no console: a session that ends
-// closes its windows, which is the close box's work already.
+// event loop through an event; a thread of ours keeps the deadline. A
+// program of windows has no console: a session that ends closes its
+// windows, which is the close box's work already.
 
 #include "engine.h"
 #include "termination.h"
@@ -40,10 +40,8 @@ unsigned deadline(bool loopRan) {
     return loopRan || own > kStartDeadlineSeconds ? own : kStartDeadlineSeconds;
 }
 
-BOOL WINAPI onConsoleEvent(DWORD type) {
-    if (requests.fetch_add(1) > 0)
-        endAtOnce(); // asked again: at once
-    ::SetEvent(requested);
+// Ends the program if the event loop has not ended by the deadline.
+DWORD WINAPI watchDeadline(void*) {
     bool loopRan = looping;
     ULONGLONG from = ::GetTickCount64();
     for (;;) {
@@ -57,8 +55,20 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
             endAtOnce();
         const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(end - now, 100));
         if (::WaitForSingleObject(loopEnded, slice) == WAIT_OBJECT_0)
-            break;
+            return 0;
     }
+}
+
+BOOL WINAPI onConsoleEvent(DWORD type) {
+    if (requests.fetch_add(1) > 0)
+        endAtOnce(); // asked again: at once
+    ::SetEvent(requested);
+    // The deadline is kept on a thread of its own: the system calls the
+    // handler for one event at a time, and a second Ctrl+C must get here.
+    if (HANDLE watcher = ::CreateThread(nullptr, 0, watchDeadline, nullptr, 0, nullptr))
+        ::CloseHandle(watcher);
+    else
+        watchDeadline(nullptr);
     // The system ends a program whose console is closing as soon as this
     // returns: wait for the program to end by itself (its main returning
     // ends this thread with it), which the system allows a few seconds.

@@ -4,12 +4,14 @@
 # the build's DLLs). kestrap-play.exe checks a program, plays it on the
 # simulated board, stops cleanly on Ctrl+C after the step being sent, and
 # plays it on a COM port backed by a pseudo-terminal while the far side
-# talks back.
+# talks back; then the panel connects on that port and centres all
+# (panel_check.sh).
 #   package_check.sh ZIP
 # Run by scripts/windows test, in its Wine prefix (WINEPREFIX), with the
 # pseudo-terminal pair program of its tests (KESTRAP_PTYPAIR).
 set -eu
 zip=$1
+here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:?}" "${KESTRAP_PTYPAIR:?}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-package.XXXXXX")
 keep=$work/keep
@@ -68,32 +70,51 @@ else
 $(cat sim.out sim.err)"
 fi
 
+# Plays the long program on the simulated board and sends Ctrl+C COUNT
+# times early in a step (a step's line is printed when the step ends and
+# the next begins); sets before and after (the lines printed then and in
+# the end) and status.
+interrupt() {
+    rm -f stop.out
+    # Started here, not through run, so that $! is the player's own process.
+    env -u DISPLAY -u WAYLAND_DISPLAY wine "$play" --simulate --baud 1200 --period 0.05 long \
+        >stop.out 2>stop.err &
+    player=$!
+    tries=0
+    while ! [ -s stop.out ] && [ "$tries" -lt 300 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    before=$(wc -l <stop.out)
+    i=0
+    while [ "$i" -lt "$1" ]; do
+        kill -INT "$player"
+        sleep 0.05
+        i=$((i + 1))
+    done
+    status=0
+    wait "$player" || status=$?
+    after=$(wc -l <stop.out)
+    [ "$before" -gt 0 ] || fail "Ctrl+C: no step was played within 15 s: $(cat stop.err)"
+}
+
 # Ctrl+C while a step is on its way: the step goes out whole (its line is
-# printed once it is over), nothing after it, and the status is 0. A step's
-# line is printed when the step ends and the next begins, so the request
-# comes early in a step.
-# (Started here, not through run, so that $! is the player's own process.)
-env -u DISPLAY -u WAYLAND_DISPLAY wine "$play" --simulate --baud 1200 --period 0.05 long \
-    >stop.out 2>stop.err &
-player=$!
-tries=0
-while [ ! -s stop.out ] && [ "$tries" -lt 300 ]; do
-    sleep 0.05
-    tries=$((tries + 1))
-done
-before=$(wc -l <stop.out)
-kill -INT "$player"
-status=0
-wait "$player" || status=$?
-after=$(wc -l <stop.out)
-if [ "$before" -eq 0 ]; then
-    fail "Ctrl+C: no step was played within 15 s: $(cat stop.err)"
-elif [ "$status" -ne 0 ] || [ "$after" -lt $((before + 1)) ] || [ "$after" -gt $((before + 2)) ] ||
+# printed once it is over), nothing after it, and the status is 0.
+interrupt 1
+if [ "$status" -ne 0 ] || [ "$after" -lt $((before + 1)) ] || [ "$after" -gt $((before + 2)) ] ||
     ! tail -n 1 stop.out | tr -d '\r' | grep -q '舵机 0:10 1:90 2:90 3:90 4:90 5:90$'; then
     fail "Ctrl+C: status $status, $before lines before it, $after after:
 $(cat stop.out)"
 else
     pass "Ctrl+C ends after the step being sent"
+fi
+# A second Ctrl+C ends it at once, before the step on its way is over (so
+# its line is never printed).
+interrupt 2
+if [ "$status" -ne 0 ] || [ "$after" -ne "$before" ]; then
+    fail "a second Ctrl+C: status $status, $before lines before it, $after after"
+else
+    pass "a second Ctrl+C ends at once"
 fi
 
 # A COM port backed by a pseudo-terminal: COM5 for the player, its far side
@@ -133,5 +154,8 @@ else
 $got_bytes"
 fi
 rm -f "$keep"
+
+# The panel itself, on an X server of its own.
+"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" || failed=1
 
 exit "$failed"
