@@ -179,7 +179,7 @@ private:
 // device meanwhile. POSIX: a link in a folder to a pseudo-terminal, as a
 // virtual port made with socat is (a freed pseudo-terminal's own name may be
 // taken again at once by anyone). Windows: the test pair's COM port, which
-// goes with its far side.
+// goes with its far side, its name given to no other port until the end.
 struct PluggedPort {
     Board board;
     QString name;

@@ -2,6 +2,8 @@
 // events, values, the text box, the list, timers, files and serial ports.
 
 #include "app/callbacks.h"
+#include "app/widgets/register.h"
+#include "app/widgets/widgets.h"
 #include "fixture.h"
 #include "panel/controls.h"
 #include "rte/dispatch.h"
@@ -11,8 +13,6 @@
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
-#include "app/widgets/register.h"
-#include "app/widgets/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -32,6 +34,7 @@
 #include <QTranslator>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -41,11 +44,14 @@ struct Call {
     int value; // the control's value as the callback saw it, -1 for none
 };
 std::vector<Call> calls;
+std::function<void(int control, int event)> onCall; // what a test looks at as a call comes
 
 int record(int panel, int control, int event, void*, int data1, int data2) {
     int value = -1;
     GetCtrlVal(panel, control, &value);
     calls.push_back({control, event, data1, data2, value});
+    if (onCall)
+        onCall(control, event);
     return 0;
 }
 
@@ -248,6 +254,20 @@ private slots:
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     }
 
+    // A form is made without the designer's plugins: none is foreign code
+    // run at every start, nor the libraries one brings along.
+    void loadsNoDesignerPlugin() {
+        const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/designer");
+        if (plugins.entryList(QDir::Files).isEmpty())
+            QSKIP("no designer plugin is installed here");
+        QFile maps("/proc/self/maps");
+        if (!maps.open(QIODevice::ReadOnly))
+            QSKIP("the libraries loaded cannot be read here");
+        const QByteArray folder = plugins.absolutePath().toLocal8Bit() + '/';
+        for (const QByteArray& line : maps.readAll().split('\n'))
+            QVERIFY2(!line.contains(folder), line.constData());
+    }
+
     // Naming what does not exist fails with a status and changes nothing.
     void badAddresses() {
         int v = 42;
@@ -297,6 +317,97 @@ private slots:
         QTest::mouseClick(go, Qt::LeftButton);
         QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 1);
         QCOMPARE(countOf(PANEL_GO, EVENT_LEFT_CLICK), 1);
+    }
+
+    // A click's callback runs before the button is drawn released, so that
+    // what it sends does not wait on the window system; the window then
+    // shows the button released, as it did after the click before.
+    void clickedButtonDrawnAfterItsCallback() {
+        auto* go = rte::controlWidget(panel, PANEL_GO);
+        SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(go->window()));
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        go->installEventFilter(&paints);
+        const auto shown = [go] {
+            QCoreApplication::processEvents();
+            const QPoint at = go->mapTo(go->window(), QPoint());
+            return go->screen()
+                ->grabWindow(go->window()->winId(), at.x(), at.y(), go->width(), go->height())
+                .toImage();
+        };
+        int paintedAtCommit = -1;
+        onCall = [&](int control, int event) {
+            if (control == PANEL_GO && event == EVENT_COMMIT)
+                paintedAtCommit = paints.count;
+        };
+        QTest::mouseClick(go, Qt::LeftButton);
+        QTest::qWait(50);
+        const QImage released = shown();
+        QTest::mousePress(go, Qt::LeftButton);
+        const QImage pressed = shown();
+        QVERIFY(pressed != released); // the picture tells the two looks apart
+        const int paintedPressed = paints.count;
+        QTest::mouseRelease(go, Qt::LeftButton);
+        onCall = nullptr;
+        QCOMPARE(countOf(PANEL_GO, EVENT_COMMIT), 2);
+        QCOMPARE(paintedAtCommit, paintedPressed);
+        QTRY_VERIFY(paints.count > paintedPressed);
+        QTRY_COMPARE(shown(), released);
+    }
+
+    // Work put off until the panel stands on the screen runs once, after it
+    // has been drawn, whether the panel is shown then or already.
+    void callWhenPanelDrawn() {
+        static int calls;
+        static int paintsAtCall;
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        };
+        static Paints* paints;
+        const auto called = [](int) {
+            ++calls;
+            paintsAtCall = paints->count;
+        };
+        QCOMPARE(CallWhenPanelDrawn(9999, called), int(RTE_ERR_BAD_PANEL));
+        for (const bool shownFirst : {false, true}) {
+            DiscardPanel(panel);
+            panel = LoadPanel(0, KESTRAP_FORM, PANEL);
+            QVERIFY(panel > 0);
+            Paints watch;
+            paints = &watch;
+            rte::panelWidget(panel)->installEventFilter(&watch);
+            calls = 0;
+            if (shownFirst) {
+                DisplayPanel(panel);
+                QVERIFY(QTest::qWaitForWindowExposed(rte::panelWidget(panel)));
+                QTRY_VERIFY(watch.count > 0);
+                QTest::qWait(50);
+            }
+            const int before = watch.count;
+            QCOMPARE(CallWhenPanelDrawn(panel, called), 0);
+            QCoreApplication::processEvents();
+            if (!shownFirst) {
+                QTest::qWait(50);
+                QCOMPARE(calls, 0); // not before it is shown
+                DisplayPanel(panel);
+            }
+            QTRY_COMPARE(calls, 1);
+            QVERIFY(paintsAtCall > before);
+            rte::panelWidget(panel)->repaint();
+            QTest::qWait(50);
+            QCOMPARE(calls, 1);
+            rte::panelWidget(panel)->removeEventFilter(&watch);
+        }
     }
 
     void knobEvents() {

@@ -403,11 +403,12 @@ private slots:
     void settingsSurviveARestart() {
         fixture::startPanel();
         // The port chosen with none remembered: the simulated board where
-        // there is one, else whatever the machine's ports make it.
-        const int standard = fixture::intVal(PANEL_COMPORT);
+        // there is one, else whatever the machine's ports make it (under
+        // Wine, those of the other tests, which come and go meanwhile).
         QString why;
-        if (fixture::simulatedBoardBuilt(&why))
-            QCOMPARE(standard, SimulatedBoardPort());
+        const bool simulated = fixture::simulatedBoardBuilt(&why);
+        if (simulated)
+            QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
         fixture::PluggedPort plugged;
         QVERIFY(plugged.plug(work->path()));
         const int port = plugged.port;
@@ -429,9 +430,12 @@ private slots:
         QCOMPARE(fixture::intAttr(PANEL_SAVE, ATTR_DIMMED), 1);
         quit();
 
+        const std::string device = ComPortDevice(port);
         QVERIFY(plugged.unplug());
         fixture::restartPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), standard);
+        QVERIFY(FindComPort(device.c_str()) <= 0);
+        if (simulated)
+            QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 115200);
         quit();
         // The simulated board is kept as no port: its device is new each run.
@@ -461,7 +465,6 @@ private slots:
     // Values that the panel did not write are left aside: the form's own stand.
     void settingsThatMakeNoSense() {
         fixture::startPanel();
-        const int standard = fixture::intVal(PANEL_COMPORT); // none remembered yet
         fixture::stopPanel();
         SetUserSetting("link/port", "/nonexistent/ttyUSB0");
         SetUserSetting("link/baud", "12345");
@@ -469,7 +472,10 @@ private slots:
         SetUserSetting("window/geometry", "not a geometry");
         SetUserSetting("programs/recent1", "/nonexistent/program");
         fixture::restartPanel();
-        QCOMPARE(fixture::intVal(PANEL_COMPORT), standard);
+        QVERIFY(ComPortDevice(fixture::intVal(PANEL_COMPORT)) != "/nonexistent/ttyUSB0");
+        QString why;
+        if (fixture::simulatedBoardBuilt(&why))
+            QCOMPARE(fixture::intVal(PANEL_COMPORT), SimulatedBoardPort());
         QCOMPARE(fixture::intVal(PANEL_PORTSET), 9600);
         double period = 0;
         GetCtrlVal(panelHandle, PANEL_PERIOD, &period);

@@ -44,8 +44,11 @@ int StartPanel(const PanelOptions& options) {
         PlaceSimulatedBoardBy(panelHandle, kRunControls, 4);
     DisplayPanel(panelHandle);
     init();
+    // Its window is made once the panel stands on the screen: nothing can
+    // pass on the line before the operator connects.
     if (options.monitor)
-        EnableTrafficMonitor(panelHandle, kRunControls, 4);
+        CallWhenPanelDrawn(panelHandle,
+                           [](int panel) { EnableTrafficMonitor(panel, kRunControls, 4); });
     return panelHandle;
 }
 

@@ -6,11 +6,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDial>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -62,6 +64,53 @@ int keyCode(const QKeyEvent* e) {
     return code;
 }
 
+// A clicked button's commit goes before its drawing. The toolkit draws a
+// clicked button released at once, before it says the button was clicked,
+// and that drawing waits on the window system for the pressed look to be
+// taken; the bytes a press sends would wait behind it. So the window's first
+// immediate redraw while a button takes a click is made an ordinary one,
+// done with the rest of the screen's work once the callback has run (or by
+// the event loop of a popup that the callback opens).
+class ClickRedraw : public QObject {
+public:
+    // The next immediate redraw of the button's window waits, until the
+    // commit or, if none comes, the event loop's next turn.
+    static void hold(QWidget* button) {
+        if (!theRedraw)
+            theRedraw = new ClickRedraw(QCoreApplication::instance());
+        QWidget* window = button->window();
+        if (!window->property(kWatched).toBool()) {
+            window->installEventFilter(theRedraw);
+            window->setProperty(kWatched, true);
+        }
+        theRedraw->held_ = window;
+        QTimer::singleShot(0, theRedraw, [] { theRedraw->held_ = nullptr; });
+    }
+    // The commit: redraws from here on are the callback's own.
+    static void release() {
+        if (theRedraw)
+            theRedraw->held_ = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || watched != held_)
+            return false;
+        held_ = nullptr;
+        // The toolkit has usually asked for a redraw already; one more, at
+        // the priority of an ordinary redraw, makes sure of it.
+        QCoreApplication::postEvent(watched, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+    static constexpr char kWatched[] = "kestrapClickRedraw";
+    static inline QPointer<ClickRedraw> theRedraw;
+    QPointer<QObject> held_;
+};
+
 // Turns the toolkit's input events on one control into the engine's events.
 class ControlEvents : public QObject {
 public:
@@ -78,6 +127,10 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: pressed(w, *c, static_cast<QMouseEvent*>(event)); break;
         case QEvent::MouseButtonRelease: released(w, *c, static_cast<QMouseEvent*>(event)); break;
+        case QEvent::KeyRelease:
+            if (c->kind == Kind::Button && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+                ClickRedraw::hold(w);
+            break;
         case QEvent::MouseMove: moved(w, *c); break;
         case QEvent::KeyPress: keyPressed(w, static_cast<QKeyEvent*>(event)); break;
         case QEvent::FocusIn: deliver(panel_, control_, EVENT_GOT_FOCUS); break;
@@ -103,6 +156,8 @@ private:
     // events, wherever on the panel it happens (mouse.cpp); a right-button
     // release only to the control it was pressed on.
     void released(QWidget* w, Control& c, QMouseEvent* me) {
+        if (c.kind == Kind::Button && me->button() == Qt::LeftButton)
+            ClickRedraw::hold(w);
         if (me->button() != Qt::RightButton)
             return;
         if (c.extended && c.rightDown) {
@@ -204,7 +259,10 @@ void connectControlEvents(int panel, Control& control) {
     switch (control.kind) {
     case Kind::Button:
         QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w,
-                         [panel, id] { deliver(panel, id, EVENT_COMMIT); });
+                         [panel, id] {
+                             ClickRedraw::release();
+                             deliver(panel, id, EVENT_COMMIT);
+                         });
         break;
     case Kind::Timer:
         QObject::connect(static_cast<TimerControl*>(w), &TimerControl::ticked, w,

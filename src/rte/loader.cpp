@@ -143,11 +143,12 @@ qint64 entityExpansion(const QByteArray& text, qsizetype offset,
 // once, keeping only the path to the current element, so that how deep it
 // nests and how far its entities expand are known before anything is built.
 // The form's class, which names the context its texts are translated in,
-// goes to *formClass.
-QString checkWellFormed(const QByteArray& xml, QString* formClass) {
+// goes to *formClass, and its texts to *texts.
+QString checkWellFormed(const QByteArray& xml, QString* formClass, rte::FormTexts* texts) {
     if (xml.trimmed().isEmpty())
         return QStringLiteral("it is empty");
     QXmlStreamReader r(xml);
+    rte::FormTextReader textReader;
     bool sawRoot = false;
     int depth = 0;
     while (!r.atEnd()) {
@@ -161,8 +162,10 @@ QString checkWellFormed(const QByteArray& xml, QString* formClass) {
         }
         if (r.isEndElement())
             --depth;
-        if (!r.isStartElement())
+        if (!r.isStartElement()) {
+            textReader.see(r);
             continue;
+        }
         if (++depth > kMaxDepth)
             return QStringLiteral("nested deeper than %1 elements (at line %2)")
                 .arg(kMaxDepth)
@@ -175,12 +178,15 @@ QString checkWellFormed(const QByteArray& xml, QString* formClass) {
         } else if (depth == 2 && r.name() == QLatin1String("class") && formClass->isEmpty()) {
             *formClass = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
             --depth; // its end is read with it
+            continue;
         }
+        textReader.see(r);
     }
     if (r.hasError())
         return QStringLiteral("malformed at line %1: %2").arg(r.lineNumber()).arg(r.errorString());
     if (!sawRoot)
         return QStringLiteral("it is empty");
+    *texts = textReader.take();
     return {};
 }
 
@@ -255,7 +261,7 @@ rte::Kind kindOf(QWidget* w) {
 // The form's text, or an empty array and *why. Only a regular file is
 // opened (a FIFO would wait for a writer, a device might never end), and no
 // more is read than a form can be.
-QByteArray readForm(const QString& path, QString* why, QString* formClass) {
+QByteArray readForm(const QString& path, QString* why, QString* formClass, rte::FormTexts* texts) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         *why = QStringLiteral("cannot be read: it is not a regular file");
@@ -277,13 +283,20 @@ QByteArray readForm(const QString& path, QString* why, QString* formClass) {
         *why = QStringLiteral("it is more than a form can be (%1 bytes)").arg(kMaxFormBytes);
         return {};
     }
-    *why = checkWellFormed(xml, formClass);
+    *why = checkWellFormed(xml, formClass, texts);
     return why->isEmpty() ? xml : QByteArray();
 }
 
 // The widgets of the form, or null and *why.
 QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
+    // Made with no plugin folders to look in, so that it loads no designer
+    // plugin: a form has only the toolkit's classes and the program's own,
+    // which it makes itself, and a plugin is foreign code (the toolkit's own,
+    // for Qt Quick, brings whole libraries along at every start).
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     FormLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     QBuffer buffer;
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
@@ -321,11 +334,14 @@ void applyWidthSample(QWidget* w) {
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         // A line the program sets again and again (at every step of a run):
         // of one size whatever it says, so that no new text lays the
-        // window out.
+        // window out, and opaque.
         const QString shown = label->text();
         label->setText(sample);
         label->setFixedSize(label->sizeHint());
         label->setText(shown);
+        // It draws its own background, so that nothing under it (a group's
+        // frame, the window) is drawn again with each new text.
+        label->setAutoFillBackground(true);
     }
 }
 
@@ -410,8 +426,8 @@ QString checkRequirements(const rte::Panel& panel, int panelId) {
                 .arg(need.id)
                 .arg(kindNames(kindBit(c.kind)), kindNames(need.kinds));
         const auto* command = qobject_cast<const CommandControl*>(c.widget.data());
-        const QObject* carrier = command ? static_cast<const QObject*>(command->action())
-                                         : c.widget.data();
+        const QObject* carrier =
+            command ? static_cast<const QObject*>(command->action()) : c.widget.data();
         if (need.callback &&
             carrier->property("callback").toString() != QLatin1String(need.callback))
             return QStringLiteral("control %1 (identifier %2) does not call %3")
@@ -459,7 +475,8 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
 
     QString why;
     QString formClass;
-    const QByteArray xml = readForm(path, &why, &formClass);
+    rte::FormTexts texts;
+    const QByteArray xml = readForm(path, &why, &formClass, &texts);
     if (!why.isEmpty())
         return failLoad(QStringLiteral("%1: %2").arg(path, why));
     QWidget* root = buildWidgets(xml, parentWidget, &why);
@@ -498,7 +515,7 @@ int LoadPanel(int parent, const char* fileName, int panelId) {
     rte::addFormFolder(QFileInfo(path).absolutePath());
     // The form's own texts, shown in the language chosen now and whenever it
     // changes.
-    rte::takeFormTexts(root, panel.textContext, rte::readFormTexts(xml));
+    rte::takeFormTexts(root, panel.textContext, texts);
     rte::connectCloseBox(panel);
     const int handle = panel.handle;
     rte::addPanel(std::move(panel));

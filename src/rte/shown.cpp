@@ -25,7 +25,8 @@ QByteArray keptName(const char* property) { return QByteArray(kPrefix) + propert
 // the label's marked letter: a shortcut of its own (Ctrl+O, which no label
 // marks) stays through every change of label, and of language.
 void setTextProperty(QObject* object, const char* property, const QString& text) {
-    auto* button = qstrcmp(property, "text") == 0 ? qobject_cast<QAbstractButton*>(object) : nullptr;
+    auto* button =
+        qstrcmp(property, "text") == 0 ? qobject_cast<QAbstractButton*>(object) : nullptr;
     if (!button) {
         object->setProperty(property, text);
         return;
@@ -158,63 +159,60 @@ QString labelSource(const QObject* labelled) {
     return kept->syntax == Syntax::Label ? source : fromQtLabel(source);
 }
 
-FormTexts readFormTexts(const QByteArray& xml) {
-    FormTexts out;
-    // The open elements, each with the object it belongs to: a widget's or
-    // an action's name, and for an item of one, its number.
-    struct Open {
-        QString element;
-        QString object{};
-        int item = -1;
-        QByteArray property{};
-    };
-    QList<Open> open;
-    QHash<QString, int> itemCounts;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isEndElement()) {
-            if (!open.isEmpty())
-                open.removeLast();
-            continue;
-        }
-        if (!r.isStartElement())
-            continue;
-        const QString name = r.name().toString();
-        Open here{name, open.isEmpty() ? QString() : open.last().object};
-        const QString parent = open.isEmpty() ? QString() : open.last().element;
-        if (name == QLatin1String("widget") || name == QLatin1String("action")) {
-            here.object = r.attributes().value(QLatin1String("name")).toString();
-        } else if (name == QLatin1String("item")) {
-            // A widget's item (of a list or a ring), not a layout's.
-            if (parent == QLatin1String("widget")) {
-                here.item = itemCounts[here.object]++;
-                out.objects[here.object].items.append(std::nullopt);
+void FormTextReader::see(const QXmlStreamReader& r) {
+    if (string_) {
+        // A text: its own characters, not those of anything inside it.
+        if (r.isStartElement()) {
+            ++string_->inside;
+        } else if (r.isEndElement() && string_->inside > 0) {
+            --string_->inside;
+        } else if (r.isEndElement()) {
+            if (string_->kept) {
+                FormTexts::Of& of = texts_.objects[string_->object];
+                if (string_->item < 0)
+                    of.properties[string_->property] = string_->text;
+                else if (string_->property == "text")
+                    of.items[string_->item] = string_->text;
             }
-        } else if (name == QLatin1String("property")) {
-            here.property = r.attributes().value(QLatin1String("name")).toUtf8();
-            here.item = open.isEmpty() ? -1 : open.last().item;
-            if (parent != QLatin1String("widget") && parent != QLatin1String("action") &&
-                !(parent == QLatin1String("item") && here.item >= 0))
-                here.object.clear(); // a layout's or a spacer's
-        } else if (name == QLatin1String("string") && parent == QLatin1String("property")) {
-            const Open& property = open.last();
-            const QStringView notr = r.attributes().value(QLatin1String("notr"));
-            const bool forTranslation =
-                notr != QLatin1String("true") && notr != QLatin1String("yes");
-            const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
-            if (property.object.isEmpty() || !forTranslation)
-                continue; // its end has been read with it
-            FormTexts::Of& of = out.objects[property.object];
-            if (property.item < 0)
-                of.properties[property.property] = text;
-            else if (property.property == "text")
-                of.items[property.item] = text;
-            continue;
+            string_.reset();
+        } else if (string_->inside == 0 && (r.isCharacters() || r.isEntityReference())) {
+            string_->text += r.text();
         }
-        open.append(here);
+        return;
     }
-    return out;
+    if (r.isEndElement()) {
+        if (!open_.isEmpty())
+            open_.removeLast();
+        return;
+    }
+    if (!r.isStartElement())
+        return;
+    const QString name = r.name().toString();
+    Open here{name, open_.isEmpty() ? QString() : open_.last().object};
+    const QString parent = open_.isEmpty() ? QString() : open_.last().element;
+    if (name == QLatin1String("widget") || name == QLatin1String("action")) {
+        here.object = r.attributes().value(QLatin1String("name")).toString();
+    } else if (name == QLatin1String("item")) {
+        // A widget's item (of a list or a ring), not a layout's.
+        if (parent == QLatin1String("widget")) {
+            here.item = itemCounts_[here.object]++;
+            texts_.objects[here.object].items.append(std::nullopt);
+        }
+    } else if (name == QLatin1String("property")) {
+        here.property = r.attributes().value(QLatin1String("name")).toUtf8();
+        here.item = open_.isEmpty() ? -1 : open_.last().item;
+        if (parent != QLatin1String("widget") && parent != QLatin1String("action") &&
+            !(parent == QLatin1String("item") && here.item >= 0))
+            here.object.clear(); // a layout's or a spacer's
+    } else if (name == QLatin1String("string") && parent == QLatin1String("property")) {
+        const Open& property = open_.last();
+        const QStringView notr = r.attributes().value(QLatin1String("notr"));
+        const bool forTranslation = notr != QLatin1String("true") && notr != QLatin1String("yes");
+        string_ = String{property.object, property.property, property.item,
+                         !property.object.isEmpty() && forTranslation};
+        return;
+    }
+    open_.append(here);
 }
 
 void takeFormTexts(QWidget* root, const QString& context, const FormTexts& texts) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QXmlStreamReader>
 #include <optional>
 
 class QAbstractButton;
@@ -59,7 +60,37 @@ struct FormTexts {
     };
     QHash<QString, Of> objects;
 };
-FormTexts readFormTexts(const QByteArray& xml);
+// Reads them alongside another reading of the form, so that the form is
+// read once: see() is given every token, in order, as the reader stands on
+// it.
+class FormTextReader {
+public:
+    void see(const QXmlStreamReader& reader);
+    FormTexts take() { return std::move(texts_); }
+
+private:
+    // The open elements, each with the object it belongs to: a widget's or
+    // an action's name, and for an item of one, its number.
+    struct Open {
+        QString element;
+        QString object{};
+        int item = -1;
+        QByteArray property{};
+    };
+    // The text being read, and whether it is kept.
+    struct String {
+        QString object;
+        QByteArray property;
+        int item;
+        bool kept;
+        QString text{};
+        int inside = 0; // elements open within it
+    };
+    QList<Open> open_;
+    std::optional<String> string_;
+    QHash<QString, int> itemCounts_;
+    FormTexts texts_;
+};
 
 // Keeps the texts the form gave root and every widget, item and action in it,
 // in the form's translation context, and shows them in the language chosen.

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,49 @@ int DisplayPanel(int panel) {
     w->show();
     w->raise();
     w->activateWindow();
+    return RTE_OK;
+}
+
+namespace {
+
+// Waits for the panel's first drawing, then calls back once the event loop
+// has put it on the screen.
+class FirstDrawing : public QObject {
+public:
+    FirstDrawing(QWidget* root, PanelDrawnCallbackPtr callback, int panel)
+        : QObject(root), callback_(callback), panel_(panel) {
+        root->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // After the drawing under way has been handed to the screen.
+            QTimer::singleShot(0, this, [this] {
+                callback_(panel_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    PanelDrawnCallbackPtr callback_;
+    int panel_;
+};
+
+} // namespace
+
+int CallWhenPanelDrawn(int panel, PanelDrawnCallbackPtr callback) {
+    QWidget* w = rte::panelWidget(panel);
+    if (!w)
+        return RTE_ERR_BAD_PANEL;
+    if (!callback)
+        return RTE_ERR_BAD_ARGUMENT;
+    new FirstDrawing(w, callback, panel);
+    if (w->isVisible())
+        w->update(); // drawn again soon, though nothing of it changed
     return RTE_OK;
 }
 

@@ -12,8 +12,9 @@
 // still starting, which a loaded machine can make slow), with the exit code
 // of a normal end: every file the program writes is replaced whole or not at
 // all, so nothing is left half written. A second request ends it at once.
-// On POSIX systems these are SIGTERM, SIGINT and SIGHUP; on Windows the
-// session closes the window itself, and this does nothing.
+// On POSIX systems these are SIGTERM, SIGINT and SIGHUP; on Windows Ctrl+C,
+// Ctrl+Break and the closing of a console program's console (a program of
+// windows has none: the session closes its windows, as the close box does).
 
 namespace rte {
 // The program's handler, or none (the event loop ends), and its deadline.

@@ -156,6 +156,12 @@ const char* LoadErrorText();
 Text FormText(int panel, const char* source);
 
 int DisplayPanel(int panel); // shows the panel
+// Calls callback(panel) once, from the event loop, after the panel has next
+// been drawn on the screen (for a panel about to be shown: its first
+// sight), for work that the window need not wait for. A shown panel is
+// drawn again for it.
+using PanelDrawnCallbackPtr = void (*)(int panel);
+int CallWhenPanelDrawn(int panel, PanelDrawnCallbackPtr callback);
 int DiscardPanel(int panel); // destroys the panel and its controls; its handle becomes invalid
 
 // Shows the panel as a dialog over the program's other windows, which take

@@ -136,18 +136,23 @@ bool FarEnd::open() {
 }
 
 void FarEnd::close() {
+    // The numbers are free again once ptypair has taken its links with it.
+    if (hangUp() && number_)
+        DeleteFileW(claim(number_).c_str());
+    number_ = 0;
+}
+
+bool FarEnd::hangUp() {
     if (handle_) {
         CloseHandle(static_cast<HANDLE>(handle_));
         handle_ = nullptr;
     }
-    if (number_) {
-        // ptypair hangs up once its keep file is gone and takes its links
-        // with it; the numbers are free again after that.
-        DeleteFileW(windowsPath(keep(number_)).c_str());
-        if (waitFor(false, link(number_)) && waitFor(false, link(number_ + 1)))
-            DeleteFileW(claim(number_).c_str());
-        number_ = 0;
-    }
+    // ptypair hangs up once its keep file is gone and takes its links with
+    // it.
+    if (!number_)
+        return true;
+    DeleteFileW(windowsPath(keep(number_)).c_str());
+    return waitFor(false, link(number_)) && waitFor(false, link(number_ + 1));
 }
 
 bool FarEnd::write(const std::string& bytes) {

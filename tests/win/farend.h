@@ -26,6 +26,10 @@ public:
     // errorText() when it cannot (outside a Wine run, say).
     bool open();
     void close(); // the panel's port sees a hang-up
+    // The same, but the pair's numbers stay this one's until close: the
+    // port is gone, and no other test's port takes its name meanwhile.
+    // False when the pair's links are still there.
+    bool hangUp();
 
     bool isOpen() const { return handle_ != nullptr; }
     const std::string& slavePath() const { return panelPort_; } // COMn

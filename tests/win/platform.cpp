@@ -120,7 +120,7 @@ bool PluggedPort::plug(const QString&) {
 }
 
 bool PluggedPort::unplug() {
-    board.pty.close();
+    board.pty.hangUp();
     return !board.pty.isOpen();
 }
 

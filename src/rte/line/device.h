@@ -82,6 +82,9 @@ public:
 // Whether path can name a device at all, before anything is opened;
 // false with *failure saying why.
 bool pathUsable(const QString& path, OpenFailure* failure);
+// Whether a serial line can be set to these settings at all: a baud rate
+// that fits the system's, 5 to 8 data bits, 1 or 2 stop bits.
+bool settingsSupported(const Settings& settings);
 
 // Opens the device at path for reading and writing with the settings (no
 // flow control). A lock file left by a program that has ended is removed on

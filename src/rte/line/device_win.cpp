@@ -115,10 +115,7 @@ std::unique_ptr<Device> openDevice(const QString& path, const Settings& settings
     *failure = OpenFailure{};
     if (!pathUsable(path, failure))
         return nullptr;
-    const bool supported = settings.baudRate > 0 && settings.baudRate <= 0x7fffffff &&
-                           settings.dataBits >= 5 && settings.dataBits <= 8 &&
-                           (settings.stopBits == 1 || settings.stopBits == 2);
-    if (!supported) {
+    if (!settingsSupported(settings)) {
         failure->kind = COM_FAILURE_SETTINGS;
         failure->text = QByteArrayLiteral("unsupported line settings");
         return nullptr;

@@ -55,10 +55,9 @@ bool applySettings(QSerialPort& port, const Settings& s) {
     const QSerialPort::Parity parity = s.parity == PARITY_ODD    ? QSerialPort::OddParity
                                        : s.parity == PARITY_EVEN ? QSerialPort::EvenParity
                                                                  : QSerialPort::NoParity;
-    return s.baudRate > 0 && s.baudRate <= 0x7fffffff &&
-           port.setBaudRate(static_cast<qint32>(s.baudRate)) && s.dataBits >= 5 &&
-           s.dataBits <= 8 && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
-           port.setParity(parity) && (s.stopBits == 1 || s.stopBits == 2) &&
+    return settingsSupported(s) && port.setBaudRate(static_cast<qint32>(s.baudRate)) &&
+           port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
+           port.setParity(parity) &&
            port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
            port.setFlowControl(QSerialPort::NoFlowControl);
 }
