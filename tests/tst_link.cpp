@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDial>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -64,6 +65,34 @@ std::string lockLeftBehind(const fixture::Board& board) {
     holder.kill();
     holder.waitForFinished(10000);
     return QFile::exists(QString::fromStdString(lockFile)) ? lockFile : std::string();
+}
+
+// Who has the board's device open, where the system tells (/proc): each
+// process by its id and command line, for a test that finds the device held
+// when nothing of its own should hold it.
+QString holdersOf(const fixture::Board& board) {
+    const QString path = QString::fromStdString(board.pty.slavePath());
+    QStringList holders;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool process = false;
+        pid.toLongLong(&process);
+        if (!process)
+            continue; // self, thread-self and the system's own entries
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() != path)
+                continue;
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            QByteArray words = command.open(QIODevice::ReadOnly) ? command.readAll() : QByteArray();
+            holders << pid + QStringLiteral(" (") +
+                           QString::fromLocal8Bit(words.replace('\0', ' ')).trimmed() + u')';
+            break;
+        }
+    }
+    return path + QStringLiteral(" held by ") +
+           (holders.isEmpty() ? QStringLiteral("no process found")
+                              : holders.join(QStringLiteral(", "))) +
+           QStringLiteral("; this test is %1").arg(QCoreApplication::applicationPid());
 }
 
 // The tests of lock files skip, saying why, where the system keeps none.
@@ -124,7 +153,7 @@ private slots:
         QVERIFY(board.create());
         choosePort(board.port);
         checkLinkLook(false);
-        QVERIFY(!deviceHeld(board));
+        QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
 
         fixture::pressLink();
         checkLinkLook(true);
@@ -144,7 +173,7 @@ private slots:
 
         fixture::pressLink();
         checkLinkLook(false);
-        QVERIFY(!deviceHeld(board));
+        QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
         QCOMPARE(ComWrtByte(board.port, '#'), int(RTE_ERR_BAD_PORT));
         QCOMPARE(CloseCom(board.port), int(RTE_ERR_BAD_PORT));
 
@@ -186,7 +215,7 @@ private slots:
         for (int event : {EVENT_LEFT_CLICK, EVENT_GOT_FOCUS, EVENT_LOST_FOCUS, EVENT_KEYPRESS})
             QCOMPARE(LinkCBK(panel, PANEL_LINK, event, nullptr, 0, 0), 0);
         checkLinkLook(false);
-        QVERIFY(!deviceHeld(board));
+        QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
     }
 
     // The handler reads what is waiting on the port it is called for, at
@@ -372,7 +401,7 @@ private slots:
         fixture::Popups popups;
         fixture::pressLink();
         checkLinkLook(false);
-        QVERIFY(!deviceHeld(board));
+        QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
         QCOMPARE(popups.seen.size(), 1);
         QVERIFY2(popups.seen[0].second.contains("没有选择串口"), qPrintable(popups.seen[0].second));
     }
@@ -634,7 +663,7 @@ private slots:
         QCOMPARE(popups.seen[0].first, QStringLiteral("无法连接"));
         QVERIFY2(popups.seen[0].second.contains(QStringLiteral("占用")),
                  qPrintable(popups.seen[0].second));
-        QVERIFY(!deviceHeld(board));
+        QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
         keeper.kill();
         keeper.waitForFinished();
     }
