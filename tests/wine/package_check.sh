@@ -117,8 +117,8 @@ else
     pass "a second Ctrl+C ends at once"
 fi
 
-# A COM port backed by a pseudo-terminal: COM5 for the player, its far side
-# read and written here. The far side talks back all along; the player
+# A COM port backed by a pseudo-terminal: COM5 for the player (and then the
+# panel), its far side read and written here. The far side talks back all along; the player
 # takes what comes, and every byte of every step arrives.
 ln -sfn "$work/com5" "$WINEPREFIX/dosdevices/com5"
 : >"$keep"
@@ -153,9 +153,8 @@ else
     fail "COM5: status $status, $(cat port.err); the far side got:
 $got_bytes"
 fi
-rm -f "$keep"
 
-# The panel itself, on an X server of its own.
-"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" || failed=1
+# The panel itself, on an X server of its own, on the same COM5.
+"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" "$work/far" || failed=1
 
 exit "$failed"
