@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #ifndef _WIN32
@@ -337,6 +339,45 @@ private slots:
         QVERIFY(watch.region.intersects(list->visualItemRect(list->item(0))));
         QVERIFY(watch.region.intersects(list->visualItemRect(list->item(6))));
         QCOMPARE(list->size(), before);
+    }
+
+    // The rows are drawn once and their pictures kept: what the list shows
+    // is what the toolkit draws for the same rows, before and after the mark
+    // and the highlight move, with the focus in the list or elsewhere.
+    void rowsLookAsTheToolkitDrawsThem() {
+        writeStep(3, "#0090#1090#2090#3090#4090#5090");
+        fixture::startPanel();
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const auto same = [list] {
+            const QImage shown = list->viewport()->grab().toImage();
+            QAbstractItemDelegate* kept = list->itemDelegate();
+            QStyledItemDelegate plain;
+            list->setItemDelegate(&plain);
+            const QImage drawn = list->viewport()->grab().toImage();
+            list->setItemDelegate(kept);
+            // Alike to the eye: a kept picture blends an edge a shade apart.
+            if (shown.size() != drawn.size())
+                return false;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor a = shown.pixelColor(x, y), b = drawn.pixelColor(x, y);
+                    if (std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2 ||
+                        std::abs(a.blue() - b.blue()) > 2)
+                        return false;
+                }
+            return true;
+        };
+        QVERIFY(same());
+        for (const int item : {3, 7, 0}) {
+            SetCtrlIndex(panelHandle, PANEL_STEPLIST, item);
+            CheckListItem(panelHandle, PANEL_STEPLIST, item, 1);
+            fixture::runQueuedEvents();
+            QVERIFY2(same(), qPrintable(QString::number(item)));
+            list->setFocus();
+            QVERIFY2(same(), qPrintable(QString::number(item)));
+            fixture::widget(PANEL_CODEBOX)->setFocus();
+        }
     }
 };
 

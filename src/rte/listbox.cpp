@@ -6,19 +6,103 @@
 #include "registry.h"
 #include "shown.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <cstring>
 
 using rte::withWidget;
 
 namespace {
 
+// Draws a row once for all it shows and keeps the picture: a run moves the
+// check mark and the highlight at every step, and laying out a row's text
+// and drawing its check box anew each time cost many times what the step's
+// bytes do. A row is drawn on the list's own background, so that its text
+// looks as it would drawn straight onto the list.
+class RowPictures : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QBrush base = row.palette.brush(QPalette::Base);
+        if (base.style() != Qt::SolidPattern || !base.isOpaque()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const Look look{row.text,
+                        row.checkState,
+                        int(row.state),
+                        row.rect.size(),
+                        painter->device()->devicePixelRatioF(),
+                        row.palette.cacheKey(),
+                        row.font,
+                        int(row.features),
+                        int(row.viewItemPosition),
+                        row.backgroundBrush};
+        const auto kept = std::find_if(pictures_.begin(), pictures_.end(),
+                                       [&](const Picture& p) { return p.look == look; });
+        if (kept != pictures_.end()) {
+            painter->drawPixmap(row.rect.topLeft(), kept->pixmap);
+            return;
+        }
+        QPixmap pixmap(row.rect.size() * look.ratio);
+        pixmap.setDevicePixelRatio(look.ratio);
+        pixmap.fill(base.color());
+        QPainter p(&pixmap);
+        QStyleOptionViewItem at = row;
+        at.rect = QRect(QPoint(0, 0), row.rect.size());
+        const QWidget* widget = row.widget;
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &at, &p, widget);
+        p.end();
+        // Two looks for each row (marked or not), and a few more.
+        if (pictures_.size() >= 64)
+            pictures_.clear();
+        pictures_.append({look, pixmap});
+        painter->drawPixmap(row.rect.topLeft(), pixmap);
+    }
+
+private:
+    // All that a row's picture depends on.
+    struct Look {
+        QString text;
+        Qt::CheckState check;
+        int state;
+        QSize size;
+        qreal ratio;
+        qint64 palette;
+        QFont font;
+        int features;
+        int position;
+        QBrush background;
+        bool operator==(const Look& o) const {
+            return state == o.state && check == o.check && size == o.size && ratio == o.ratio &&
+                   palette == o.palette && features == o.features && position == o.position &&
+                   text == o.text && background == o.background && font == o.font;
+        }
+    };
+    struct Picture {
+        Look look;
+        QPixmap pixmap;
+    };
+    mutable QList<Picture> pictures_;
+};
+
 class CheckList : public QListWidget {
 public:
-    using QListWidget::QListWidget;
+    explicit CheckList(QWidget* parent) : QListWidget(parent) {
+        setItemDelegate(new RowPictures(this));
+    }
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -334,11 +334,14 @@ void applyWidthSample(QWidget* w) {
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         // A line the program sets again and again (at every step of a run):
         // of one size whatever it says, so that no new text lays the
-        // window out.
+        // window out, and opaque.
         const QString shown = label->text();
         label->setText(sample);
         label->setFixedSize(label->sizeHint());
         label->setText(shown);
+        // It draws its own background, so that nothing under it (a group's
+        // frame, the window) is drawn again with each new text.
+        label->setAutoFillBackground(true);
     }
 }
 
