@@ -3,6 +3,7 @@
 // and unplugged.
 
 #include "app/shell.h"
+#include "board/pty.h"
 #include "board/servo.h"
 #include "board/simboard.h"
 #include "board/window.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 #include <random>
 
 namespace {
@@ -359,6 +361,43 @@ private slots:
         send("#4170");
         QTRY_COMPARE(window->servo(4).target(), 170);
         QCOMPARE(popups.seen.size(), 1);
+    }
+
+    // A program that let go of an earlier device of the same name may keep
+    // its lock a while, which would keep the panel off the board: plugged
+    // in again, the board passes by a name that a lock file names.
+    void pluggedInUnderANameNoLockNames() {
+        // The names the board's next device would take: the lowest free
+        // one, and the one it lets go of as it is pulled out.
+        PseudoTerminal probe;
+        QVERIFY(probe.open());
+        const QStringList names{window->device().devicePath(),
+                                QString::fromStdString(probe.slavePath())};
+        std::vector<std::unique_ptr<QFile>> locks;
+        for (QString name : names) {
+            auto lock = std::make_unique<QFile>(QStringLiteral("/var/lock/LCK..") +
+                                                name.mid(5).replace('/', '_'));
+            if (lock->exists())
+                continue; // someone else's, which stays
+            if (!lock->open(QIODevice::WriteOnly))
+                QSKIP(qPrintable("no lock file can be written: " + lock->errorString()));
+            lock->write("4194304\nkeeper\n");
+            lock->close();
+            locks.push_back(std::move(lock));
+        }
+        probe.close();
+        fixture::Popups popups;
+        window->close();
+        const QString now = window->device().devicePath();
+        for (const auto& lock : locks)
+            lock->remove();
+        QVERIFY2(!names.contains(now), qPrintable(now + " after " + names.join(", ")));
+        fixture::pressLink();
+        QCOMPARE(fixture::linkState(), 1);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(popups.seen.isEmpty());
+        fixture::pressLink();
+        window->close();
     }
 };
 

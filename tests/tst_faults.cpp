@@ -349,7 +349,20 @@ private slots:
             SetCtrlVal(panelHandle, PANEL_PERIOD, 0.05);
             press(PANEL_GO);
             QCOMPARE(intVal(PANEL_GOLED), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(far.texts() >= 4, 10000);
+            // What the run and the line were doing, should the steps not come.
+            const auto state = [&] {
+                QStringList said;
+                for (const Popup& p : popups)
+                    said << p.first + ": " + p.second;
+                return QStringLiteral("%1 steps arrived; running %2, link %3, %4 bytes to go%5 %6")
+                    .arg(far.texts())
+                    .arg(intVal(PANEL_GOLED))
+                    .arg(intVal(PANEL_LINKLED))
+                    .arg(GetOutQLen(far.port()))
+                    .arg(far.portClosedOnBoard() ? ", the board's line closed;" : ";")
+                    .arg(said.join(QStringLiteral("; ")));
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(far.texts() >= 4, qPrintable(state()), 10000);
         } else if (scene == "save" || scene == "last save") {
             const int item = scene == "save" ? 5 : 19;
             SetCtrlVal(panelHandle, PANEL_ANGLE4, 33);

@@ -522,9 +522,19 @@ private slots:
         QByteArray bytes;
         for (int i = 0; i < size + 100; ++i)
             bytes += char('a' + i % 26);
-        QCOMPARE(ComWrt(board.port, bytes.constData(), int(bytes.size())), size);
-        QCOMPARE(ComWrtByte(board.port, 'x'), int(RTE_ERR_OUTPUT_FULL));
-        QCOMPARE(ComWrt(board.port, "yz", 2), int(RTE_ERR_OUTPUT_FULL));
+        // Written in one callback, as the program writes: nothing is handed
+        // to the device before it returns, so the queue alone answers, even
+        // where the system moves what the device held along meanwhile and
+        // so makes room in it.
+        int wrote = 0, byte = 0, pair = 0;
+        rte::dispatch([&] {
+            wrote = ComWrt(board.port, bytes.constData(), int(bytes.size()));
+            byte = ComWrtByte(board.port, 'x');
+            pair = ComWrt(board.port, "yz", 2);
+        });
+        QCOMPARE(wrote, size);
+        QCOMPARE(byte, int(RTE_ERR_OUTPUT_FULL));
+        QCOMPARE(pair, int(RTE_ERR_OUTPUT_FULL));
         QByteArray got;
         QTRY_COMPARE_WITH_TIMEOUT((got += board.readAll(0)).size(), held + size, 20000);
         QCOMPARE(got.mid(held), bytes.left(size));
@@ -610,7 +620,8 @@ private slots:
         const std::string lockFile = lockLeftBehind(board);
         QVERIFY2(!lockFile.empty(), "the holder keeps no lock file");
         QProcess keeper;
-        keeper.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
+        keeper.start("flock",
+                     {"-o", QString::fromStdString(lockFile), "-c", "echo held; sleep 30"});
         QVERIFY(keeper.waitForReadyRead(10000));
         choosePort(board.port);
         fixture::Popups popups;
@@ -651,7 +662,8 @@ private slots:
         QVERIFY(lock.exists());
         QProcess later;
         if (left == "letting go") {
-            later.start("flock", {QString::fromStdString(lockFile), "-c", "echo held; sleep 0.02"});
+            later.start("flock",
+                        {"-o", QString::fromStdString(lockFile), "-c", "echo held; sleep 0.02"});
             QVERIFY(later.waitForReadyRead(10000)); // it holds the lock now
         } else if (left != "killed") {
             QByteArray text;

@@ -212,10 +212,13 @@ private slots:
         const std::vector<double> a = atPanel.stepEnds(), b = atPlayer.stepEnds();
         QCOMPARE(b.size(), std::size_t(sent));
         QCOMPARE(a.size(), std::size_t(sent));
-        // The run timer keeps its period to a few milliseconds; the rest is
-        // the two programs' own scheduling on a busy machine.
+        // Another period, or a tick that plays no step or two, puts a step
+        // end a period or more away from the panel's. Less than half of one
+        // is the two programs' own scheduling, which a loaded machine makes
+        // late by tens of milliseconds now and then, the first step's end as
+        // well as any other.
         for (std::size_t k = 1; k < a.size(); ++k)
-            QVERIFY2(std::abs((a[k] - a[0]) - (b[k] - b[0])) < 0.05,
+            QVERIFY2(std::abs((a[k] - a[0]) - (b[k] - b[0])) < period / 2,
                      qPrintable(QStringLiteral(
                                     "step end %1: panel %2 s, kestrap-play %3 s after the first")
                                     .arg(k)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <vector>
 
 namespace board {
 namespace {
@@ -13,6 +14,9 @@ namespace {
 // At most this much is read per notification, so a flood cannot hold the
 // event loop.
 constexpr int kChunkBytes = 4096;
+
+// How many new devices are passed by, at most, for a name a lock names.
+constexpr int kNameTries = 10;
 
 } // namespace
 
@@ -56,9 +60,19 @@ void Device::portEvent(int port, int event, long baudRate) {
 
 bool Device::plugIn() {
     unplug();
-    if (!pty_.open()) {
-        error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
-        return false;
+    // A new device takes the lowest free name, which a program that just let
+    // go of an earlier device of that name may still lock: such names are
+    // held (so that the next try gets another) and let go of once one is
+    // found that no lock names, or the tries run out.
+    std::vector<PseudoTerminal> passedBy;
+    for (int tries = 0;; ++tries) {
+        if (!pty_.open()) {
+            error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
+            return false;
+        }
+        if (tries == kNameTries || !ComDeviceNamedByLock(pty_.slavePath().c_str()))
+            break;
+        passedBy.push_back(std::move(pty_));
     }
     const int port = ProvideComPort(port_, pty_.slavePath().c_str(), TR("board", "模拟舵机板"));
     if (port <= 0) {

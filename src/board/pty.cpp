@@ -8,8 +8,22 @@
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 PseudoTerminal::~PseudoTerminal() { close(); }
+
+PseudoTerminal::PseudoTerminal(PseudoTerminal&& other) noexcept { *this = std::move(other); }
+
+PseudoTerminal& PseudoTerminal::operator=(PseudoTerminal&& other) noexcept {
+    if (this != &other) {
+        close();
+        master_ = std::exchange(other.master_, -1);
+        slavePath_ = std::move(other.slavePath_);
+        error_ = std::move(other.error_);
+        other.slavePath_.clear();
+    }
+    return *this;
+}
 
 bool PseudoTerminal::open() {
     close();

@@ -12,6 +12,9 @@ public:
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    // The pair goes to the new owner; the one moved from holds none.
+    PseudoTerminal(PseudoTerminal&& other) noexcept;
+    PseudoTerminal& operator=(PseudoTerminal&& other) noexcept;
 
     // Creates the pair in raw mode (no echo, no line-end translation).
     // Returns false and sets errorText() when the system refuses.

@@ -6,6 +6,7 @@
 #include "line/inprocess.h"
 #include "line/line.h"
 #include "line/numbers.h"
+#include "line/system.h"
 #include "thread.h"
 
 #include <map>
@@ -56,6 +57,10 @@ int ProvideComPort(int port, const char* device, const Text& name) {
         return RTE_ERR_BAD_ARGUMENT;
     return line::provide(port, QString::fromLocal8Bit(device), name,
                          [](int number) { return lines.count(number) > 0; });
+}
+
+bool ComDeviceNamedByLock(const char* device) {
+    return device && *device && !line::deviceLock(QString::fromLocal8Bit(device)).file.isEmpty();
 }
 
 int ProvideInProcessComPort(const char* device, const Text& name,

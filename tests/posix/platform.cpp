@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,18 +19,6 @@
 
 namespace fixture {
 
-namespace {
-// Whether a serial lock file names the device, where this system keeps them.
-bool lockNames(const std::string& device) {
-    const QString name = QStringLiteral("LCK..") +
-                         QString::fromStdString(device).mid(5).replace(QLatin1Char('/'), '_');
-    for (const char* folder : {"/var/lock", "/run/lock"})
-        if (QFileInfo::exists(QString::fromLatin1(folder) + '/' + name))
-            return true;
-    return false;
-}
-} // namespace
-
 Board::~Board() {
     for (int fd : passedBy_)
         ::close(fd);
@@ -41,7 +28,7 @@ bool Board::create() {
     for (int tries = 0; tries < 10; ++tries) {
         if (!pty.open())
             return false;
-        if (!lockNames(pty.slavePath()))
+        if (!ComDeviceNamedByLock(pty.slavePath().c_str()))
             break;
         const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (held < 0)
@@ -51,7 +38,6 @@ bool Board::create() {
     port = ComPortNumberForDevice(pty.slavePath().c_str(), "test board");
     return port > 0;
 }
-
 
 bool makeFifo(const QByteArray& path, QString* why) {
     if (::mkfifo(path.constData(), 0666) == 0)
