@@ -4,8 +4,8 @@
 #include "app/monitor/monitor.h"
 #include "app/monitor/monitorwindow.h"
 #include "app/shell.h"
-#include "fixture.h"
 #include "control/commanded.h"
+#include "fixture.h"
 #include "link/frame.h"
 #include "link/link.h"
 #include "panel/controls.h"
@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -57,6 +57,10 @@ private slots:
     }
 
     void opensFromThePanelByShortcut() {
+        // Enabled again, as a program that starts the panel and then the
+        // monitor itself does: the keys still open it.
+        QCOMPARE(EnableTrafficMonitor(panelHandle), 0);
+        QCOMPARE(findMonitor(), monitor);
         QWidget* root = rte::panelWidget(panelHandle);
         QApplication::setActiveWindow(root);
         QVERIFY(QTest::qWaitForWindowActive(root));

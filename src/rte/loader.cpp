@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -311,6 +312,50 @@ QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
     return root;
 }
 
+// Makes a widget draw what its parent shows under it from a picture taken
+// once, so that a new text of it does not draw the parent (a group's frame,
+// the window) again.
+class DrawnOverParent : public QObject {
+public:
+    explicit DrawnOverParent(QWidget* w) : QObject(w) {
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::EnabledChange:
+        case QEvent::ParentChange: under_ = QPixmap(); break;
+        case QEvent::Paint: {
+            QWidget* parent = w->parentWidget();
+            if (!parent)
+                break;
+            const qreal ratio = w->devicePixelRatioF();
+            if (under_.isNull() || under_.devicePixelRatio() != ratio) {
+                under_ = QPixmap(w->size() * ratio);
+                under_.setDevicePixelRatio(ratio);
+                under_.fill(parent->palette().color(QPalette::Window));
+                parent->render(&under_, QPoint(), QRegion(w->geometry()),
+                               QWidget::DrawWindowBackground);
+            }
+            QPainter(w).drawPixmap(0, 0, under_);
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QPixmap under_;
+};
+
 // A control whose form gives it a widthSample shows that text whole, in its
 // own font, without scrolling sideways: its minimum width makes room for it,
 // its frame, a check box beside list items and a scroll bar, so that the
@@ -339,9 +384,7 @@ void applyWidthSample(QWidget* w) {
         label->setText(sample);
         label->setFixedSize(label->sizeHint());
         label->setText(shown);
-        // It draws its own background, so that nothing under it (a group's
-        // frame, the window) is drawn again with each new text.
-        label->setAutoFillBackground(true);
+        new DrawnOverParent(label);
     }
 }
 

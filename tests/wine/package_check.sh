@@ -7,18 +7,20 @@
 # talks back; then the panel connects on that port and centres all
 # (panel_check.sh).
 #   package_check.sh ZIP
-# Run by scripts/windows test, in its Wine prefix (WINEPREFIX), with the
-# pseudo-terminal pair program of its tests (KESTRAP_PTYPAIR).
+# Run by scripts/windows test, with the pseudo-terminal pair program of its
+# tests (KESTRAP_PTYPAIR). The Wine prefix is a fresh one of its own, as a
+# new user's would be, and goes with the check.
 set -eu
 zip=$1
 here=$(cd "$(dirname "$0")" && pwd)
-: "${WINEPREFIX:?}" "${KESTRAP_PTYPAIR:?}"
+: "${KESTRAP_PTYPAIR:?}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrap-package.XXXXXX")
 keep=$work/keep
+export WINEPREFIX=$work/prefix
 cleanup() {
     rm -f "$keep"
     [ -z "${far:-}" ] || kill "$far" 2>/dev/null || true
-    rm -f "$WINEPREFIX/dosdevices/com5"
+    wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,6 +32,7 @@ fail() {
 pass() { echo "package check: ok: $*"; }
 
 cd "$work"
+env -u DISPLAY wineboot -i >wineboot.log 2>&1 || { cat wineboot.log >&2; exit 1; }
 cmake -E tar xf "$zip"
 play=$work/kestrap-windows-x64/kestrap-play.exe
 [ -f "$play" ] || { echo "package check: no kestrap-play.exe in $zip" >&2; exit 1; }
@@ -117,8 +120,8 @@ else
     pass "a second Ctrl+C ends at once"
 fi
 
-# A COM port backed by a pseudo-terminal: COM5 for the player, its far side
-# read and written here. The far side talks back all along; the player
+# A COM port backed by a pseudo-terminal: COM5 for the player (and then the
+# panel), its far side read and written here. The far side talks back all along; the player
 # takes what comes, and every byte of every step arrives.
 ln -sfn "$work/com5" "$WINEPREFIX/dosdevices/com5"
 : >"$keep"
@@ -153,9 +156,12 @@ else
     fail "COM5: status $status, $(cat port.err); the far side got:
 $got_bytes"
 fi
-rm -f "$keep"
 
-# The panel itself, on an X server of its own.
-"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" || failed=1
+# The panel itself, on an X server of its own, on the same COM5. Wine's
+# desktop, which the console programs above may have started with no X
+# server to draw on, goes first: the panel's starts afresh on this one.
+wineserver -k 2>/dev/null || true
+wineserver -w
+"$here/../on_own_display.sh" "$here/panel_check.sh" "$work" "$work/far" || failed=1
 
 exit "$failed"

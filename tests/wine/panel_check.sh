@@ -5,15 +5,15 @@
 # far side sends bytes back, then Alt+Q. Prints what went wrong and fails;
 # the far side must get exactly the six centring frames, the panel must end
 # with 0 and keep the port as COM5 in the roaming settings.
-#   panel_check.sh FOLDER     (FOLDER holds kestrap-windows-x64/)
-# Run by package_check.sh, with WINEPREFIX and KESTRAP_PTYPAIR set.
+#   panel_check.sh FOLDER FAR
+# FOLDER holds kestrap-windows-x64/; FAR is the far side of the COM5 that
+# package_check.sh has made, which this reads and writes. Run by
+# package_check.sh, with WINEPREFIX set.
 set -u
 work=$1
+far=$2
 panel=$work/kestrap-windows-x64/kestrap.exe
-keep=$work/panel-keep
-far=$work/panel-far
 cleanup() {
-    rm -f "$keep" "$WINEPREFIX/dosdevices/com5"
     [ -z "${reader:-}" ] || kill "$reader" 2>/dev/null
 }
 trap cleanup EXIT
@@ -22,14 +22,6 @@ fail() {
     exit 1
 }
 
-ln -sfn "$work/panel-com5" "$WINEPREFIX/dosdevices/com5"
-: >"$keep"
-"$KESTRAP_PTYPAIR" "$work/panel-com5" "$far" "$keep" &
-tries=0
-while [ ! -e "$far" ] && [ "$tries" -lt 100 ]; do
-    sleep 0.05
-    tries=$((tries + 1))
-done
 cat "$far" >"$work/panel-far.bytes" &
 reader=$!
 

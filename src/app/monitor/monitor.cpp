@@ -36,6 +36,7 @@ constexpr qsizetype kKeptBytes = 1 << 20;
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
+constexpr char kShortcutName[] = "trafficMonitorShortcut";
 // The view is brought up to date at most this often, with at most a view's
 // worth of new lines each time: however fast bytes come, showing them costs
 // a bounded share of the processor, and the panel's controls stay quick.
@@ -334,7 +335,12 @@ int EnableTrafficMonitor(int panel, const int* keepVisible, int count) {
         // The monitor lives as long as the program; it never outlives Qt.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, m, [m] { m->hide(); });
     }
+    // Once for each panel: two shortcuts with the same keys would take
+    // neither.
+    if (root->findChild<QShortcut*>(QLatin1String(kShortcutName), Qt::FindDirectChildrenOnly))
+        return RTE_OK;
     auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kShortcut)), root);
+    shortcut->setObjectName(QLatin1String(kShortcutName));
     shortcut->setContext(Qt::WindowShortcut);
     TrafficMonitor* m = theMonitor;
     std::vector<int> keep(keepVisible, keepVisible + (keepVisible ? std::max(count, 0) : 0));

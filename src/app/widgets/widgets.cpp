@@ -221,18 +221,22 @@ void Knob::timerEvent(QTimerEvent* event) {
 // place, size and looks.
 void Knob::resizeEvent(QResizeEvent* event) {
     background_ = QPixmap();
+    face_ = QPixmap();
     QDial::resizeEvent(event);
 }
 
 void Knob::moveEvent(QMoveEvent* event) {
     background_ = QPixmap();
+    face_ = QPixmap();
     QDial::moveEvent(event);
 }
 
 void Knob::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::ParentChange)
+        event->type() == QEvent::ParentChange) {
         background_ = QPixmap();
+        face_ = QPixmap();
+    }
     QDial::changeEvent(event);
 }
 
@@ -249,33 +253,40 @@ void Knob::paintBackground(QPainter& p) {
         background_.fill(Qt::transparent);
         // The parent alone, its siblings and children left out: only its own
         // background and frame stand under the knob.
-        parent->render(&background_, QPoint(), QRegion(geometry()),
-                       QWidget::DrawWindowBackground);
+        parent->render(&background_, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     }
     p.drawPixmap(0, 0, background_);
 }
 
-void Knob::paintEvent(QPaintEvent*) {
-    lastPaintAt_ = frameClock().elapsed();
-    QPainter p(this);
-    paintBackground(p);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Layout l = layout();
+// What stays while the knob turns: what stands under it, the scale, its
+// numbers and the allowed arc, drawn once for as long as they look the same.
+void Knob::paintFace(QPainter& p, const Layout& l) {
     const double r = l.radius;
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    // The needle and the angle stay dark when the knob is locked (during a
-    // run), to be read from afar; the scale's paler colour says it is locked.
-    const QColor ink = palette().color(QPalette::Active, QPalette::WindowText);
+    Face look{size(),          devicePixelRatioF(), isEnabled(), keyTurning_, palette().cacheKey(),
+              font(),          minimum(),           maximum(),   pageStep(),  allowedMinimum(),
+              allowedMaximum()};
+    if (!face_.isNull() && look == faceLook_) {
+        p.drawPixmap(0, 0, face_);
+        return;
+    }
+    face_ = QPixmap(size() * look.ratio);
+    face_.setDevicePixelRatio(look.ratio);
+    face_.fill(Qt::transparent);
+    faceLook_ = look;
+    QPainter f(&face_);
+    paintBackground(f);
+    f.setRenderHint(QPainter::Antialiasing);
 
     // The scale: an arc over the whole range, a tick every page step and
     // longer ones at both ends and the middle.
     const QRectF arc(l.pivot.x() - r, l.pivot.y() - r, 2 * r, 2 * r);
     const double from = screenAngle(maximum()), to = screenAngle(minimum());
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(keyTurning_ ? kKeyControlColour : palette().color(group, QPalette::Mid),
+    f.setBrush(Qt::NoBrush);
+    f.setPen(QPen(keyTurning_ ? kKeyControlColour : palette().color(group, QPalette::Mid),
                   keyTurning_ ? 3.0 : 1.2));
-    p.drawArc(arc, int(std::lround(from * 16)), int(std::lround((to - from) * 16)));
-    p.setPen(QPen(palette().color(group, QPalette::Mid), 1.2));
+    f.drawArc(arc, int(std::lround(from * 16)), int(std::lround((to - from) * 16)));
+    f.setPen(QPen(palette().color(group, QPalette::Mid), 1.2));
     const long long span = static_cast<long long>(maximum()) - minimum();
     const long long step = std::max({static_cast<long long>(pageStep()), span / 72, 1LL});
     const long long middle = minimum() + (static_cast<long long>(maximum()) - minimum()) / 2;
@@ -283,33 +294,70 @@ void Knob::paintEvent(QPaintEvent*) {
         const long long at = std::min(v, static_cast<long long>(maximum()));
         const bool major = at == minimum() || at == middle || at == maximum();
         const QPointF d = direction(screenAngle(static_cast<double>(at)));
-        p.drawLine(l.pivot + d * r * (major ? 0.84 : 0.91), l.pivot + d * r);
+        f.drawLine(l.pivot + d * r * (major ? 0.84 : 0.91), l.pivot + d * r);
         if (at >= maximum())
             break;
     }
     // Its numbers: the middle above the scale, the ends under them.
-    p.setFont(scaleFont(font()));
-    p.setPen(palette().color(group, QPalette::WindowText));
+    f.setFont(scaleFont(font()));
+    f.setPen(palette().color(group, QPalette::WindowText));
     const double label = scaleLabelHeight();
-    p.drawText(QRectF(l.pivot.x() - r, l.pivot.y() - r - label - 1, 2 * r, label),
+    f.drawText(QRectF(l.pivot.x() - r, l.pivot.y() - r - label - 1, 2 * r, label),
                Qt::AlignHCenter | Qt::AlignBottom, QString::number(middle));
     const QRectF below(l.pivot.x() - r - 1, l.pivot.y() + 2, 2 * r + 2, label);
-    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::number(minimum()));
-    p.drawText(below, Qt::AlignRight | Qt::AlignTop, QString::number(maximum()));
+    f.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::number(minimum()));
+    f.drawText(below, Qt::AlignRight | Qt::AlignTop, QString::number(maximum()));
     // The allowed arc, inside the scale, with a stop at each end.
     if (allowedMinimum() > minimum() || allowedMaximum() < maximum()) {
         const double inner = r * 0.94;
         const QRectF allowed(l.pivot.x() - inner, l.pivot.y() - inner, 2 * inner, 2 * inner);
         const double a = screenAngle(allowedMaximum()), b = screenAngle(allowedMinimum());
         const QColor colour = isEnabled() ? kAllowedColour : palette().color(group, QPalette::Mid);
-        p.setPen(QPen(colour, 4.0, Qt::SolidLine, Qt::FlatCap));
-        p.drawArc(allowed, int(std::lround(a * 16)), int(std::lround((b - a) * 16)));
-        p.setPen(QPen(colour, 2.0));
+        f.setPen(QPen(colour, 4.0, Qt::SolidLine, Qt::FlatCap));
+        f.drawArc(allowed, int(std::lround(a * 16)), int(std::lround((b - a) * 16)));
+        f.setPen(QPen(colour, 2.0));
         for (double end : {a, b}) {
             const QPointF e = direction(end);
-            p.drawLine(l.pivot + e * r * 0.78, l.pivot + e * r);
+            f.drawLine(l.pivot + e * r * 0.78, l.pivot + e * r);
         }
     }
+    f.end();
+    p.drawPixmap(0, 0, face_);
+
+    // The cap the needle turns on; under keyboard control, a coloured ring.
+    const double cap = r * 0.2;
+    const double reach = cap + 5;
+    capAt_ = l.pivot - QPointF(reach, reach);
+    cap_ = QPixmap(QSizeF(2 * reach, 2 * reach).toSize() * look.ratio);
+    cap_.setDevicePixelRatio(look.ratio);
+    cap_.fill(Qt::transparent);
+    QPainter c(&cap_);
+    c.setRenderHint(QPainter::Antialiasing);
+    c.translate(-capAt_);
+    QRadialGradient shade(l.pivot - QPointF(cap / 3, cap / 3), cap * 1.5);
+    shade.setColorAt(0, palette().color(group, QPalette::Light));
+    shade.setColorAt(1, palette().color(group, QPalette::Button));
+    c.setBrush(shade);
+    c.setPen(QPen(palette().color(group, QPalette::Dark), 1));
+    c.drawEllipse(l.pivot, cap, cap);
+    if (keyTurning_) {
+        c.setBrush(Qt::NoBrush);
+        c.setPen(QPen(kKeyControlColour, 3));
+        c.drawEllipse(l.pivot, cap + 3, cap + 3);
+    }
+}
+
+void Knob::paintEvent(QPaintEvent*) {
+    lastPaintAt_ = frameClock().elapsed();
+    QPainter p(this);
+    const Layout l = layout();
+    paintFace(p, l);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = l.radius;
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    // The needle and the angle stay dark when the knob is locked (during a
+    // run), to be read from afar; the scale's paler colour says it is locked.
+    const QColor ink = palette().color(QPalette::Active, QPalette::WindowText);
 
     // The second mark, a short bar across the scale, where it is not under
     // the needle.
@@ -334,19 +382,8 @@ void Knob::paintEvent(QPaintEvent*) {
     p.setBrush(isEnabled() ? QColor(0xc0, 0x2b, 0x1e) : ink);
     p.drawPath(needle);
 
-    // The cap the needle turns on; under keyboard control, a coloured ring.
-    const double cap = r * 0.2;
-    QRadialGradient shade(l.pivot - QPointF(cap / 3, cap / 3), cap * 1.5);
-    shade.setColorAt(0, palette().color(group, QPalette::Light));
-    shade.setColorAt(1, palette().color(group, QPalette::Button));
-    p.setBrush(shade);
-    p.setPen(QPen(palette().color(group, QPalette::Dark), 1));
-    p.drawEllipse(l.pivot, cap, cap);
-    if (keyTurning_) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kKeyControlColour, 3));
-        p.drawEllipse(l.pivot, cap + 3, cap + 3);
-    }
+    // The cap the needle turns on, drawn with the face.
+    p.drawPixmap(capAt_, cap_);
 
     p.setFont(numberFont(font()));
     p.setPen(ink);

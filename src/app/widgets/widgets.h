@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 
@@ -101,12 +102,33 @@ private:
     void follow(const QPointF& pos);          // a drag's new pointer position
     int permitted(int value, int from) const; // what the operator may turn it to from there
     void paintBackground(QPainter& painter);  // what its parent shows where it stands
-    void repaintSoon();                       // at the next frame of the screen
+    void paintFace(QPainter& painter, const Layout& layout); // all but what turns
+    void repaintSoon();                                      // at the next frame of the screen
 
     QBasicTimer repaintTimer_; // a new value waiting for the next frame
-    qint64 lastPaintAt_ = -1; // on frameClock(), when it was last drawn
+    qint64 lastPaintAt_ = -1;  // on frameClock(), when it was last drawn
     static QElapsedTimer& frameClock();
     QPixmap background_; // the parent's painting under the knob; null until needed
+    // All that the face's picture depends on.
+    struct Face {
+        QSize size;
+        qreal ratio;
+        bool enabled, keyTurning;
+        qint64 palette;
+        QFont font;
+        int minimum, maximum, pageStep, allowedMinimum, allowedMaximum;
+        bool operator==(const Face& o) const {
+            return size == o.size && ratio == o.ratio && enabled == o.enabled &&
+                   keyTurning == o.keyTurning && palette == o.palette && minimum == o.minimum &&
+                   maximum == o.maximum && pageStep == o.pageStep &&
+                   allowedMinimum == o.allowedMinimum && allowedMaximum == o.allowedMaximum &&
+                   font == o.font;
+        }
+    };
+    QPixmap face_; // the background and the scale; null until needed
+    QPixmap cap_;  // the cap the needle turns on, drawn with the face
+    QPointF capAt_;
+    Face faceLook_{};
 
     bool keyTurning_ = false;
     bool dragging_ = false;
