@@ -24,6 +24,7 @@
 #include <QTest>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -375,14 +376,17 @@ private slots:
                                 QString::fromStdString(probe.slavePath())};
         std::vector<std::unique_ptr<QFile>> locks;
         for (QString name : names) {
+            if (ComDeviceLockedByOther(name.toLocal8Bit().constData()))
+                continue; // a running program's lock, which stays
+            // Ours, naming a program that runs (the one that started this
+            // test), in place of none or of one whose program has ended.
             auto lock = std::make_unique<QFile>(QStringLiteral("/var/lock/LCK..") +
                                                 name.mid(5).replace('/', '_'));
-            if (lock->exists())
-                continue; // someone else's, which stays
-            if (!lock->open(QIODevice::WriteOnly))
+            if (!lock->open(QIODevice::WriteOnly | QIODevice::Truncate))
                 QSKIP(qPrintable("no lock file can be written: " + lock->errorString()));
-            lock->write("4194304\nkeeper\n");
+            lock->write(QByteArray::number(qint64(::getppid())) + "\nkeeper\n");
             lock->close();
+            QVERIFY(ComDeviceLockedByOther(name.toLocal8Bit().constData()));
             locks.push_back(std::move(lock));
         }
         probe.close();

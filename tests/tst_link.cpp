@@ -666,6 +666,9 @@ private slots:
         QVERIFY2(!deviceHeld(board), qPrintable(holdersOf(board)));
         keeper.kill();
         keeper.waitForFinished();
+        // Its program killed, the lock is one nobody would remove but a
+        // program opening this device: it goes with the test.
+        QFile::remove(QString::fromStdString(lockFile));
     }
 
     // A lock file whose program has ended does not keep the port closed:

@@ -63,14 +63,14 @@ bool Device::plugIn() {
     // A new device takes the lowest free name, which a program that just let
     // go of an earlier device of that name may still lock: such names are
     // held (so that the next try gets another) and let go of once one is
-    // found that no lock names, or the tries run out.
+    // found that no running program's lock names, or the tries run out.
     std::vector<PseudoTerminal> passedBy;
     for (int tries = 0;; ++tries) {
         if (!pty_.open()) {
             error_ = QString::fromLocal8Bit(pty_.errorText().c_str());
             return false;
         }
-        if (tries == kNameTries || !ComDeviceNamedByLock(pty_.slavePath().c_str()))
+        if (tries == kNameTries || !ComDeviceLockedByOther(pty_.slavePath().c_str()))
             break;
         passedBy.push_back(std::move(pty_));
     }

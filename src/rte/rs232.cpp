@@ -59,8 +59,11 @@ int ProvideComPort(int port, const char* device, const Text& name) {
                          [](int number) { return lines.count(number) > 0; });
 }
 
-bool ComDeviceNamedByLock(const char* device) {
-    return device && *device && !line::deviceLock(QString::fromLocal8Bit(device)).file.isEmpty();
+bool ComDeviceLockedByOther(const char* device) {
+    if (!device || !*device)
+        return false;
+    const line::Lock lock = line::deviceLock(QString::fromLocal8Bit(device));
+    return !lock.file.isEmpty() && !lock.stale;
 }
 
 int ProvideInProcessComPort(const char* device, const Text& name,

@@ -191,12 +191,13 @@ std::vector<int> OpenComPorts();
 // RTE_ERR_BAD_PORT for a number that was not provided.
 int ProvideComPort(int port, const char* device, const Text& name);
 
-// Whether a lock file names the device, whether or not its program still
-// runs (false where the system keeps no lock files). A device the program
-// makes for itself is best taken under a name that none names: a program
-// that had an earlier device of that name may keep its lock a while after
+// Whether a lock file of a program that still runs names the device (false
+// where the system keeps no lock files, and for a lock whose program has
+// ended, which opening the port removes). A device the program makes for
+// itself is best taken under a name that no such lock names: a program that
+// had an earlier device of that name may keep its lock a while after
 // letting go of it, and the port would not open meanwhile.
-bool ComDeviceNamedByLock(const char* device);
+bool ComDeviceLockedByOther(const char* device);
 
 // A port whose device lives inside the program, with no device of the
 // system behind it (a model of a board, say): each byte the program writes

@@ -25,10 +25,12 @@ Board::~Board() {
 }
 
 bool Board::create() {
-    for (int tries = 0; tries < 10; ++tries) {
+    // The last try is taken whatever locks it: holding it as well would
+    // leave the test's own device held.
+    for (int tries = 0;; ++tries) {
         if (!pty.open())
             return false;
-        if (!ComDeviceNamedByLock(pty.slavePath().c_str()))
+        if (tries == 9 || !ComDeviceLockedByOther(pty.slavePath().c_str()))
             break;
         const int held = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (held < 0)
