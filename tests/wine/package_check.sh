@@ -157,7 +157,11 @@ else
 $got_bytes"
 fi
 
-# The panel itself, on an X server of its own, on the same COM5.
+# The panel itself, on an X server of its own, on the same COM5. Wine's
+# desktop, which the console programs above may have started with no X
+# server to draw on, goes first: the panel's starts afresh on this one.
+wineserver -k 2>/dev/null || true
+wineserver -w
 "$here/../on_own_display.sh" "$here/panel_check.sh" "$work" "$work/far" || failed=1
 
 exit "$failed"
