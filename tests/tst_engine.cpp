@@ -62,6 +62,15 @@ const Call* firstCall(int control, int event) {
     return nullptr;
 }
 
+// Counts the drawings of the widgets it is installed on.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // The real form with every callback name bound to the recorder.
 std::vector<CallbackEntry> recorderTable() {
     std::vector<CallbackEntry> t;
@@ -326,13 +335,7 @@ private slots:
         auto* go = rte::controlWidget(panel, PANEL_GO);
         SetCtrlAttribute(panel, PANEL_GO, ATTR_DIMMED, 0);
         QVERIFY(QTest::qWaitForWindowExposed(go->window()));
-        struct Paints : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                count += e->type() == QEvent::Paint;
-                return false;
-            }
-        } paints;
+        PaintCount paints;
         go->installEventFilter(&paints);
         const auto shown = [go] {
             QCoreApplication::processEvents();
@@ -366,14 +369,7 @@ private slots:
     void callWhenPanelDrawn() {
         static int calls;
         static int paintsAtCall;
-        struct Paints : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                count += e->type() == QEvent::Paint;
-                return false;
-            }
-        };
-        static Paints* paints;
+        static PaintCount* paints;
         const auto called = [](int) {
             ++calls;
             paintsAtCall = paints->count;
@@ -383,7 +379,7 @@ private slots:
             DiscardPanel(panel);
             panel = LoadPanel(0, KESTRAP_FORM, PANEL);
             QVERIFY(panel > 0);
-            Paints watch;
+            PaintCount watch;
             paints = &watch;
             rte::panelWidget(panel)->installEventFilter(&watch);
             calls = 0;
