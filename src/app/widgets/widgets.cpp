@@ -134,11 +134,23 @@ Knob::~Knob() {
         qApp->removeEventFilter(this);
 }
 
-int Knob::numberWidth() const {
-    return QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
+// Measured once for a font, for all the knobs in it: every value set and
+// every drawing asks for the layout, and each measuring costs fonts of
+// other sizes.
+const Knob::Metrics& Knob::metrics() const {
+    static Metrics measured;
+    if (!measured.measured || measured.font != font()) {
+        measured.font = font();
+        measured.numberWidth = QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
+        measured.labelHeight = QFontMetrics(scaleFont(font())).height();
+        measured.measured = true;
+    }
+    return measured;
 }
 
-int Knob::scaleLabelHeight() const { return QFontMetrics(scaleFont(font())).height(); }
+int Knob::numberWidth() const { return metrics().numberWidth; }
+
+int Knob::scaleLabelHeight() const { return metrics().labelHeight; }
 
 // Radii of 70 and 50 pixels, and a line above the scale for its middle number.
 QSize Knob::sizeHint() const {

@@ -96,6 +96,13 @@ private:
         QRectF number; // where the value is written
     };
     Layout layout() const;
+    struct Metrics {
+        bool measured = false;
+        QFont font; // what they were measured in
+        int numberWidth = 0;
+        int labelHeight = 0;
+    };
+    const Metrics& metrics() const;
     int numberWidth() const;
     int scaleLabelHeight() const;
     void setKeyTurning(bool on);
