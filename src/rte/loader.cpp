@@ -386,31 +386,53 @@ private:
             QPainter(label_).drawPixmap(0, 0, under_);
             return false;
         }
-        const Look look{label_->text(),           label_->palette().cacheKey(),
-                        label_->font(),           label_->isActiveWindow(),
-                        ratio,                    int(label_->alignment()),
-                        label_->indent(),         label_->wordWrap()};
-        auto kept = std::find_if(pictures_.begin(), pictures_.end(),
-                                 [&](const Picture& p) { return p.look == look; });
-        if (kept == pictures_.end()) {
-            // A step's name for each of the steps, and a few more.
-            if (pictures_.size() >= 32)
-                pictures_.clear();
-            QPixmap pixmap = under_;
-            drawing_ = true;
-            label_->render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
-            drawing_ = false;
-            pictures_.push_back({look, pixmap});
-            kept = pictures_.end() - 1;
+        const auto kept = std::find_if(pictures_.begin(), pictures_.end(),
+                                       [look = lookNow()](const Picture& p) { return p.look == look; });
+        if (kept != pictures_.end()) {
+            QPainter(label_).drawPixmap(0, 0, kept->pixmap);
+            return true;
         }
-        QPainter(label_).drawPixmap(0, 0, kept->pixmap);
-        return true;
+        // A new text is drawn as the label draws itself; its picture is
+        // taken once this paint is over (a widget cannot be drawn into a
+        // picture while it paints).
+        QPainter(label_).drawPixmap(0, 0, under_);
+        if (!taking_) {
+            taking_ = true;
+            QMetaObject::invokeMethod(this, [this] { takePicture(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    Look lookNow() const {
+        return {label_->text(),   label_->palette().cacheKey(), label_->font(),
+                label_->isActiveWindow(), label_->devicePixelRatioF(), int(label_->alignment()),
+                label_->indent(), label_->wordWrap()};
+    }
+
+    void takePicture() {
+        taking_ = false;
+        if (under_.isNull() || !label_->isVisible() ||
+            under_.devicePixelRatio() != label_->devicePixelRatioF())
+            return;
+        const Look look = lookNow();
+        if (std::any_of(pictures_.begin(), pictures_.end(),
+                        [&](const Picture& p) { return p.look == look; }))
+            return;
+        // A step's name for each of the steps, and a few more.
+        if (pictures_.size() >= 32)
+            pictures_.clear();
+        QPixmap pixmap = under_;
+        drawing_ = true;
+        label_->render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
+        drawing_ = false;
+        pictures_.push_back({look, pixmap});
     }
 
     QLabel* label_;
     QPixmap under_;
     std::vector<Picture> pictures_;
-    bool drawing_ = false;
+    bool drawing_ = false; // taking a picture: the label draws itself
+    bool taking_ = false;  // a picture is to be taken
 };
 
 // A control whose form gives it a widthSample shows that text whole, in its
