@@ -123,9 +123,10 @@ void ServoView::paintEvent(QPaintEvent* event) {
         drawTurningParts(ratio);
     }
     QPainter p(this);
-    for (const QRect& r : event->region())
-        p.drawPixmap(r, background_,
-                     QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    // One copy over the bounds of what changed: the painter keeps it to the
+    // changed parts themselves.
+    const QRect r = event->region().boundingRect();
+    p.drawPixmap(r, background_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     const QPointF pivot = this->pivot();
     // Where it is heading, and the horn, turned to their angles: their
     // pictures point to 180 degrees. Their edges are smooth in the pictures,
