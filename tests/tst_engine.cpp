@@ -663,8 +663,9 @@ private slots:
         QCOMPARE(box->toPlainText(), QString());
     }
 
-    // The label beside 保存 draws each text from a picture kept for it:
-    // the picture of each text, and of each look, is its own.
+    // The label beside 保存 draws each text from a picture kept for it,
+    // as the label itself draws it: the picture of each text, and of each
+    // look, is its own.
     void savedLabelPicturesFollowText() {
         auto* label = qobject_cast<QLabel*>(rte::controlWidget(panel, PANEL_SAVETARGET));
         QVERIFY(label);
@@ -681,6 +682,7 @@ private slots:
         label->setEnabled(false);
         const QImage dimmed = shown("→ 步骤 9");
         QVERIFY(dimmed != nine);
+        QCOMPARE(shown("→ 步骤 9"), dimmed);
         label->setEnabled(true);
         QCOMPARE(shown("→ 步骤 9"), nine);
         QPalette palette = label->palette();

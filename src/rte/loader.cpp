@@ -44,6 +44,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -382,7 +383,7 @@ private:
                            QWidget::DrawWindowBackground);
             pictures_.clear();
         }
-        if (drawing_ || label_->textFormat() == Qt::RichText || !label_->pixmap().isNull()) {
+        if (label_->textFormat() == Qt::RichText || !label_->pixmap().isNull()) {
             QPainter(label_).drawPixmap(0, 0, under_);
             return false;
         }
@@ -392,14 +393,11 @@ private:
             QPainter(label_).drawPixmap(0, 0, kept->pixmap);
             return true;
         }
-        // A new text is drawn as the label draws itself; its picture is
-        // taken once this paint is over (a widget cannot be drawn into a
-        // picture while it paints).
+        // A new text is drawn as the label draws itself, and into its
+        // picture by a twin of the label (the label itself cannot be drawn
+        // into a picture while it paints).
+        takePicture();
         QPainter(label_).drawPixmap(0, 0, under_);
-        if (!taking_) {
-            taking_ = true;
-            QMetaObject::invokeMethod(this, [this] { takePicture(); }, Qt::QueuedConnection);
-        }
         return false;
     }
 
@@ -410,29 +408,47 @@ private:
     }
 
     void takePicture() {
-        taking_ = false;
-        if (under_.isNull() || !label_->isVisible() ||
-            under_.devicePixelRatio() != label_->devicePixelRatioF())
-            return;
-        const Look look = lookNow();
-        if (std::any_of(pictures_.begin(), pictures_.end(),
-                        [&](const Picture& p) { return p.look == look; }))
-            return;
+        if (!twin_) {
+            twin_ = std::make_unique<QLabel>();
+            twin_->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+        QLabel& twin = *twin_;
+        twin.setTextFormat(label_->textFormat());
+        twin.setAlignment(label_->alignment());
+        twin.setIndent(label_->indent());
+        twin.setMargin(label_->margin());
+        twin.setWordWrap(label_->wordWrap());
+        twin.setContentsMargins(label_->contentsMargins());
+        twin.setFrameStyle(label_->frameStyle());
+        twin.setLineWidth(label_->lineWidth());
+        twin.setMidLineWidth(label_->midLineWidth());
+        twin.setLayoutDirection(label_->layoutDirection());
+        twin.setStyle(label_->style());
+        twin.setFont(label_->font());
+        twin.setForegroundRole(label_->foregroundRole());
+        // The twin is in no window: its palette's inactive colours are
+        // those the label shows now.
+        QPalette palette = label_->palette();
+        if (label_->isActiveWindow())
+            for (int role = 0; role < QPalette::NColorRoles; ++role)
+                palette.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                                 palette.brush(QPalette::Active, QPalette::ColorRole(role)));
+        twin.setPalette(palette);
+        twin.setEnabled(label_->isEnabled());
+        twin.setText(label_->text());
+        twin.resize(label_->size());
+        QPixmap pixmap = under_;
+        twin.render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
         // A step's name for each of the steps, and a few more.
         if (pictures_.size() >= 32)
             pictures_.clear();
-        QPixmap pixmap = under_;
-        drawing_ = true;
-        label_->render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
-        drawing_ = false;
-        pictures_.push_back({look, pixmap});
+        pictures_.push_back({lookNow(), pixmap});
     }
 
     QLabel* label_;
     QPixmap under_;
     std::vector<Picture> pictures_;
-    bool drawing_ = false; // taking a picture: the label draws itself
-    bool taking_ = false;  // a picture is to be taken
+    std::unique_ptr<QLabel> twin_;
 };
 
 // A control whose form gives it a widthSample shows that text whole, in its
