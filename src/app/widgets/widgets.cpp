@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -143,6 +144,7 @@ const Knob::Metrics& Knob::metrics() const {
         measured.font = font();
         measured.numberWidth = QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
         measured.labelHeight = QFontMetrics(scaleFont(font())).height();
+        measured.numberHeight = QFontMetrics(numberFont(font())).height();
         measured.measured = true;
     }
     return measured;
@@ -185,8 +187,13 @@ double Knob::screenAngle(double v) const {
 }
 
 // A paced move sets a knob hundreds of times a second; the screen shows
-// some sixty pictures a second, and drawing more costs the panel's thread
-// time that the line's frames need.
+// some sixty pictures a second, and every drawing costs the panel's thread
+// time that the line's frames need. So the knobs are drawn together, at most
+// every other frame of the screen: a change that comes when a drawing is due
+// is drawn at once, in the same turn of the event loop as whatever changed
+// the knob (a move's tick, say), so that drawing wakes the program up no
+// more often than the changes do; a timer draws a change that no other
+// follows, a little after its drawing was due.
 void Knob::sliderChange(SliderChange change) {
     if (change != SliderValueChange) {
         QDial::sliderChange(change);
@@ -195,22 +202,26 @@ void Knob::sliderChange(SliderChange change) {
     repaintSoon();
 }
 
+namespace {
+constexpr int kFramesPerPicture = 2;
+constexpr int kLastChangeLateMs = 10; // at most this much after it was due
+qint64 lastKnobPaintAt = -1;           // on Knob::frameClock(), any knob's
+} // namespace
+
 void Knob::repaintSoon() {
-    if (repaintTimer_.isActive())
-        return;
+    const qint64 now = frameClock().elapsed();
     const QScreen* s = screen();
     const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
-    const auto frameMs = static_cast<qint64>(std::ceil(1000.0 / rate));
-    const qint64 now = frameClock().elapsed();
-    const qint64 earliest = lastPaintAt_ < 0 ? now : lastPaintAt_ + frameMs;
-    if (now >= earliest) {
+    const auto intervalMs = static_cast<qint64>(std::ceil(kFramesPerPicture * 1000.0 / rate));
+    const qint64 due = lastKnobPaintAt < 0 ? now : lastKnobPaintAt + intervalMs;
+    if (now >= due) {
+        repaintTimer_.stop();
         update();
         return;
     }
-    // On frames that all knobs share, so that the knobs of a paced move are
-    // drawn together, in one turn of the event loop.
-    const qint64 at = (earliest + frameMs - 1) / frameMs * frameMs;
-    repaintTimer_.start(static_cast<int>(at - now), Qt::PreciseTimer, this);
+    if (!repaintTimer_.isActive())
+        repaintTimer_.start(static_cast<int>(due - now) + kLastChangeLateMs, Qt::PreciseTimer,
+                            this);
 }
 
 QElapsedTimer& Knob::frameClock() {
@@ -262,7 +273,9 @@ void Knob::paintBackground(QPainter& p) {
     if (background_.isNull() || background_.devicePixelRatio() != ratio) {
         background_ = QPixmap(size() * ratio);
         background_.setDevicePixelRatio(ratio);
-        background_.fill(Qt::transparent);
+        // Opaque, as the parent's background is: a picture without an alpha
+        // channel is copied, not blended, on every drawing.
+        background_.fill(parent->palette().color(QPalette::Window));
         // The parent alone, its siblings and children left out: only its own
         // background and frame stand under the knob.
         parent->render(&background_, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
@@ -284,7 +297,7 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
     face_ = QPixmap(size() * look.ratio);
     face_.setDevicePixelRatio(look.ratio);
-    face_.fill(Qt::transparent);
+    face_.fill(palette().color(QPalette::Window)); // opaque: see paintBackground
     faceLook_ = look;
     QPainter f(&face_);
     paintBackground(f);
@@ -359,8 +372,41 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
 }
 
+// The angle beside the scale. Laying a text out costs more than all the rest
+// of a knob's drawing, and a turning knob shows the same few numbers again
+// and again: each is drawn once, over the face, into a picture kept for as
+// long as the face is, which is then copied whole. The text stands at the
+// same place within the pixels as when drawn directly, so it looks the same.
+void Knob::paintNumber(QPainter& p, const Layout& l, const QColor& ink) {
+    const double lineHeight = metrics().numberHeight;
+    const QRect area = QRectF(l.number.x(), l.number.center().y() - lineHeight / 2 - 1,
+                              l.number.width(), lineHeight + 2)
+                           .toAlignedRect();
+    const int v = value();
+    const QString key = QStringLiteral("kestrap-knob-number:%1:%2:%3")
+                            .arg(face_.cacheKey())
+                            .arg(v)
+                            .arg(ink.rgba());
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const qreal ratio = face_.devicePixelRatio();
+        picture = QPixmap(area.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        QPainter n(&picture);
+        n.translate(-QPointF(area.topLeft()));
+        n.drawPixmap(0, 0, face_);
+        n.setRenderHint(QPainter::Antialiasing);
+        n.setFont(numberFont(font()));
+        n.setPen(ink);
+        n.drawText(l.number, Qt::AlignLeft | Qt::AlignVCenter, degrees(v));
+        n.end();
+        QPixmapCache::insert(key, picture);
+    }
+    p.drawPixmap(area.topLeft(), picture);
+}
+
 void Knob::paintEvent(QPaintEvent*) {
-    lastPaintAt_ = frameClock().elapsed();
+    lastKnobPaintAt = frameClock().elapsed();
     QPainter p(this);
     const Layout l = layout();
     paintFace(p, l);
@@ -397,9 +443,7 @@ void Knob::paintEvent(QPaintEvent*) {
     // The cap the needle turns on, drawn with the face.
     p.drawPixmap(capAt_, cap_);
 
-    p.setFont(numberFont(font()));
-    p.setPen(ink);
-    p.drawText(l.number, Qt::AlignLeft | Qt::AlignVCenter, degrees(value()));
+    paintNumber(p, l, ink);
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

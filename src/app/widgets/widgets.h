@@ -26,8 +26,8 @@
 //   the moments at which a program's knob callback is told of Enter, of the
 //   release and of Esc; keyboard control is off at start.
 // - The mouse wheel never turns it.
-// - A new value or second mark is drawn at most once a frame of the screen,
-//   however often it changes; the last always is. The knob paints every pixel it
+// - A new value or second mark is drawn at most every other frame of the
+//   screen, however often it changes; the last always is. The knob paints every pixel it
 //   covers, so nothing behind it is painted again.
 // - Assistive technology may set its value only under keyboard control, as
 //   a key would; otherwise the value is refused.
@@ -101,6 +101,7 @@ private:
         QFont font; // what they were measured in
         int numberWidth = 0;
         int labelHeight = 0;
+        int numberHeight = 0; // a line of the angle's font
     };
     const Metrics& metrics() const;
     int numberWidth() const;
@@ -110,10 +111,10 @@ private:
     int permitted(int value, int from) const; // what the operator may turn it to from there
     void paintBackground(QPainter& painter);  // what its parent shows where it stands
     void paintFace(QPainter& painter, const Layout& layout); // all but what turns
+    void paintNumber(QPainter& painter, const Layout& layout, const QColor& ink);
     void repaintSoon();                                      // at the next frame of the screen
 
-    QBasicTimer repaintTimer_; // a new value waiting for the next frame
-    qint64 lastPaintAt_ = -1;  // on frameClock(), when it was last drawn
+    QBasicTimer repaintTimer_; // a change not drawn yet, when no other follows it
     static QElapsedTimer& frameClock();
     QPixmap background_; // the parent's painting under the knob; null until needed
     // All that the face's picture depends on.
