@@ -216,7 +216,7 @@ void Knob::repaintSoon() {
     const qint64 due = lastKnobPaintAt < 0 ? now : lastKnobPaintAt + intervalMs;
     if (now >= due) {
         repaintTimer_.stop();
-        update();
+        update(changedParts());
         return;
     }
     if (!repaintTimer_.isActive())
@@ -237,7 +237,7 @@ void Knob::timerEvent(QTimerEvent* event) {
         return;
     }
     repaintTimer_.stop();
-    update();
+    update(changedParts());
 }
 
 // The parent is drawn under the knob once, for as long as the knob keeps its
@@ -372,16 +372,69 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
 }
 
+// Where the angle is written, whole pixels.
+QRect Knob::numberArea(const Layout& l) const {
+    const double lineHeight = metrics().numberHeight;
+    return QRectF(l.number.x(), l.number.center().y() - lineHeight / 2 - 1, l.number.width(),
+                  lineHeight + 2)
+        .toAlignedRect();
+}
+
+// The needle pointing at a value, and the second mark at one: their
+// outlines, shared by the drawing and by what a change draws again.
+QPolygonF Knob::needleAt(const Layout& l, int v) const {
+    const double r = l.radius;
+    const QPointF d = direction(screenAngle(v));
+    const QPointF n(-d.y(), d.x());
+    const QPointF tip = l.pivot + d * r * 0.88;
+    return QPolygonF({l.pivot + n * r * 0.06, tip + n * r * 0.015, tip - n * r * 0.015,
+                      l.pivot - n * r * 0.06});
+}
+
+QLineF Knob::markAt(const Layout& l, int v) const {
+    const QPointF e = direction(screenAngle(v));
+    return {l.pivot + e * l.radius * 0.6, l.pivot + e * l.radius * 1.02};
+}
+
+// What a new value or second mark changes on the screen since the knob was
+// last drawn: the needle where it was and where it is, the angle, the mark
+// where it was and where it is; the whole knob until it has been drawn. Only
+// these parts are drawn again (and copied to the screen).
+QRegion Knob::changedParts() const {
+    if (!drawn_.valid)
+        return rect();
+    const Layout l = layout();
+    QRegion parts;
+    // Beyond the outlines: the antialiased edges and the mark's round caps.
+    const auto around = [](const QRectF& r, double margin) {
+        return r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    };
+    if (value() != drawn_.value) {
+        parts += around(needleAt(l, drawn_.value).boundingRect(), 2);
+        parts += around(needleAt(l, value()).boundingRect(), 2);
+        parts += numberArea(l);
+    }
+    const bool markNow = markShown_ && mark_ != value();
+    if (markNow != drawn_.markShown || (markNow && mark_ != drawn_.mark)) {
+        const auto markRect = [&](int v) {
+            const QLineF m = markAt(l, v);
+            return around(QRectF(m.p1(), m.p2()).normalized(), 3);
+        };
+        if (drawn_.markShown)
+            parts += markRect(drawn_.mark);
+        if (markNow)
+            parts += markRect(mark_);
+    }
+    return parts;
+}
+
 // The angle beside the scale. Laying a text out costs more than all the rest
 // of a knob's drawing, and a turning knob shows the same few numbers again
 // and again: each is drawn once, over the face, into a picture kept for as
 // long as the face is, which is then copied whole. The text stands at the
 // same place within the pixels as when drawn directly, so it looks the same.
 void Knob::paintNumber(QPainter& p, const Layout& l, const QColor& ink) {
-    const double lineHeight = metrics().numberHeight;
-    const QRect area = QRectF(l.number.x(), l.number.center().y() - lineHeight / 2 - 1,
-                              l.number.width(), lineHeight + 2)
-                           .toAlignedRect();
+    const QRect area = numberArea(l);
     const int v = value();
     const QString key = QStringLiteral("kestrap-knob-number:%1:%2:%3")
                             .arg(face_.cacheKey())
@@ -405,13 +458,18 @@ void Knob::paintNumber(QPainter& p, const Layout& l, const QColor& ink) {
     p.drawPixmap(area.topLeft(), picture);
 }
 
-void Knob::paintEvent(QPaintEvent*) {
+void Knob::paintEvent(QPaintEvent* event) {
     lastKnobPaintAt = frameClock().elapsed();
+    // What changed outside what is drawn now is drawn next; then the
+    // screen shows the knob as it is.
+    const QRegion left = changedParts() - event->region();
+    drawn_ = {true, value(), markShown_ && mark_ != value(), mark_};
+    if (!left.isEmpty())
+        update(left);
     QPainter p(this);
     const Layout l = layout();
     paintFace(p, l);
     p.setRenderHint(QPainter::Antialiasing);
-    const double r = l.radius;
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     // The needle and the angle stay dark when the knob is locked (during a
     // run), to be read from afar; the scale's paler colour says it is locked.
@@ -420,21 +478,14 @@ void Knob::paintEvent(QPaintEvent*) {
     // The second mark, a short bar across the scale, where it is not under
     // the needle.
     if (markShown_ && mark_ != value()) {
-        const QPointF e = direction(screenAngle(mark_));
         p.setPen(QPen(isEnabled() ? kSecondMarkColour : palette().color(group, QPalette::Mid), 3.0,
                       Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(l.pivot + e * r * 0.6, l.pivot + e * r * 1.02);
+        p.drawLine(markAt(l, mark_));
     }
 
     // The needle, tapered, pointing at the value.
-    const QPointF d = direction(screenAngle(value()));
-    const QPointF n(-d.y(), d.x());
-    const QPointF tip = l.pivot + d * r * 0.88;
     QPainterPath needle;
-    needle.moveTo(l.pivot + n * r * 0.06);
-    needle.lineTo(tip + n * r * 0.015);
-    needle.lineTo(tip - n * r * 0.015);
-    needle.lineTo(l.pivot - n * r * 0.06);
+    needle.addPolygon(needleAt(l, value()));
     needle.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? QColor(0xc0, 0x2b, 0x1e) : ink);
