@@ -189,7 +189,7 @@ double Knob::screenAngle(double v) const {
 // A paced move sets a knob hundreds of times a second; the screen shows
 // some sixty pictures a second, and every drawing costs the panel's thread
 // time that the line's frames need. So the knobs are drawn together, at most
-// every other frame of the screen: a change that comes when a drawing is due
+// once a frame of the screen: a change that comes when a drawing is due
 // is drawn at once, in the same turn of the event loop as whatever changed
 // the knob (a move's tick, say), so that drawing wakes the program up no
 // more often than the changes do; a timer draws a change that no other
@@ -203,7 +203,6 @@ void Knob::sliderChange(SliderChange change) {
 }
 
 namespace {
-constexpr int kFramesPerPicture = 2;
 constexpr int kLastChangeLateMs = 10; // at most this much after it was due
 qint64 lastKnobPaintAt = -1;           // on Knob::frameClock(), any knob's
 } // namespace
@@ -212,7 +211,7 @@ void Knob::repaintSoon() {
     const qint64 now = frameClock().elapsed();
     const QScreen* s = screen();
     const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
-    const auto intervalMs = static_cast<qint64>(std::ceil(kFramesPerPicture * 1000.0 / rate));
+    const auto intervalMs = static_cast<qint64>(std::ceil(1000.0 / rate));
     const qint64 due = lastKnobPaintAt < 0 ? now : lastKnobPaintAt + intervalMs;
     if (now >= due) {
         repaintTimer_.stop();

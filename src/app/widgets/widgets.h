@@ -29,8 +29,8 @@
 //   the moments at which a program's knob callback is told of Enter, of the
 //   release and of Esc; keyboard control is off at start.
 // - The mouse wheel never turns it.
-// - A new value or second mark is drawn at most every other frame of the
-//   screen, however often it changes; the last always is. The knob paints every pixel it
+// - A new value or second mark is drawn at most once a frame of the screen,
+//   however often it changes; the last always is. The knob paints every pixel it
 //   covers, so nothing behind it is painted again.
 // - Assistive technology may set its value only under keyboard control, as
 //   a key would; otherwise the value is refused.
