@@ -383,7 +383,10 @@ private:
                            QWidget::DrawWindowBackground);
             pictures_.clear();
         }
-        if (label_->textFormat() == Qt::RichText || !label_->pixmap().isNull()) {
+        // Only a plain text drawn in the program's style has a twin that
+        // draws it alike.
+        if (label_->textFormat() == Qt::RichText || !label_->pixmap().isNull() ||
+            label_->style() != QApplication::style()) {
             QPainter(label_).drawPixmap(0, 0, under_);
             return false;
         }
@@ -423,7 +426,6 @@ private:
         twin.setLineWidth(label_->lineWidth());
         twin.setMidLineWidth(label_->midLineWidth());
         twin.setLayoutDirection(label_->layoutDirection());
-        twin.setStyle(label_->style());
         twin.setFont(label_->font());
         twin.setForegroundRole(label_->foregroundRole());
         // The twin is in no window: its palette's inactive colours are
