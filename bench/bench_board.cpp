@@ -49,6 +49,10 @@ class TimingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     board::BoardWindow* board = nullptr;
+    // Asked once: asking for every event the program receives cost more
+    // than the rest of the sorting, and the whole program's figure counts
+    // that sorting too.
+    QWindow* boardHandle = nullptr;
     bool counting = false;
     double boardSeconds = 0;
     long boardEvents = 0;
@@ -69,7 +73,7 @@ private:
     bool ofBoard(const QObject* o) const {
         if (!board)
             return false;
-        if (o == board->windowHandle())
+        if (o == boardHandle)
             return true;
         for (; o; o = o->parent())
             if (o == board || o == &board->device())
@@ -180,6 +184,7 @@ int boardChild(int argc, char** argv, int seconds) {
     if (!window->isVisible())
         fail("the board's window did not appear");
     app.board = window;
+    app.boardHandle = window->windowHandle();
     ServoWatch watch(window);
 
     app.counting = watch.counting = true;

@@ -6,9 +6,53 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace board {
+
+// The pieces of the angle text ("120°" and " → 150°"), each drawn once as
+// a picture: laying out and rasterizing the glyphs anew for every frame of
+// the animation cost more than the rest of the frame.
+struct ServoView::TextPictures {
+    // Room beside the glyphs for what a bold glyph draws past its advance.
+    static constexpr int kMargin = 2;
+    struct Piece {
+        QImage image; // its text starts kMargin pixels in
+        double width = 0;
+    };
+
+    TextPictures(const QFont& f, QRgb c, qreal r)
+        : font(f), color(c), ratio(r), lineHeight(QFontMetricsF(f).height()) {}
+
+    const Piece& piece(int value, bool target) {
+        value = std::clamp<int>(value, MIN_ANGLE, MAX_ANGLE);
+        Piece& piece = (target ? targets : angles)[value];
+        if (piece.image.isNull()) {
+            const QString text =
+                target ? QStringLiteral(" → %1°").arg(value) : QStringLiteral("%1°").arg(value);
+            const QFontMetricsF metrics(font);
+            piece.width = metrics.horizontalAdvance(text);
+            const QSizeF size(std::ceil(piece.width) + 2 * kMargin, std::ceil(lineHeight));
+            piece.image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            piece.image.setDevicePixelRatio(ratio);
+            piece.image.fill(Qt::transparent);
+            QPainter p(&piece.image);
+            p.setFont(font);
+            p.setPen(QColor::fromRgba(color));
+            p.drawText(QPointF(kMargin, metrics.ascent()), text);
+        }
+        return piece;
+    }
+
+    const QFont font;
+    const QRgb color;
+    const qreal ratio;
+    const double lineHeight;
+    Piece angles[MAX_ANGLE + 1], targets[MAX_ANGLE + 1];
+};
 
 ServoView::ServoView(int channel, const Servo& servo, QWidget* parent)
     : QWidget(parent), channel_(channel), servo_(servo) {
@@ -19,6 +63,38 @@ ServoView::ServoView(int channel, const Servo& servo, QWidget* parent)
     // beneath needs to be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     shown_ = current();
+    measure();
+}
+
+void ServoView::measure() {
+    textHeight_ = QFontMetrics(font()).height();
+    const QRectF area = QRectF(rect()).adjusted(8, textHeight_ + 8, -8, -textHeight_ - 10);
+    radius_ = std::min(area.width() / 2.0, area.height() * 0.7);
+    pivot_ = {area.center().x(), area.top() + radius_ + 2};
+    background_ = QPixmap();
+}
+
+ServoView::TextPictures& ServoView::textPictures(qreal ratio) {
+    const QFont font = boldFont();
+    const QRgb color = palette().color(QPalette::WindowText).rgba();
+    if (texts_ && texts_->ratio == ratio && texts_->color == color && texts_->font == font)
+        return *texts_;
+    // Every set of pictures some view still uses.
+    static std::vector<std::weak_ptr<TextPictures>> sets;
+    sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& w) { return w.expired(); }),
+               sets.end());
+    std::shared_ptr<TextPictures> found;
+    for (const auto& w : sets) {
+        auto set = w.lock();
+        if (set && set->ratio == ratio && set->color == color && set->font == font)
+            found = set;
+    }
+    if (!found) {
+        found = std::make_shared<TextPictures>(font, color, ratio);
+        sets.push_back(found);
+    }
+    texts_ = found;
+    return *texts_;
 }
 
 void ServoView::refresh() {
@@ -27,14 +103,14 @@ void ServoView::refresh() {
         return;
     QRegion dirty;
     if (now.angle != shown_.angle)
-        dirty += hornRect(shown_.angle) | hornRect(now.angle);
+        dirty += hornRect(shown_.angle).united(hornRect(now.angle));
     if (now.target != shown_.target || now.moving != shown_.moving) {
         if (shown_.moving)
             dirty += markRect(shown_.target);
         if (now.moving)
             dirty += markRect(now.target);
     }
-    if (text(now) != text(shown_))
+    if (textDiffers(now, shown_))
         dirty += textRect();
     shown_ = now;
     update(dirty);
@@ -44,61 +120,54 @@ void ServoView::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     if (background_.isNull() || background_.size() != size() * ratio) {
         drawBackground(ratio);
-        drawHorn(ratio);
+        drawTurningParts(ratio);
     }
     QPainter p(this);
-    for (const QRect& r : event->region())
-        p.drawPixmap(r, background_,
-                     QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-    p.setRenderHint(QPainter::Antialiasing);
-
-    // Where it is heading.
+    // One copy over the bounds of what changed: the painter keeps it to the
+    // changed parts themselves.
+    const QRect r = event->region().boundingRect();
+    p.drawPixmap(r, background_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     const QPointF pivot = this->pivot();
-    const double radius = this->radius();
-    p.setPen(Qt::NoPen);
-    if (shown_.moving && event->region().intersects(markRect(shown_.target))) {
-        const QPointF d = direction(shown_.target);
-        p.setBrush(QColor(0xd9, 0x30, 0x25));
-        fillBar(p, pivot + d * radius * 0.8, pivot + d * radius * 1.02, 1.5, 1.5);
-    }
-
-    // The horn, turned to its angle: its picture points to 180 degrees.
-    // Its edges are smooth in the picture, whose border is clear: with
-    // antialiasing off the turned picture is blended in fewer spans, on
-    // this thread rather than spread over the painter's worker threads.
-    if (event->region().intersects(hornRect(shown_.angle))) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Where it is heading, and the horn, turned to their angles: their
+    // pictures point to 180 degrees. Their edges are smooth in the pictures,
+    // whose borders are clear: with antialiasing off a turned picture is
+    // blended in fewer spans, on this thread rather than spread over the
+    // painter's worker threads.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto drawTurned = [&](const QImage& picture, QPointF origin, double angle) {
         p.translate(pivot);
-        p.rotate(shown_.angle - 180.0);
-        p.drawImage(hornOrigin_, horn_);
+        p.rotate(angle - 180.0);
+        p.drawImage(origin, picture);
         p.resetTransform();
-    }
+    };
+    if (shown_.moving && event->region().intersects(markRect(shown_.target)))
+        drawTurned(mark_, markOrigin_, shown_.target);
+    if (event->region().intersects(hornRect(shown_.angle)))
+        drawTurned(horn_, hornOrigin_, shown_.angle);
 
     if (event->region().intersects(textRect())) {
         // The angle, and while it moves where to: "120° → 150°".
-        const QStaticText& angle = piece(angleTexts_, std::lround(shown_.angle), false);
-        const QStaticText* target =
-            shown_.moving ? &piece(targetTexts_, shown_.target, true) : nullptr;
-        const double width = angle.size().width() + (target ? target->size().width() : 0);
+        TextPictures& texts = textPictures(ratio);
+        const TextPictures::Piece& angle = texts.piece(std::lround(shown_.angle), false);
+        const TextPictures::Piece* target =
+            shown_.moving ? &texts.piece(shown_.target, true) : nullptr;
+        const double width = angle.width + (target ? target->width : 0);
         const QRect r = textRect();
-        const QPointF at((r.width() - width) / 2,
-                         r.top() + (r.height() - angle.size().height()) / 2);
-        p.setFont(boldFont());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawStaticText(at, angle);
+        const double left = (r.width() - width) / 2 - TextPictures::kMargin;
+        const int top =
+            static_cast<int>(std::lround(r.top() + (r.height() - texts.lineHeight) / 2));
+        p.drawImage(QPoint(static_cast<int>(std::lround(left)), top), angle.image);
         if (target)
-            p.drawStaticText(at + QPointF(angle.size().width(), 0), *target);
+            p.drawImage(QPoint(static_cast<int>(std::lround(left + angle.width)), top),
+                        target->image);
     }
 }
 
 void ServoView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
-    case QEvent::FontChange:
-        angleTexts_.clear();
-        targetTexts_.clear();
-        [[fallthrough]];
+    case QEvent::FontChange: measure(); [[fallthrough]];
     case QEvent::LanguageChange:
         // Its name, and the title in its picture.
         setAccessibleName(BoardWindow::tr("舵机 %1").arg(channel_));
@@ -117,45 +186,15 @@ ServoView::Shown ServoView::current() const {
     return {std::round(servo_.angle() * 10) / 10, servo_.target(), servo_.moving()};
 }
 
-QString ServoView::text(const Shown& s) {
-    QString t = QStringLiteral("%1°").arg(std::lround(s.angle));
-    if (s.moving)
-        t += QStringLiteral(" → %1°").arg(s.target);
-    return t;
+bool ServoView::textDiffers(const Shown& a, const Shown& b) {
+    return std::lround(a.angle) != std::lround(b.angle) || a.moving != b.moving ||
+           (a.moving && a.target != b.target);
 }
 
 QFont ServoView::boldFont() const {
     QFont bold = font();
     bold.setBold(true);
     return bold;
-}
-
-const QStaticText& ServoView::piece(std::map<int, QStaticText>& texts, int value,
-                                    bool target) const {
-    auto it = texts.find(value);
-    if (it == texts.end()) {
-        QStaticText t(target ? QStringLiteral(" → %1°").arg(value)
-                             : QStringLiteral("%1°").arg(value));
-        t.setTextFormat(Qt::PlainText);
-        t.prepare(QTransform(), boldFont());
-        it = texts.emplace(value, std::move(t)).first;
-    }
-    return it->second;
-}
-
-QRectF ServoView::area() const {
-    const int textH = textHeight();
-    return QRectF(rect()).adjusted(8, textH + 8, -8, -textH - 10);
-}
-
-double ServoView::radius() const {
-    const QRectF a = area();
-    return std::min(a.width() / 2.0, a.height() * 0.7);
-}
-
-QPointF ServoView::pivot() const {
-    const QRectF a = area();
-    return {a.center().x(), a.top() + radius() + 2};
 }
 
 QRect ServoView::textRect() const {
@@ -222,7 +261,7 @@ void ServoView::drawBackground(qreal ratio) {
     }
 }
 
-void ServoView::drawHorn(qreal ratio) {
+void ServoView::drawTurningParts(qreal ratio) {
     const double r = radius(), hub = r * 0.16, end = r * 0.07, length = r * 0.74;
     const double margin = kOutline + 2;
     hornOrigin_ = QPointF(-hub - margin, -hub - margin);
@@ -244,6 +283,21 @@ void ServoView::drawHorn(qreal ratio) {
         p.drawEllipse(tip * at, end * 0.45, end * 0.45);
     p.setBrush(QColor(0x20, 0x20, 0x20));
     p.drawEllipse(QPointF(), hub * 0.4, hub * 0.4);
+    p.end();
+
+    // The mark where the servo is heading, a short red bar at the scale.
+    const double bar = 1.5;
+    markOrigin_ = QPointF(r * 0.8 - bar - margin, -bar - margin);
+    const QSizeF markSize(r * 0.22 + 2 * (bar + margin), 2 * (bar + margin));
+    mark_ = QImage((markSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mark_.setDevicePixelRatio(ratio);
+    mark_.fill(Qt::transparent);
+    QPainter m(&mark_);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.setPen(Qt::NoPen);
+    m.translate(-markOrigin_);
+    m.setBrush(QColor(0xd9, 0x30, 0x25));
+    fillBar(m, QPointF(r * 0.8, 0), QPointF(r * 1.02, 0), bar, bar);
 }
 
 void ServoView::fillBar(QPainter& p, QPointF a, QPointF b, double ra, double rb) {

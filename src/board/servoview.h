@@ -5,9 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
-#include <map>
+#include <memory>
 
 class QPainter;
 
@@ -29,7 +28,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
-    void resizeEvent(QResizeEvent*) override { background_ = QPixmap(); }
+    void resizeEvent(QResizeEvent*) override { measure(); }
     void moveEvent(QMoveEvent*) override { background_ = QPixmap(); }
     void changeEvent(QEvent* event) override;
 
@@ -48,18 +47,21 @@ private:
         }
     };
     Shown current() const;
-    static QString text(const Shown& s);
+    // Whether the angle text of one differs from that of the other.
+    static bool textDiffers(const Shown& a, const Shown& b);
 
     QFont boldFont() const;
-    // A piece of the angle text, laid out once: laying the text out anew
-    // for every frame of the animation would cost as much as the rest of
-    // the frame. There are at most 181 of each.
-    const QStaticText& piece(std::map<int, QStaticText>& texts, int value, bool target) const;
+    // The pictures of the angle text's pieces in this view's font, colour
+    // and pixel ratio, shared by every view that looks the same.
+    struct TextPictures;
+    TextPictures& textPictures(qreal ratio);
 
-    int textHeight() const { return QFontMetrics(font()).height(); }
-    QRectF area() const;
-    double radius() const;
-    QPointF pivot() const;
+    // Where the parts go, worked out again when the size or the font
+    // changes and not for every frame.
+    void measure();
+    int textHeight() const { return textHeight_; }
+    double radius() const { return radius_; }
+    QPointF pivot() const { return pivot_; }
     QRect textRect() const;
     // Everything the horn covers at an angle, with room for the outline and
     // the antialiased edge.
@@ -70,12 +72,13 @@ private:
     // view (its frame and background), taken from the parent once.
     void drawBackground(qreal ratio);
 
-    // The horn: a tapered arm on a round hub, with holes for a linkage,
-    // pointing to the right of its hub (180 degrees). Drawn once: turning a
-    // picture costs a fraction of drawing the shape again. Filled twice, first
-    // a little larger in the outline's colour: the outline of the whole shape,
-    // with none of the lines where its parts overlap.
-    void drawHorn(qreal ratio);
+    // The pictures that turn: the horn, a tapered arm on a round hub, with
+    // holes for a linkage, and the mark, both pointing to the right of the
+    // hub (180 degrees). Drawn once: turning a picture costs a fraction of
+    // drawing the shape again. The horn is filled twice, first a little
+    // larger in the outline's colour: the outline of the whole shape, with
+    // none of the lines where its parts overlap.
+    void drawTurningParts(qreal ratio);
 
     // A bar from a to b with round ends of the given radii, filled with the
     // painter's brush.
@@ -87,9 +90,14 @@ private:
     const Servo& servo_;
     Shown shown_;
     QPixmap background_;
-    std::map<int, QStaticText> angleTexts_, targetTexts_;
+    std::shared_ptr<TextPictures> texts_;
+    int textHeight_ = 0;
+    double radius_ = 0;
+    QPointF pivot_;
     QImage horn_;        // the horn at 180 degrees
     QPointF hornOrigin_; // the picture's top left corner, from the hub
+    QImage mark_;        // the mark at 180 degrees
+    QPointF markOrigin_;
 };
 
 } // namespace board

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace board {
@@ -63,9 +64,36 @@ constexpr int kRefreshMs = 200;
 constexpr int kDecayMs = 500;
 constexpr std::size_t kLogLines = 2000;
 
+// The time of day of a moment in ms since the epoch, "HH:mm:ss.zzz" in the
+// local time: asking the time zone for every line of the log cost as much
+// as the rest of the line. Its offset from UTC is asked once a quarter of
+// an hour, the finest step in which offsets change.
+QString timeOfDay(qint64 ms) {
+    constexpr qint64 kSlotMs = 15 * 60 * 1000, kDayMs = 24 * 3600 * 1000;
+    static qint64 slot = std::numeric_limits<qint64>::min();
+    static qint64 offsetMs = 0;
+    const qint64 now = ms >= 0 ? ms / kSlotMs : (ms - kSlotMs + 1) / kSlotMs;
+    if (now != slot) {
+        slot = now;
+        offsetMs = QDateTime::fromMSecsSinceEpoch(slot * kSlotMs).offsetFromUtc() * qint64(1000);
+    }
+    const qint64 inDay = ((ms + offsetMs) % kDayMs + kDayMs) % kDayMs;
+    const auto digits = [](QChar* at, qint64 n, int count) {
+        for (int k = count - 1; k >= 0; --k, n /= 10)
+            at[k] = QChar(u'0' + static_cast<char16_t>(n % 10));
+    };
+    QString t(12, u':');
+    digits(t.data(), inDay / 3600000, 2);
+    digits(t.data() + 3, inDay / 60000 % 60, 2);
+    digits(t.data() + 6, inDay / 1000 % 60, 2);
+    t[8] = u'.';
+    digits(t.data() + 9, inDay % 1000, 3);
+    return t;
+}
+
 } // namespace
 
-BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
+BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent), animation_(this), refreshTimer_(this) {
     setWindowTitle(tr("模拟舵机板"));
     // Not a reason to keep the program running, and no thief of the focus
     // when it appears as the panel connects.
@@ -171,8 +199,7 @@ QString BoardWindow::lineOf(const LogEntry& e) const {
                    .arg(asText(e.bytes), asHex(e.bytes), describe(e.events));
         break;
     }
-    return QDateTime::fromMSecsSinceEpoch(e.whenMs).toString(QStringLiteral("HH:mm:ss.zzz")) +
-           QStringLiteral("  ") + line;
+    return timeOfDay(e.whenMs) + QStringLiteral("  ") + line;
 }
 
 QString BoardWindow::statusText() {
@@ -272,6 +299,10 @@ void BoardWindow::animate() {
     }
     if (!moving)
         animation_.stop();
+    // The log and figures due before the next frame come with this one, in
+    // the same repaint of the window.
+    if (refreshTimer_.isActive() && refreshTimer_.remainingTime() < kFrameMs)
+        refresh();
 }
 
 void BoardWindow::showStatus() {

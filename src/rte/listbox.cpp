@@ -234,9 +234,13 @@ int CheckListItem(int panel, int control, int index, int checked) {
         list->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         if (checked && exclusive(list)) {
             for (int i = 0; i < list->count(); ++i)
-                if (i != index)
+                if (i != index && list->item(i)->checkState() != Qt::Unchecked)
                     list->item(i)->setCheckState(Qt::Unchecked);
-            list->setCurrentRow(index); // the highlight follows the one mark
+            // The highlight follows the one mark (a run has usually put it
+            // there already: selecting the same row again costs as much as
+            // moving it).
+            if (list->currentRow() != index || !list->item(index)->isSelected())
+                list->setCurrentRow(index);
         }
         return RTE_OK;
     });

@@ -312,48 +312,105 @@ QWidget* buildWidgets(const QByteArray& xml, QWidget* parent, QString* why) {
     return root;
 }
 
-// Makes a widget draw what its parent shows under it from a picture taken
+// Makes a label draw what its parent shows under it from a picture taken
 // once, so that a new text of it does not draw the parent (a group's frame,
-// the window) again.
+// the window) again; and keeps the picture of each text it has shown, so
+// that a text shown before (a run names each step in turn) is not laid out
+// and drawn again either.
 class DrawnOverParent : public QObject {
 public:
-    explicit DrawnOverParent(QWidget* w) : QObject(w) {
-        w->setAttribute(Qt::WA_OpaquePaintEvent);
-        w->installEventFilter(this);
+    explicit DrawnOverParent(QLabel* label) : QObject(label), label_(label) {
+        label->setAttribute(Qt::WA_OpaquePaintEvent);
+        label->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* w = static_cast<QWidget*>(watched);
+    bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Move:
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
         case QEvent::EnabledChange:
-        case QEvent::ParentChange: under_ = QPixmap(); break;
-        case QEvent::Paint: {
-            QWidget* parent = w->parentWidget();
-            if (!parent)
-                break;
-            const qreal ratio = w->devicePixelRatioF();
-            if (under_.isNull() || under_.devicePixelRatio() != ratio) {
-                under_ = QPixmap(w->size() * ratio);
-                under_.setDevicePixelRatio(ratio);
-                under_.fill(parent->palette().color(QPalette::Window));
-                parent->render(&under_, QPoint(), QRegion(w->geometry()),
-                               QWidget::DrawWindowBackground);
-            }
-            QPainter(w).drawPixmap(0, 0, under_);
+        case QEvent::ParentChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            under_ = QPixmap();
+            pictures_.clear();
             break;
-        }
+        case QEvent::Paint: return paint();
         default: break;
         }
         return false;
     }
 
 private:
+    // All that the label's picture depends on besides what empties the
+    // pictures above.
+    struct Look {
+        QString text;
+        qint64 palette;
+        QFont font;
+        bool active;
+        qreal ratio;
+        int alignment;
+        int indent;
+        bool wordWrap;
+        bool operator==(const Look& o) const {
+            return text == o.text && palette == o.palette && active == o.active &&
+                   ratio == o.ratio && alignment == o.alignment && indent == o.indent &&
+                   wordWrap == o.wordWrap && font == o.font;
+        }
+    };
+    struct Picture {
+        Look look;
+        QPixmap pixmap;
+    };
+
+    // Whether the paint event was answered here; false lets the label draw
+    // itself over the parent's picture.
+    bool paint() {
+        QWidget* parent = label_->parentWidget();
+        if (!parent)
+            return false;
+        const qreal ratio = label_->devicePixelRatioF();
+        if (under_.isNull() || under_.devicePixelRatio() != ratio) {
+            under_ = QPixmap(label_->size() * ratio);
+            under_.setDevicePixelRatio(ratio);
+            under_.fill(parent->palette().color(QPalette::Window));
+            parent->render(&under_, QPoint(), QRegion(label_->geometry()),
+                           QWidget::DrawWindowBackground);
+            pictures_.clear();
+        }
+        if (drawing_ || label_->textFormat() == Qt::RichText || !label_->pixmap().isNull()) {
+            QPainter(label_).drawPixmap(0, 0, under_);
+            return false;
+        }
+        const Look look{label_->text(),           label_->palette().cacheKey(),
+                        label_->font(),           label_->isActiveWindow(),
+                        ratio,                    int(label_->alignment()),
+                        label_->indent(),         label_->wordWrap()};
+        auto kept = std::find_if(pictures_.begin(), pictures_.end(),
+                                 [&](const Picture& p) { return p.look == look; });
+        if (kept == pictures_.end()) {
+            // A step's name for each of the steps, and a few more.
+            if (pictures_.size() >= 32)
+                pictures_.clear();
+            QPixmap pixmap = under_;
+            drawing_ = true;
+            label_->render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
+            drawing_ = false;
+            pictures_.push_back({look, pixmap});
+            kept = pictures_.end() - 1;
+        }
+        QPainter(label_).drawPixmap(0, 0, kept->pixmap);
+        return true;
+    }
+
+    QLabel* label_;
     QPixmap under_;
+    std::vector<Picture> pictures_;
+    bool drawing_ = false;
 };
 
 // A control whose form gives it a widthSample shows that text whole, in its

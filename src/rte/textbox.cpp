@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -29,9 +30,26 @@ struct Pending {
 };
 std::vector<Pending> pending;
 
+// The bytes the program last gave a box, kept on it for as long as its
+// document holds exactly them: the same text again (an empty step after an
+// empty step) then changes nothing and draws nothing.
+const char* const kShownBytes = "rteShownBytes";
+const char* const kWatched = "rteShownBytesWatched";
+
 void show(QPlainTextEdit* box, const QByteArray& text) {
-    const QSignalBlocker block(box);
-    box->setPlainText(QString::fromLatin1(text));
+    const QVariant shown = box->property(kShownBytes);
+    if (shown.isValid() && shown.toByteArray() == text)
+        return;
+    {
+        const QSignalBlocker block(box);
+        box->setPlainText(QString::fromLatin1(text));
+    }
+    if (!box->property(kWatched).toBool()) {
+        QObject::connect(box->document(), &QTextDocument::contentsChanged, box,
+                         [box] { box->setProperty(kShownBytes, QVariant()); });
+        box->setProperty(kWatched, true);
+    }
+    box->setProperty(kShownBytes, text);
 }
 
 void showPending() {
