@@ -188,7 +188,8 @@ struct Presses {
 };
 
 Presses monitorPhase(Board& board, int seconds) {
-    // Recording starts here, so that the phases before measure the panel alone.
+    // The monitor has recorded since start-up, hidden, as it does in the
+    // program (the phases before count that recording); here it is shown.
     EnableTrafficMonitor(panelHandle);
     TrafficMonitor* monitor = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -148,14 +148,18 @@ private slots:
                  qPrintable(line));
     }
 
-    // Left hidden for a long time, the monitor keeps the lines its view can
-    // show and the counts of the last second, not everything since start.
+    // Left hidden for a long time, the monitor keeps the newest lines, in
+    // order, and the counts of the last second, not everything since start.
     void hiddenMonitorStaysBounded() {
         monitor->hide();
-        const QByteArray line(64, 'x');
+        monitor->clear();
+        const auto line = [](int i) { return QByteArray::number(i).rightJustified(64, '0'); };
         for (int i = 0; i < 6000; ++i)
-            monitor->record(7, COM_SENT, line.constData(), static_cast<int>(line.size()));
-        QCOMPARE(monitor->text().count('\n'), 5000);
+            monitor->record(7, i % 2 ? COM_SENT : COM_RECEIVED, line(i).constData(), 64);
+        const QStringList kept = monitor->text().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(kept.size(), 5000);
+        for (int k : {0, 1, 2500, 4999})
+            QVERIFY2(kept[k].contains(QString::fromLatin1(line(1000 + k))), qPrintable(kept[k]));
         QTRY_VERIFY_WITH_TIMEOUT(
             (monitor->record(7, COM_SENT, "y", 1), monitor->rateCounts() < 1000), 10000);
         QCOMPARE(monitor->text().count('\n'), 5000);

@@ -14,14 +14,25 @@ class KernelTickSource : public TickSource {
 public:
     KernelTickSource(int fd, QObject* owner, std::function<void()> tick)
         : fd_(fd), notifier_(fd, QSocketNotifier::Read), tick_(std::move(tick)) {
+        // Watched only while it runs: every descriptor the event loop waits
+        // on is looked at again each time anything wakes it (a flooding
+        // line wakes it a thousand times a second), and a panel has a timer
+        // for each knob whether it turns or not.
+        notifier_.setEnabled(false);
         QObject::connect(&notifier_, &QSocketNotifier::activated, owner, [this] { fired(); });
     }
     ~KernelTickSource() override {
         notifier_.setEnabled(false); // before its descriptor goes
         ::close(fd_);
     }
-    void start(int intervalMs) override { set(intervalMs); }
-    void stop() override { set(0); }
+    void start(int intervalMs) override {
+        set(intervalMs);
+        notifier_.setEnabled(true);
+    }
+    void stop() override {
+        set(0);
+        notifier_.setEnabled(false);
+    }
 
 private:
     // Setting the timer again also forgets expirations not yet read.

@@ -30,9 +30,9 @@
 
 namespace {
 
-// History kept for the view: the lines it can show, and no more bytes than
-// this, so that a monitor left hidden for hours costs a fixed amount.
-constexpr qsizetype kKeptBytes = 1 << 20;
+// History kept for the view and for saving: this many lines of at most
+// kLineBytes each, so that a monitor left hidden for hours costs a fixed
+// amount.
 constexpr std::size_t kKeptLines = 5000;
 constexpr int kMergeMs = 30; // bytes this close together form one line
 constexpr char kShortcut[] = "Ctrl+M";
@@ -164,7 +164,10 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
     }
     const qint64 when = offset < count ? QDateTime::currentMSecsSinceEpoch() : 0;
     while (offset < count) {
-        Chunk& c = chunks_.emplace_back();
+        bool dropped = false;
+        Chunk& c = chunks_.add(&dropped);
+        if (dropped && rendered_ > 0)
+            --rendered_;
         c.whenMs = when;
         c.lastMs = now;
         c.port = port;
@@ -173,17 +176,29 @@ void TrafficMonitor::record(int port, ComDirection direction, const char* bytes,
         std::memcpy(c.data, bytes + offset, static_cast<std::size_t>(c.size));
         offset += c.size;
     }
-    totalBytes_ += count;
     (direction == COM_SENT ? sentTotal_ : receivedTotal_) += count;
     lastOpen_ = true;
-    while ((totalBytes_ > kKeptBytes || chunks_.size() > kKeptLines) && chunks_.size() > 1) {
-        totalBytes_ -= chunks_.front().size;
-        chunks_.pop_front();
-        if (rendered_ > 0)
-            --rendered_;
-    }
     if (isVisible() && !renderTimer_->isActive())
         renderTimer_->start();
+}
+
+TrafficMonitor::Chunk& TrafficMonitor::History::add(bool* droppedOldest) {
+    *droppedOldest = count_ == kKeptLines;
+    if (*droppedOldest) {
+        Chunk& c = slots_[first_];
+        first_ = slot(1);
+        c = Chunk{};
+        return c;
+    }
+    // Growing: nothing was dropped yet, so the ring starts at its first slot.
+    ++count_;
+    return slots_.emplace_back();
+}
+
+void TrafficMonitor::History::clear() {
+    slots_.clear();
+    first_ = 0;
+    count_ = 0;
 }
 
 std::size_t TrafficMonitor::linesInView() const {
@@ -266,7 +281,8 @@ void TrafficMonitor::updateRate() {
 
 QString TrafficMonitor::text() const {
     QString out;
-    for (const Chunk& c : chunks_) {
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk& c = chunks_[i];
         out += formatLine(QDateTime::fromMSecsSinceEpoch(c.whenMs), c.port, c.direction, c.bytes());
         out += u'\n';
     }
@@ -288,7 +304,6 @@ bool TrafficMonitor::saveTo(const QString& path, QString* error) const {
 void TrafficMonitor::clear() {
     chunks_.clear();
     recent_.clear();
-    totalBytes_ = 0;
     sentTotal_ = 0;
     receivedTotal_ = 0;
     skippedLines_ = 0;

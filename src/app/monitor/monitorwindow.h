@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QWidget>
 #include <deque>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -68,6 +69,29 @@ private:
         char data[kLineBytes];
         QByteArray bytes() const { return QByteArray(data, size); }
     };
+    // The lines recorded, the oldest first: a ring that grows to kKeptLines
+    // and then takes each new line in place of the oldest, so that a flood
+    // recorded for hours allocates and frees nothing.
+    class History {
+    public:
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        const Chunk& operator[](std::size_t i) const { return slots_[slot(i)]; }
+        Chunk& back() { return slots_[slot(count_ - 1)]; }
+        // A new, empty line at the end; *droppedOldest says whether the
+        // oldest line made room for it.
+        Chunk& add(bool* droppedOldest);
+        void clear();
+
+    private:
+        std::size_t slot(std::size_t i) const {
+            const std::size_t at = first_ + i;
+            return at < slots_.size() ? at : at - slots_.size();
+        }
+        std::vector<Chunk> slots_;
+        std::size_t first_ = 0;
+        std::size_t count_ = 0;
+    };
     struct Count {
         qint64 ms;
         ComDirection direction;
@@ -84,9 +108,8 @@ private:
     void updateRate();
     void saveWithDialog();
 
-    std::deque<Chunk> chunks_;
+    History chunks_;
     std::deque<Count> recent_; // the last second, for the rates
-    qsizetype totalBytes_ = 0;
     qint64 sentTotal_ = 0;
     qint64 receivedTotal_ = 0;
     std::size_t skippedLines_ = 0;
