@@ -54,11 +54,8 @@ double play(Board& board, int step, std::size_t total) {
     CheckListItem(panelHandle, PANEL_STEPLIST, step, 1);
     const Clock::time_point t0 = Clock::now();
     click(PANEL_STEP);
-    for (int waited = 0; board.received() < total; ++waited) {
-        if (waited > 60000)
-            fail("the move's bytes did not all come");
-        spin(1);
-    }
+    if (!board.spinUntil(total, 60000))
+        fail("the move's bytes did not all come");
     spin(20); // nothing more may follow
     if (board.received() != total)
         fail("more bytes came than the move has");

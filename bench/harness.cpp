@@ -285,6 +285,10 @@ void Board::readLoop() {
             data_.append(buf, static_cast<std::size_t>(n));
             total = data_.size();
             arrivals_.emplace_back(total, now);
+            if (waiting_ && total >= waitingFor_) {
+                QMetaObject::invokeMethod(waiting_, &QEventLoop::quit, Qt::QueuedConnection);
+                waiting_ = nullptr;
+            }
         }
         arrived_.notify_all();
         if (onBytes_)
@@ -308,6 +312,22 @@ bool Board::waitFor(std::size_t total, int timeoutMs, Clock::time_point* at) {
         *at = it->second;
     }
     return true;
+}
+
+bool Board::spinUntil(std::size_t total, int timeoutMs) {
+    QEventLoop loop;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (data_.size() >= total)
+            return true;
+        waiting_ = &loop;
+        waitingFor_ = total;
+    }
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ = nullptr; // the loop ends here: a late quit must not reach it
+    return data_.size() >= total;
 }
 
 Usage Board::readerUsage() const {

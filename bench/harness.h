@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+class QEventLoop;
 class QSerialPort;
 class QTemporaryDir;
 
@@ -112,6 +113,10 @@ public:
     std::size_t received() const;
     // Waits until total bytes have come; gives the time the last of them came.
     bool waitFor(std::size_t total, int timeoutMs, Clock::time_point* at);
+    // Runs the event loop until total bytes have come (true) or timeoutMs
+    // has passed (false). The reader wakes the loop when they have: the
+    // waiting adds no wake-ups of its own to the thread that runs the panel.
+    bool spinUntil(std::size_t total, int timeoutMs);
     // The bytes received, and the time each one came.
     std::string bytes() const;
     std::vector<Clock::time_point> byteTimes() const;
@@ -153,6 +158,8 @@ private:
     std::condition_variable arrived_;
     std::string data_;
     std::vector<std::pair<std::size_t, Clock::time_point>> arrivals_; // (total, time)
+    QEventLoop* waiting_ = nullptr; // spinUntil's loop, quit at waitingFor_ bytes
+    std::size_t waitingFor_ = 0;
     Flood flood_;
 };
 

@@ -521,6 +521,36 @@ private slots:
         QCOMPARE(watch.behind, 0);
     }
 
+    // A turning knob is drawn again only where it changed (the needle, the
+    // angle, the second mark): what the screen shows after a paced move's
+    // values, marks that come and go, and a last value is exactly the knob
+    // drawn whole.
+    void partsDrawnAddUpToTheWholeKnob() {
+        Knob* k = knob(1);
+        QVERIFY(QTest::qWaitForWindowExposed(k->window()));
+        const auto shown = [k] {
+            const QPoint at = k->mapTo(k->window(), QPoint());
+            return k->screen()
+                ->grabWindow(k->window()->winId(), at.x(), at.y(), k->width(), k->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto whole = [k] { return k->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        struct Step {
+            int value, mark;
+        };
+        const Step steps[] = {{0, NO_SENT_VALUE}, {4, 4},   {8, 30},   {90, 30}, {91, 30},
+                              {150, 45},          {150, 150}, {179, NO_SENT_VALUE}, {180, 170},
+                              {37, NO_SENT_VALUE}};
+        for (const Step& st : steps) {
+            SetCtrlVal(panelHandle, channel(1).knob, st.value);
+            SetCtrlAttribute(panelHandle, channel(1).knob, ATTR_SENT_VALUE, st.mark);
+            QTest::qWait(5);
+        }
+        QTest::qWait(100); // the last change drawn
+        QCOMPARE(shown(), whole());
+    }
+
     void rightButtonChangesNothing() {
         const QPoint p = fixture::knobPoint(knob(2), 90);
         QTest::mousePress(knob(2), Qt::RightButton, {}, p);

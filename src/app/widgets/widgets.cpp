@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -143,6 +144,7 @@ const Knob::Metrics& Knob::metrics() const {
         measured.font = font();
         measured.numberWidth = QFontMetrics(numberFont(font())).horizontalAdvance(degrees(888)) + 6;
         measured.labelHeight = QFontMetrics(scaleFont(font())).height();
+        measured.numberHeight = QFontMetrics(numberFont(font())).height();
         measured.measured = true;
     }
     return measured;
@@ -185,8 +187,13 @@ double Knob::screenAngle(double v) const {
 }
 
 // A paced move sets a knob hundreds of times a second; the screen shows
-// some sixty pictures a second, and drawing more costs the panel's thread
-// time that the line's frames need.
+// some sixty pictures a second, and every drawing costs the panel's thread
+// time that the line's frames need. So the knobs are drawn together, at most
+// once a frame of the screen: a change that comes when a drawing is due
+// is drawn at once, in the same turn of the event loop as whatever changed
+// the knob (a move's tick, say), so that drawing wakes the program up no
+// more often than the changes do; a timer draws a change that no other
+// follows, a little after its drawing was due.
 void Knob::sliderChange(SliderChange change) {
     if (change != SliderValueChange) {
         QDial::sliderChange(change);
@@ -195,22 +202,25 @@ void Knob::sliderChange(SliderChange change) {
     repaintSoon();
 }
 
+namespace {
+constexpr int kLastChangeLateMs = 10; // at most this much after it was due
+qint64 lastKnobPaintAt = -1;           // on Knob::frameClock(), any knob's
+} // namespace
+
 void Knob::repaintSoon() {
-    if (repaintTimer_.isActive())
-        return;
+    const qint64 now = frameClock().elapsed();
     const QScreen* s = screen();
     const double rate = s && s->refreshRate() >= 1 ? s->refreshRate() : 60.0;
-    const auto frameMs = static_cast<qint64>(std::ceil(1000.0 / rate));
-    const qint64 now = frameClock().elapsed();
-    const qint64 earliest = lastPaintAt_ < 0 ? now : lastPaintAt_ + frameMs;
-    if (now >= earliest) {
-        update();
+    const auto intervalMs = static_cast<qint64>(std::ceil(1000.0 / rate));
+    const qint64 due = lastKnobPaintAt < 0 ? now : lastKnobPaintAt + intervalMs;
+    if (now >= due) {
+        repaintTimer_.stop();
+        update(changedParts());
         return;
     }
-    // On frames that all knobs share, so that the knobs of a paced move are
-    // drawn together, in one turn of the event loop.
-    const qint64 at = (earliest + frameMs - 1) / frameMs * frameMs;
-    repaintTimer_.start(static_cast<int>(at - now), Qt::PreciseTimer, this);
+    if (!repaintTimer_.isActive())
+        repaintTimer_.start(static_cast<int>(due - now) + kLastChangeLateMs, Qt::PreciseTimer,
+                            this);
 }
 
 QElapsedTimer& Knob::frameClock() {
@@ -226,7 +236,7 @@ void Knob::timerEvent(QTimerEvent* event) {
         return;
     }
     repaintTimer_.stop();
-    update();
+    update(changedParts());
 }
 
 // The parent is drawn under the knob once, for as long as the knob keeps its
@@ -262,7 +272,9 @@ void Knob::paintBackground(QPainter& p) {
     if (background_.isNull() || background_.devicePixelRatio() != ratio) {
         background_ = QPixmap(size() * ratio);
         background_.setDevicePixelRatio(ratio);
-        background_.fill(Qt::transparent);
+        // Opaque, as the parent's background is: a picture without an alpha
+        // channel is copied, not blended, on every drawing.
+        background_.fill(parent->palette().color(QPalette::Window));
         // The parent alone, its siblings and children left out: only its own
         // background and frame stand under the knob.
         parent->render(&background_, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
@@ -284,7 +296,7 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
     face_ = QPixmap(size() * look.ratio);
     face_.setDevicePixelRatio(look.ratio);
-    face_.fill(Qt::transparent);
+    face_.fill(palette().color(QPalette::Window)); // opaque: see paintBackground
     faceLook_ = look;
     QPainter f(&face_);
     paintBackground(f);
@@ -359,13 +371,104 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
 }
 
-void Knob::paintEvent(QPaintEvent*) {
-    lastPaintAt_ = frameClock().elapsed();
+// Where the angle is written, whole pixels.
+QRect Knob::numberArea(const Layout& l) const {
+    const double lineHeight = metrics().numberHeight;
+    return QRectF(l.number.x(), l.number.center().y() - lineHeight / 2 - 1, l.number.width(),
+                  lineHeight + 2)
+        .toAlignedRect();
+}
+
+// The needle pointing at a value, and the second mark at one: their
+// outlines, shared by the drawing and by what a change draws again.
+QPolygonF Knob::needleAt(const Layout& l, int v) const {
+    const double r = l.radius;
+    const QPointF d = direction(screenAngle(v));
+    const QPointF n(-d.y(), d.x());
+    const QPointF tip = l.pivot + d * r * 0.88;
+    return QPolygonF({l.pivot + n * r * 0.06, tip + n * r * 0.015, tip - n * r * 0.015,
+                      l.pivot - n * r * 0.06});
+}
+
+QLineF Knob::markAt(const Layout& l, int v) const {
+    const QPointF e = direction(screenAngle(v));
+    return {l.pivot + e * l.radius * 0.6, l.pivot + e * l.radius * 1.02};
+}
+
+// What a new value or second mark changes on the screen since the knob was
+// last drawn: the needle where it was and where it is, the angle, the mark
+// where it was and where it is; the whole knob until it has been drawn. Only
+// these parts are drawn again (and copied to the screen).
+QRegion Knob::changedParts() const {
+    if (!drawn_.valid)
+        return rect();
+    const Layout l = layout();
+    QRegion parts;
+    // Beyond the outlines: the antialiased edges and the mark's round caps.
+    const auto around = [](const QRectF& r, double margin) {
+        return r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    };
+    if (value() != drawn_.value) {
+        parts += around(needleAt(l, drawn_.value).boundingRect(), 2);
+        parts += around(needleAt(l, value()).boundingRect(), 2);
+        parts += numberArea(l);
+    }
+    const bool markNow = markShown_ && mark_ != value();
+    if (markNow != drawn_.markShown || (markNow && mark_ != drawn_.mark)) {
+        const auto markRect = [&](int v) {
+            const QLineF m = markAt(l, v);
+            return around(QRectF(m.p1(), m.p2()).normalized(), 3);
+        };
+        if (drawn_.markShown)
+            parts += markRect(drawn_.mark);
+        if (markNow)
+            parts += markRect(mark_);
+    }
+    return parts;
+}
+
+// The angle beside the scale. Laying a text out costs more than all the rest
+// of a knob's drawing, and a turning knob shows the same few numbers again
+// and again: each is drawn once, over the face, into a picture kept for as
+// long as the face is, which is then copied whole. The text stands at the
+// same place within the pixels as when drawn directly, so it looks the same.
+void Knob::paintNumber(QPainter& p, const Layout& l, const QColor& ink) {
+    const QRect area = numberArea(l);
+    const int v = value();
+    const QString key = QStringLiteral("kestrap-knob-number:%1:%2:%3")
+                            .arg(face_.cacheKey())
+                            .arg(v)
+                            .arg(ink.rgba());
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const qreal ratio = face_.devicePixelRatio();
+        picture = QPixmap(area.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        QPainter n(&picture);
+        n.translate(-QPointF(area.topLeft()));
+        n.drawPixmap(0, 0, face_);
+        n.setRenderHint(QPainter::Antialiasing);
+        n.setFont(numberFont(font()));
+        n.setPen(ink);
+        n.drawText(l.number, Qt::AlignLeft | Qt::AlignVCenter, degrees(v));
+        n.end();
+        QPixmapCache::insert(key, picture);
+    }
+    p.drawPixmap(area.topLeft(), picture);
+}
+
+void Knob::paintEvent(QPaintEvent* event) {
+    lastKnobPaintAt = frameClock().elapsed();
+    // What changed outside what is drawn now is drawn next; then the
+    // screen shows the knob as it is.
+    const QRegion left = changedParts() - event->region();
+    drawn_ = {true, value(), markShown_ && mark_ != value(), mark_};
+    if (!left.isEmpty())
+        update(left);
     QPainter p(this);
     const Layout l = layout();
     paintFace(p, l);
     p.setRenderHint(QPainter::Antialiasing);
-    const double r = l.radius;
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     // The needle and the angle stay dark when the knob is locked (during a
     // run), to be read from afar; the scale's paler colour says it is locked.
@@ -374,21 +477,14 @@ void Knob::paintEvent(QPaintEvent*) {
     // The second mark, a short bar across the scale, where it is not under
     // the needle.
     if (markShown_ && mark_ != value()) {
-        const QPointF e = direction(screenAngle(mark_));
         p.setPen(QPen(isEnabled() ? kSecondMarkColour : palette().color(group, QPalette::Mid), 3.0,
                       Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(l.pivot + e * r * 0.6, l.pivot + e * r * 1.02);
+        p.drawLine(markAt(l, mark_));
     }
 
     // The needle, tapered, pointing at the value.
-    const QPointF d = direction(screenAngle(value()));
-    const QPointF n(-d.y(), d.x());
-    const QPointF tip = l.pivot + d * r * 0.88;
     QPainterPath needle;
-    needle.moveTo(l.pivot + n * r * 0.06);
-    needle.lineTo(tip + n * r * 0.015);
-    needle.lineTo(tip - n * r * 0.015);
-    needle.lineTo(l.pivot - n * r * 0.06);
+    needle.addPolygon(needleAt(l, value()));
     needle.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? QColor(0xc0, 0x2b, 0x1e) : ink);
@@ -397,9 +493,7 @@ void Knob::paintEvent(QPaintEvent*) {
     // The cap the needle turns on, drawn with the face.
     p.drawPixmap(capAt_, cap_);
 
-    p.setFont(numberFont(font()));
-    p.setPen(ink);
-    p.drawText(l.number, Qt::AlignLeft | Qt::AlignVCenter, degrees(value()));
+    paintNumber(p, l, ink);
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

@@ -9,7 +9,10 @@
 #include <QDial>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QLineF>
 #include <QPixmap>
+#include <QPolygonF>
+#include <QRegion>
 #include <QWidget>
 
 // A knob: a half-circle scale from its minimum at the left through the middle
@@ -101,6 +104,7 @@ private:
         QFont font; // what they were measured in
         int numberWidth = 0;
         int labelHeight = 0;
+        int numberHeight = 0; // a line of the angle's font
     };
     const Metrics& metrics() const;
     int numberWidth() const;
@@ -110,10 +114,22 @@ private:
     int permitted(int value, int from) const; // what the operator may turn it to from there
     void paintBackground(QPainter& painter);  // what its parent shows where it stands
     void paintFace(QPainter& painter, const Layout& layout); // all but what turns
+    void paintNumber(QPainter& painter, const Layout& layout, const QColor& ink);
+    QRect numberArea(const Layout& layout) const;
+    QPolygonF needleAt(const Layout& layout, int value) const;
+    QLineF markAt(const Layout& layout, int value) const;
+    QRegion changedParts() const; // since the knob was last drawn
     void repaintSoon();                                      // at the next frame of the screen
 
-    QBasicTimer repaintTimer_; // a new value waiting for the next frame
-    qint64 lastPaintAt_ = -1;  // on frameClock(), when it was last drawn
+    QBasicTimer repaintTimer_; // a change not drawn yet, when no other follows it
+    // What the screen shows of the value and the second mark.
+    struct Drawn {
+        bool valid = false;
+        int value = 0;
+        bool markShown = false;
+        int mark = 0;
+    };
+    Drawn drawn_;
     static QElapsedTimer& frameClock();
     QPixmap background_; // the parent's painting under the knob; null until needed
     // All that the face's picture depends on.
