@@ -101,15 +101,19 @@ void ServoView::refresh() {
     const Shown now = current();
     if (now == shown_)
         return;
-    QRegion dirty;
+    // Two rectangles at most, what turned and the text: a frame's region
+    // of many small pieces costs more to copy, clip and send to the screen
+    // than the few more pixels of their bounds.
+    QRect turned;
     if (now.angle != shown_.angle)
-        dirty += hornRect(shown_.angle).united(hornRect(now.angle));
+        turned = hornRect(shown_.angle).united(hornRect(now.angle));
     if (now.target != shown_.target || now.moving != shown_.moving) {
         if (shown_.moving)
-            dirty += markRect(shown_.target);
+            turned = turned.united(markRect(shown_.target));
         if (now.moving)
-            dirty += markRect(now.target);
+            turned = turned.united(markRect(now.target));
     }
+    QRegion dirty(turned);
     if (textDiffers(now, shown_))
         dirty += textRect();
     shown_ = now;

@@ -93,6 +93,58 @@ QString timeOfDay(qint64 ms) {
 
 } // namespace
 
+// Holds a label whose figures change a few times a second while bytes
+// come. Laid out in the window itself, the label would have the whole
+// window laid out again for every new figure; in a box of its own that the
+// window lays out, it asks for that only when its text needs another size.
+class FigureBox : public QWidget {
+public:
+    explicit FigureBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+        label_->setParent(this);
+        setSizePolicy(label_->sizePolicy());
+        remember();
+    }
+    void setText(const QString& text) {
+        if (text == label_->text())
+            return;
+        label_->setText(text);
+        const Hints before = hints_;
+        remember();
+        if (!(hints_ == before))
+            updateGeometry();
+    }
+    QSize sizeHint() const override { return label_->sizeHint(); }
+    QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return label_->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return label_->heightForWidth(width); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        label_->setGeometry(rect());
+        remember();
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            updateGeometry();
+    }
+
+private:
+    struct Hints {
+        QSize size, minimum;
+        int height = 0; // for the width it has
+        bool operator==(const Hints& o) const {
+            return size == o.size && minimum == o.minimum && height == o.height;
+        }
+    };
+    void remember() {
+        hints_ = {label_->sizeHint(), label_->minimumSizeHint(),
+                  label_->hasHeightForWidth() ? label_->heightForWidth(width()) : 0};
+    }
+    QLabel* label_;
+    Hints hints_;
+};
+
 BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent), animation_(this), refreshTimer_(this) {
     setWindowTitle(tr("模拟舵机板"));
     // Not a reason to keep the program running, and no thief of the focus
@@ -123,7 +175,8 @@ void BoardWindow::build() {
     status_->setObjectName(QStringLiteral("status"));
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
-    layout->addWidget(status_);
+    statusBox_ = new FigureBox(status_, this);
+    layout->addWidget(statusBox_);
 
     servoBox_ = new QGroupBox(this);
     auto* servoBox = servoBox_;
@@ -138,7 +191,8 @@ void BoardWindow::build() {
     auto* logBox = logBox_;
     auto* logLayout = new QVBoxLayout(logBox);
     counts_ = new QLabel(logBox);
-    logLayout->addWidget(counts_);
+    countsBox_ = new FigureBox(counts_, logBox);
+    logLayout->addWidget(countsBox_);
     log_ = new QPlainTextEdit(logBox);
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(static_cast<int>(kLogLines));
@@ -333,13 +387,13 @@ void BoardWindow::showStatus() {
                    .arg(LineBytesPerSecond(baud))
                    .arg(perSecond);
     }
-    status_->setText(text);
+    statusBox_->setText(text);
     const Reader& r = device_.reader();
-    counts_->setText(tr("舵机帧 %1  ·  步骤指令 %2（组 %3）  ·  未知字节 %4")
-                         .arg(r.frames())
-                         .arg(r.texts())
-                         .arg(r.groups())
-                         .arg(r.unknownBytes()));
+    countsBox_->setText(tr("舵机帧 %1  ·  步骤指令 %2（组 %3）  ·  未知字节 %4")
+                            .arg(r.frames())
+                            .arg(r.texts())
+                            .arg(r.groups())
+                            .arg(r.unknownBytes()));
 }
 
 void BoardWindow::closeEvent(QCloseEvent* event) {

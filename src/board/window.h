@@ -32,6 +32,7 @@ namespace board {
 // the servos are drawn smaller and the log shows fewer lines.
 constexpr int kWidth = 470, kHeight = 600;
 
+class FigureBox;
 class ServoView;
 
 class BoardWindow : public QWidget {
@@ -84,6 +85,8 @@ private:
     Servo servos_[CHANNEL_COUNT];
     ServoView* views_[CHANNEL_COUNT] = {};
     QLabel* status_ = nullptr;
+    FigureBox* statusBox_ = nullptr; // the two labels, each in a box of its own
+    FigureBox* countsBox_ = nullptr;
     QGroupBox* servoBox_ = nullptr;
     QGroupBox* logBox_ = nullptr;
     QLabel* hint_ = nullptr;
