@@ -390,8 +390,9 @@ private:
             QPainter(label_).drawPixmap(0, 0, under_);
             return false;
         }
-        const auto kept = std::find_if(pictures_.begin(), pictures_.end(),
-                                       [look = lookNow()](const Picture& p) { return p.look == look; });
+        const auto kept =
+            std::find_if(pictures_.begin(), pictures_.end(),
+                         [look = lookNow()](const Picture& p) { return p.look == look; });
         if (kept != pictures_.end()) {
             QPainter(label_).drawPixmap(0, 0, kept->pixmap);
             return true;
@@ -405,9 +406,14 @@ private:
     }
 
     Look lookNow() const {
-        return {label_->text(),   label_->palette().cacheKey(), label_->font(),
-                label_->isActiveWindow(), label_->devicePixelRatioF(), int(label_->alignment()),
-                label_->indent(), label_->wordWrap()};
+        return {label_->text(),
+                label_->palette().cacheKey(),
+                label_->font(),
+                label_->isActiveWindow(),
+                label_->devicePixelRatioF(),
+                int(label_->alignment()),
+                label_->indent(),
+                label_->wordWrap()};
     }
 
     void takePicture() {
