@@ -1103,15 +1103,18 @@ private slots:
 
     // What a callback writes goes to the device in one piece when the
     // callback returns, before anything else runs: before a message it
-    // shows, and before the port it closes is gone.
+    // shows, and before the port it closes is gone. Bytes written to go now
+    // take what the callback held before them along at once.
     void callbackBytesGoTogether_data() {
         QTest::addColumn<QString>("then");
         QTest::newRow("returns") << "returns";
         QTest::newRow("shows a message") << "message";
         QTest::newRow("closes the port") << "close";
+        QTest::newRow("ends with bytes sent now") << "now";
     }
     void callbackBytesGoTogether() {
         QFETCH(QString, then);
+        const QByteArray bytes = "#0090#1090#2090#3090#4090#5090";
         fixture::Board board;
         QVERIFY(board.create());
         QCOMPARE(OpenComConfig(board.port, "", 9600, PARITY_NONE, 8, 1, 512, 512), 0);
@@ -1119,8 +1122,11 @@ private slots:
         QByteArray inside = "unread";
         rte::setPopupHandler([&](const QString&, const QString&) { atMessage = board.readAll(); });
         rte::dispatch([&] {
-            for (char c : QByteArray("#0090#1090#2090#3090#4090#5090"))
+            const int held = then == "now" ? 25 : 30;
+            for (char c : bytes.left(held))
                 QCOMPARE(ComWrtByte(board.port, c), 1);
+            if (then == "now")
+                QCOMPARE(ComWrtNow(board.port, bytes.constData() + held, 5), 5);
             inside = board.readAll(50);
             if (then == "message")
                 MessagePopup("title", "message");
@@ -1128,10 +1134,9 @@ private slots:
                 CloseCom(board.port);
         });
         rte::setPopupHandler(nullptr);
-        QCOMPARE(inside, QByteArray());
+        QCOMPARE(inside, then == "now" ? bytes : QByteArray());
         const QByteArray after = board.readAll();
-        QCOMPARE(then == "message" ? atMessage : after,
-                 QByteArray("#0090#1090#2090#3090#4090#5090"));
+        QCOMPARE(then == "message" ? atMessage : after, then == "now" ? QByteArray() : bytes);
         if (then != "close")
             CloseCom(board.port);
     }

@@ -10,6 +10,7 @@
 #include "panel/state.h"
 #include "playback/player.h"
 #include "playback/run.h"
+#include "playback/view.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
 #include "rte/ui.h"
@@ -110,6 +111,30 @@ protected:
 };
 
 QList<int> runGroup() { return QList<int>(std::begin(kRunGroup), std::end(kRunGroup)); }
+
+// The panel's view of playback, noting what had reached the board when the
+// player marked the next step, the work that follows sending a step.
+class MarkWatch : public PlaybackView {
+public:
+    MarkWatch(PlaybackView* panel, fixture::Board* board) : panel_(panel), board_(board) {}
+    QByteArray atMark = "unmarked";
+    int expected = 0; // bytes the step sends
+
+    int currentStep() override { return panel_->currentStep(); }
+    void showText(const char* text) override { panel_->showText(text); }
+    void markStep(int item) override {
+        atMark = board_->read(expected);
+        panel_->markStep(item);
+    }
+    void stepExecuted(const ExecutedStep& done) override { panel_->stepExecuted(done); }
+    void clearNotices() override { panel_->clearNotices(); }
+    void notice(const Text& text) override { panel_->notice(text); }
+    void message(const Text& title, const Text& text) override { panel_->message(title, text); }
+
+private:
+    PlaybackView* panel_;
+    fixture::Board* board_;
+};
 
 } // namespace
 
@@ -502,6 +527,24 @@ private slots:
         QCOMPARE(knobAngles()[3], 33);
         QCOMPARE(fixture::checkedItems(), QList<int>{3});
         QCOMPARE(intVal(PANEL_GOLED), 0);
+    }
+
+    // A played step's line is at the board before its callback goes on to
+    // mark the next step.
+    void stepLineGoesBeforeTheMark() {
+        writeStep(0, "#2P45 ");
+        undimLinkGroup();
+        selectStep(0, 0);
+        PlaybackView* panel = CurrentPlaybackView();
+        MarkWatch watch(panel, board.get());
+        watch.expected = 7;
+        SetPlaybackView(&watch);
+        press(PANEL_STEP);
+        SetPlaybackView(panel);
+        QCOMPARE(watch.atMark, QByteArray("#2P45 \r"));
+        QCOMPARE(sent(), QByteArray());
+        QCOMPARE(knobAngles()[2], 45);
+        QCOMPARE(fixture::checkedItems(), QList<int>{1});
     }
 
     // Knobs left under keyboard control, their timers running, do not undo

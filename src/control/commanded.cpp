@@ -23,9 +23,10 @@ void command(int channel, int angle) {
 }
 
 // Bytes out in one write; those the port has taken are read as the board
-// reads them.
-void send(const char* bytes, int count) {
-    const int taken = ComWrt(ComPort, bytes, count);
+// reads them. Bytes sent now are on their way before that reading and
+// whatever the display does with it.
+void send(const char* bytes, int count, bool now) {
+    const int taken = now ? ComWrtNow(ComPort, bytes, count) : ComWrt(ComPort, bytes, count);
     if (taken <= 0)
         return;
     static std::vector<wire::Event> events; // kept, so that a write costs no allocation
@@ -42,10 +43,10 @@ void SendFrame() {
     char frame[5];
     for (int i = 0; i < 5; ++i)
         frame[i] = static_cast<char>(SendBuffer[i] & 0xFF);
-    send(frame, 5);
+    send(frame, 5, false);
 }
 
-void SendBytes(const char* bytes, int count) { send(bytes, count); }
+void SendBytes(const char* bytes, int count) { send(bytes, count, true); }
 
 std::vector<wire::Move> MovesIfSent(const char* bytes, int count) {
     wire::Reader next = board;

@@ -14,9 +14,12 @@
 
 // Writes SendBuffer[0..4] (the low 8 bits of each) to ComPort in order, in
 // one write: where the output queue has room for only the first bytes, the
-// others are dropped, none retried.
+// others are dropped, none retried. Inside a callback the frames it sends go
+// to the device together when it returns (a centring's six, a move's update).
 void SendFrame();
-// Writes count bytes to ComPort in order, in one write, as SendFrame does.
+// Writes count bytes to ComPort in order, in one write, as SendFrame does,
+// but handed to the device at once, with the frames sent before them: a
+// played step's line is on its way before its callback goes on to show it.
 void SendBytes(const char* bytes, int count);
 
 // The moves the board would make on the bytes if they were sent now, what it

@@ -141,7 +141,9 @@ int ComWrtByte(int port, int byte) {
     return ComWrt(port, &c, 1);
 }
 
-int ComWrt(int port, const char* buffer, int count) {
+namespace {
+
+int write(int port, const char* buffer, int count, bool now) {
     line::Line* l = usable(port);
     if (!l)
         return RTE_ERR_BAD_PORT;
@@ -149,8 +151,14 @@ int ComWrt(int port, const char* buffer, int count) {
         return RTE_ERR_BAD_ARGUMENT;
     if (count == 0)
         return 0;
-    return l->write(buffer, count);
+    return l->write(buffer, count, now);
 }
+
+} // namespace
+
+int ComWrt(int port, const char* buffer, int count) { return write(port, buffer, count, false); }
+
+int ComWrtNow(int port, const char* buffer, int count) { return write(port, buffer, count, true); }
 
 int GetOutQLen(int port) {
     line::Line* l = usable(port);

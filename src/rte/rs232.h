@@ -56,6 +56,10 @@ int ComWrtByte(int port, int byte);
 // when all), RTE_ERR_OUTPUT_FULL when none fit, RTE_ERR_BAD_ARGUMENT, or the
 // statuses of ComWrtByte.
 int ComWrt(int port, const char* buffer, int count);
+// As ComWrt, and handed to the device at once even inside a callback, with
+// whatever the callback wrote before them: for bytes that end what a
+// callback sends, so that they need not wait for the rest of its work.
+int ComWrtNow(int port, const char* buffer, int count);
 
 // Bytes written to the port that have not left yet: those in its output
 // queue and those the device still holds. Where a device does not report its

@@ -182,6 +182,13 @@ int SetCtrlVal(int panel, int control, const char* value) {
 
 int SetCtrlVal(int panel, int control, const Text& value) {
     return rte::withWidget<QLabel>(panel, control, [&](QLabel* label) {
+        // An empty line emptied again stays as it is in every language: a
+        // line the program empties before each step costs nothing then.
+        if (value.empty() && label->text().isEmpty()) {
+            const std::optional<rte::Kept> kept = rte::keptText(label, "text");
+            if (!kept || kept->text.empty())
+                return RTE_OK;
+        }
         rte::showText(label, "text", value);
         rte::announceLabel(label);
         return RTE_OK;

@@ -188,7 +188,7 @@ void Line::received() {
     });
 }
 
-int Line::write(const char* bytes, int count) {
+int Line::write(const char* bytes, int count, bool now) {
     assertUserInterfaceThread();
     // Behind bytes the device has not taken: in order, after them.
     const int accepted = std::min(count, outCapacity_ - static_cast<int>(out_.size()));
@@ -199,9 +199,15 @@ int Line::write(const char* bytes, int count) {
         // Handed to the system when the callback writing them returns, or
         // now outside one, rather than at the next turn of the event loop:
         // a callback's bytes go in one piece, before anything else happens.
-        // Bytes waiting for room go as room comes.
+        // Bytes that end what a callback sends (now) go at once, with those
+        // it wrote before them. Bytes waiting for room go as room comes.
         const QPointer<Line> alive(this);
-        sendSoon();
+        if (now) {
+            sendDue_ = false; // what was held for the callback's end goes too
+            feed();
+        } else {
+            sendSoon();
+        }
         if (!alive || state_ != State::Open)
             return RTE_ERR_PORT_IO; // the device told of its failure
     }

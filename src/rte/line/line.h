@@ -62,10 +62,11 @@ public:
 
     // Queues bytes for output, in call order, as many as the output queue
     // has room for; they go to the device while it takes them, at once, or
-    // those a callback writes together when it returns.
+    // those a callback writes together when it returns. With now, what the
+    // callback has written so far goes with them at once.
     // Returns how many were queued, RTE_ERR_OUTPUT_FULL when none fit, or
     // RTE_ERR_PORT_IO when the device failed.
-    int write(const char* bytes, int count);
+    int write(const char* bytes, int count, bool now = false);
     int outQueueLength();
     void callWhenOutQAtMost(int level, ComOutQCallbackPtr callback);
     void cancelOutQCallback(ComOutQCallbackPtr callback);
