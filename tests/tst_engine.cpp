@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -639,6 +640,55 @@ private slots:
         });
         rte::setPopupHandler(nullptr);
         QCOMPARE(behind, QStringLiteral("#R07"));
+    }
+
+    // The box is given the same text again only as the box already holds
+    // it: once the operator has changed it, the text comes back whole.
+    void textBoxSameTextAgain() {
+        auto* box = qobject_cast<QPlainTextEdit*>(rte::controlWidget(panel, PANEL_CODEBOX));
+        const auto reset = [this](const char* text) {
+            rte::dispatch([&] { ResetTextBox(panel, PANEL_CODEBOX, text); });
+        };
+        reset("#R05");
+        reset("#R05");
+        QCOMPARE(box->toPlainText(), QStringLiteral("#R05"));
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText("9"); // as the operator types
+        QCOMPARE(box->toPlainText(), QStringLiteral("#R059"));
+        reset("#R05");
+        QCOMPARE(box->toPlainText(), QStringLiteral("#R05"));
+        reset("");
+        box->insertPlainText("x");
+        reset("");
+        QCOMPARE(box->toPlainText(), QString());
+    }
+
+    // The label beside 保存 draws each text from a picture kept for it,
+    // as the label itself draws it: the picture of each text, and of each
+    // look, is its own.
+    void savedLabelPicturesFollowText() {
+        auto* label = qobject_cast<QLabel*>(rte::controlWidget(panel, PANEL_SAVETARGET));
+        QVERIFY(label);
+        const auto shown = [&](const char* text) {
+            SetCtrlVal(panel, PANEL_SAVETARGET, Text::verbatim(text));
+            QCoreApplication::processEvents(); // drawn, and its picture taken
+            return label->grab().toImage();
+        };
+        const QImage nine = shown("→ 步骤 9");
+        const QImage ten = shown("→ 步骤 10");
+        QVERIFY(nine != ten);
+        QCOMPARE(shown("→ 步骤 9"), nine);
+        QCOMPARE(shown("→ 步骤 10"), ten);
+        label->setEnabled(false);
+        const QImage dimmed = shown("→ 步骤 9");
+        QVERIFY(dimmed != nine);
+        QCOMPARE(shown("→ 步骤 9"), dimmed);
+        label->setEnabled(true);
+        QCOMPARE(shown("→ 步骤 9"), nine);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(palette);
+        QVERIFY(shown("→ 步骤 9") != nine);
     }
 
     void listChecksOneAtATime() {

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -382,35 +383,74 @@ private:
                            QWidget::DrawWindowBackground);
             pictures_.clear();
         }
-        if (drawing_ || label_->textFormat() == Qt::RichText || !label_->pixmap().isNull()) {
+        // Only a plain text drawn in the program's style has a twin that
+        // draws it alike.
+        if (label_->textFormat() == Qt::RichText || !label_->pixmap().isNull() ||
+            label_->style() != QApplication::style()) {
             QPainter(label_).drawPixmap(0, 0, under_);
             return false;
         }
-        const Look look{label_->text(),           label_->palette().cacheKey(),
-                        label_->font(),           label_->isActiveWindow(),
-                        ratio,                    int(label_->alignment()),
-                        label_->indent(),         label_->wordWrap()};
-        auto kept = std::find_if(pictures_.begin(), pictures_.end(),
-                                 [&](const Picture& p) { return p.look == look; });
-        if (kept == pictures_.end()) {
-            // A step's name for each of the steps, and a few more.
-            if (pictures_.size() >= 32)
-                pictures_.clear();
-            QPixmap pixmap = under_;
-            drawing_ = true;
-            label_->render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
-            drawing_ = false;
-            pictures_.push_back({look, pixmap});
-            kept = pictures_.end() - 1;
+        const auto kept = std::find_if(pictures_.begin(), pictures_.end(),
+                                       [look = lookNow()](const Picture& p) { return p.look == look; });
+        if (kept != pictures_.end()) {
+            QPainter(label_).drawPixmap(0, 0, kept->pixmap);
+            return true;
         }
-        QPainter(label_).drawPixmap(0, 0, kept->pixmap);
-        return true;
+        // A new text is drawn as the label draws itself, and into its
+        // picture by a twin of the label (the label itself cannot be drawn
+        // into a picture while it paints).
+        takePicture();
+        QPainter(label_).drawPixmap(0, 0, under_);
+        return false;
+    }
+
+    Look lookNow() const {
+        return {label_->text(),   label_->palette().cacheKey(), label_->font(),
+                label_->isActiveWindow(), label_->devicePixelRatioF(), int(label_->alignment()),
+                label_->indent(), label_->wordWrap()};
+    }
+
+    void takePicture() {
+        if (!twin_) {
+            twin_ = std::make_unique<QLabel>();
+            twin_->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+        QLabel& twin = *twin_;
+        twin.setTextFormat(label_->textFormat());
+        twin.setAlignment(label_->alignment());
+        twin.setIndent(label_->indent());
+        twin.setMargin(label_->margin());
+        twin.setWordWrap(label_->wordWrap());
+        twin.setContentsMargins(label_->contentsMargins());
+        twin.setFrameStyle(label_->frameStyle());
+        twin.setLineWidth(label_->lineWidth());
+        twin.setMidLineWidth(label_->midLineWidth());
+        twin.setLayoutDirection(label_->layoutDirection());
+        twin.setFont(label_->font());
+        twin.setForegroundRole(label_->foregroundRole());
+        // The twin is in no window: its palette's inactive colours are
+        // those the label shows now.
+        QPalette palette = label_->palette();
+        if (label_->isActiveWindow())
+            for (int role = 0; role < QPalette::NColorRoles; ++role)
+                palette.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                                 palette.brush(QPalette::Active, QPalette::ColorRole(role)));
+        twin.setPalette(palette);
+        twin.setEnabled(label_->isEnabled());
+        twin.setText(label_->text());
+        twin.resize(label_->size());
+        QPixmap pixmap = under_;
+        twin.render(&pixmap, QPoint(), QRegion(), QWidget::RenderFlags());
+        // A step's name for each of the steps, and a few more.
+        if (pictures_.size() >= 32)
+            pictures_.clear();
+        pictures_.push_back({lookNow(), pixmap});
     }
 
     QLabel* label_;
     QPixmap under_;
     std::vector<Picture> pictures_;
-    bool drawing_ = false;
+    std::unique_ptr<QLabel> twin_;
 };
 
 // A control whose form gives it a widthSample shows that text whole, in its
