@@ -265,18 +265,32 @@ void ServoView::drawBackground(qreal ratio) {
     }
 }
 
+namespace {
+
+QImage clearPicture(QSizeF size, qreal ratio) {
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+// Smooth filled shapes, no outline, the picture's top left corner at origin.
+void startShape(QPainter& p, QPointF origin) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.translate(-origin);
+}
+
+} // namespace
+
 void ServoView::drawTurningParts(qreal ratio) {
     const double r = radius(), hub = r * 0.16, end = r * 0.07, length = r * 0.74;
     const double margin = kOutline + 2;
     hornOrigin_ = QPointF(-hub - margin, -hub - margin);
     const QSizeF size(length + end + hub + 2 * margin, 2 * (hub + margin));
-    horn_ = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    horn_.setDevicePixelRatio(ratio);
-    horn_.fill(Qt::transparent);
+    horn_ = clearPicture(size, ratio);
     QPainter p(&horn_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.translate(-hornOrigin_);
+    startShape(p, hornOrigin_);
     const QPointF tip(length, 0);
     p.setBrush(QColor(0x20, 0x20, 0x20));
     fillBar(p, QPointF(), tip, hub + kOutline, end + kOutline);
@@ -293,13 +307,9 @@ void ServoView::drawTurningParts(qreal ratio) {
     const double bar = 1.5;
     markOrigin_ = QPointF(r * 0.8 - bar - margin, -bar - margin);
     const QSizeF markSize(r * 0.22 + 2 * (bar + margin), 2 * (bar + margin));
-    mark_ = QImage((markSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    mark_.setDevicePixelRatio(ratio);
-    mark_.fill(Qt::transparent);
+    mark_ = clearPicture(markSize, ratio);
     QPainter m(&mark_);
-    m.setRenderHint(QPainter::Antialiasing);
-    m.setPen(Qt::NoPen);
-    m.translate(-markOrigin_);
+    startShape(m, markOrigin_);
     m.setBrush(QColor(0xd9, 0x30, 0x25));
     fillBar(m, QPointF(r * 0.8, 0), QPointF(r * 1.02, 0), bar, bar);
 }
