@@ -13,15 +13,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QStaticText>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace board {
 
