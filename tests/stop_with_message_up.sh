@@ -11,6 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir CODE && mkfifo CODE/00.pavre || exit 1
+# xdotool matches window names as the locale reads them: in the C locale
+# (a bare machine, a service) the Chinese titles below would match nothing.
+export LC_ALL=C.UTF-8
 # Quitting keeps the panel's settings: in the temporary folder, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 cat > "$work/inner.sh" <<INNER
