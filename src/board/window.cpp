@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -90,13 +92,61 @@ QString timeOfDay(qint64 ms) {
 
 } // namespace
 
+// Draws what its parent draws beneath it from a picture taken once: what
+// changes inside it (a figure, a line of the log, its scroll bar) repaints
+// the box alone, not the group box's frame around it, which the style draws
+// again for every piece.
+class OverParent : public QWidget {
+public:
+    explicit OverParent(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { under_ = QPixmap(); }
+    void moveEvent(QMoveEvent*) override { under_ = QPixmap(); }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::EnabledChange:
+        case QEvent::LanguageChange:
+            under_ = QPixmap();
+            update();
+            break;
+        default: break;
+        }
+    }
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = devicePixelRatioF();
+        QWidget* parent = parentWidget();
+        if (!parent)
+            return;
+        if (under_.isNull() || under_.size() != size() * ratio) {
+            under_ = QPixmap(size() * ratio);
+            under_.setDevicePixelRatio(ratio);
+            under_.fill(parent->palette().color(QPalette::Window));
+            QPainter p(&under_);
+            parent->render(&p, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        }
+        QPainter p(this);
+        for (const QRect& r : event->region())
+            p.drawPixmap(r, under_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+
+private:
+    QPixmap under_;
+};
+
 // Holds a label whose figures change a few times a second while bytes
 // come. Laid out in the window itself, the label would have the whole
 // window laid out again for every new figure; in a box of its own that the
 // window lays out, it asks for that only when its text needs another size.
-class FigureBox : public QWidget {
+class FigureBox : public OverParent {
 public:
-    explicit FigureBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+    explicit FigureBox(QLabel* label, QWidget* parent) : OverParent(parent), label_(label) {
         label_->setParent(this);
         setSizePolicy(label_->sizePolicy());
         remember();
@@ -116,12 +166,13 @@ public:
     int heightForWidth(int width) const override { return label_->heightForWidth(width); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
+    void resizeEvent(QResizeEvent* event) override {
+        OverParent::resizeEvent(event);
         label_->setGeometry(rect());
         remember();
     }
     void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
+        OverParent::changeEvent(event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             updateGeometry();
     }
@@ -190,12 +241,17 @@ void BoardWindow::build() {
     counts_ = new QLabel(logBox);
     countsBox_ = new FigureBox(counts_, logBox);
     logLayout->addWidget(countsBox_);
-    log_ = new QPlainTextEdit(logBox);
+    auto* logHolder = new OverParent(logBox);
+    log_ = new QPlainTextEdit(logHolder);
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(static_cast<int>(kLogLines));
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     log_->setMinimumHeight(60);
-    logLayout->addWidget(log_);
+    logHolder->setSizePolicy(log_->sizePolicy());
+    auto* holderLayout = new QVBoxLayout(logHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(log_);
+    logLayout->addWidget(logHolder);
     layout->addWidget(logBox, 2);
 
     hint_ = new QLabel(this);
