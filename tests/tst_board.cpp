@@ -19,9 +19,11 @@
 #include "rte/ui.h"
 #include "wire/reader.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -32,12 +34,8 @@ QString describe(const std::vector<wire::Event>& events) {
     QStringList out;
     for (const wire::Event& e : events) {
         switch (e.kind) {
-        case wire::Event::Frame:
-            out << QStringLiteral("F%1=%2").arg(e.channel).arg(e.angle);
-            break;
-        case wire::Event::Group:
-            out << QStringLiteral("G%1=%2").arg(e.channel).arg(e.angle);
-            break;
+        case wire::Event::Frame: out << QStringLiteral("F%1=%2").arg(e.channel).arg(e.angle); break;
+        case wire::Event::Group: out << QStringLiteral("G%1=%2").arg(e.channel).arg(e.angle); break;
         case wire::Event::TextEnd: out << QStringLiteral("CR"); break;
         case wire::Event::Unknown: out << QStringLiteral("?%1").arg(e.count); break;
         }
@@ -329,6 +327,57 @@ private slots:
         fixture::pressLink();
         QTRY_VERIFY2(window->statusText().contains("波特率 57600"),
                      qPrintable(window->statusText()));
+    }
+
+    // While the servos turn, every frame that reaches the screen shows them
+    // as a whole new drawing of them would: nothing that a horn, a mark or
+    // an angle left stays behind, nothing that moved is missing. A turned
+    // picture blends its edges a shade differently when drawn in pieces,
+    // hence the tolerance; what is left behind differs by far more.
+    void servoPicturesFollowTheirMotion() {
+        fixture::pressLink();
+        QTRY_VERIFY(window->isVisible());
+        QWidget* servos = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("舵机 0"))
+                servos = w->parentWidget();
+        QVERIFY(servos);
+        const auto anyMoving = [this] {
+            for (int c = 0; c < wire::CHANNEL_COUNT; ++c)
+                if (window->servo(c).moving())
+                    return true;
+            return false;
+        };
+        send("#0010#1170#2030#3150#4060#5120");
+        QTRY_VERIFY(anyMoving());
+        int frames = 0;
+        const QDeadlineTimer deadline(10000);
+        for (bool moving = true; moving && !deadline.hasExpired(); ++frames) {
+            moving = anyMoving();
+            QTest::qWait(5);
+            // The frame due is drawn before the screen is read.
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+            const QRect at(servos->mapTo(window, QPoint()), servos->size());
+            const QImage shown = window->screen()
+                                     ->grabWindow(window->winId())
+                                     .toImage()
+                                     .copy(at)
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = servos->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), drawn.size());
+            int off = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = drawn.pixel(x, y);
+                    off += std::abs(qRed(a) - qRed(b)) > 48 ||
+                           std::abs(qGreen(a) - qGreen(b)) > 48 ||
+                           std::abs(qBlue(a) - qBlue(b)) > 48;
+                }
+            QVERIFY2(off == 0,
+                     qPrintable(QStringLiteral("frame %1: %2 pixels differ").arg(frames).arg(off)));
+        }
+        QVERIFY(!anyMoving());
+        QVERIFY2(frames >= 5, qPrintable(QString::number(frames)));
     }
 
     // Closing the board's window pulls the board out: the panel is told
