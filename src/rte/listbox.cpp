@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "shown.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using rte::withWidget;
 
@@ -104,7 +106,58 @@ public:
         setItemDelegate(new RowPictures(this));
     }
 
+    // As setCurrentRow, for the program's own moves of the highlight (every
+    // step of a run makes one): the rows it leaves and reaches are repainted
+    // here, once each. The view's own way asks for the region of each
+    // selection range and again for each row, and looks for an editor to
+    // open, which costs more than the rest of the step. Where that way does
+    // more than repaint (an editor, a view read by assistive technology),
+    // it is taken as it is.
+    void highlight(int row) {
+        moving_ = isVisible() && updatesEnabled() && state() == NoState &&
+                  !(editTriggers() & CurrentChanged) && !QAccessible::isActive();
+        touched_.clear();
+        setCurrentRow(row);
+        moving_ = false;
+        const QRect shown = viewport()->rect();
+        for (int r : touched_) {
+            const QModelIndex index = model()->index(r, 0, rootIndex());
+            QRect rect = visualRect(index);
+            if (r == row && hasAutoScroll() && !shown.contains(rect)) {
+                scrollTo(index);
+                rect = visualRect(index);
+            }
+            viewport()->update(rect);
+        }
+    }
+
 protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (!moving_) {
+            QListWidget::selectionChanged(selected, deselected);
+            return;
+        }
+        for (const QItemSelection* ranges : {&deselected, &selected})
+            for (const QItemSelectionRange& range : *ranges)
+                if (range.parent() == rootIndex())
+                    for (int r = range.top(); r <= range.bottom(); ++r)
+                        touch(r);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (!moving_) {
+            QListWidget::currentChanged(current, previous);
+            return;
+        }
+        if (previous.isValid())
+            touch(previous.row());
+        if (current.isValid())
+            touch(current.row());
+        setAttribute(Qt::WA_InputMethodEnabled,
+                     current.isValid() && (current.flags() & Qt::ItemIsEditable));
+    }
+
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override {
         // The list view lays all its items out again on any change of data;
@@ -114,7 +167,23 @@ protected:
         else
             QListWidget::dataChanged(topLeft, bottomRight, roles);
     }
+
+private:
+    void touch(int row) {
+        if (std::find(touched_.begin(), touched_.end(), row) == touched_.end())
+            touched_.push_back(row);
+    }
+    bool moving_ = false;
+    std::vector<int> touched_; // the rows a move of the highlight changed
 };
+
+// Moves the highlight as setCurrentRow does, and no dearer than it needs to.
+void highlight(QListWidget* list, int row) {
+    if (auto* checkList = dynamic_cast<CheckList*>(list))
+        checkList->highlight(row);
+    else
+        list->setCurrentRow(row);
+}
 
 bool exclusive(const QListWidget* list) { return list->property("exclusiveCheck").toBool(); }
 
@@ -240,7 +309,7 @@ int CheckListItem(int panel, int control, int index, int checked) {
             // there already: selecting the same row again costs as much as
             // moving it).
             if (list->currentRow() != index || !list->item(index)->isSelected())
-                list->setCurrentRow(index);
+                highlight(list, index);
         }
         return RTE_OK;
     });
@@ -251,7 +320,7 @@ int SetCtrlIndex(int panel, int control, int index) {
         if (index < 0 || index >= list->count())
             return RTE_ERR_BAD_INDEX;
         const QSignalBlocker block(list);
-        list->setCurrentRow(index);
+        highlight(list, index);
         return RTE_OK;
     });
 }
