@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -132,6 +133,27 @@ public:
     }
 
 protected:
+    // The view draws every row inside the rectangle around all it is asked
+    // to repaint: a run's move from the last step back to the first would
+    // draw all twenty rows for the two that changed. A few parts far apart
+    // are drawn one by one.
+    void paintEvent(QPaintEvent* event) override {
+        const QRegion& region = event->region();
+        const QRect around = region.boundingRect();
+        long inside = 0;
+        for (const QRect& r : region)
+            inside += long(r.width()) * r.height();
+        if (region.rectCount() < 2 || region.rectCount() > 4 || state() != NoState ||
+            inside * 2 > long(around.width()) * around.height()) {
+            QListWidget::paintEvent(event);
+            return;
+        }
+        for (const QRect& r : region) {
+            QPaintEvent part(r);
+            QListWidget::paintEvent(&part);
+        }
+    }
+
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override {
         if (!moving_) {
