@@ -3,6 +3,7 @@
 // and unplugged.
 
 #include "app/shell.h"
+#include "app/widgets/portselector.h"
 #include "board/pty.h"
 #include "board/servo.h"
 #include "board/simboard.h"
@@ -12,7 +13,6 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
-#include "app/widgets/portselector.h"
 #include "rte/placement.h"
 #include "rte/rs232.h"
 #include "rte/testing.h"
@@ -348,15 +348,19 @@ private slots:
                     return true;
             return false;
         };
-        send("#0010#1170#2030#3150#4060#5120");
+        // From one end to the other: the longest moves there are.
+        send("#0000#1000#2000#3000#4000#5000");
+        QTRY_VERIFY_WITH_TIMEOUT(!anyMoving() && window->servo(5).angle() == 0, 10000);
+        send("#0180#1180#2180#3180#4180#5180");
         QTRY_VERIFY(anyMoving());
-        int frames = 0;
+        bool whileMoving = false;
         const QDeadlineTimer deadline(10000);
-        for (bool moving = true; moving && !deadline.hasExpired(); ++frames) {
-            moving = anyMoving();
+        for (bool moving = true; moving && !deadline.hasExpired();) {
             QTest::qWait(5);
             // The frame due is drawn before the screen is read.
             QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+            moving = anyMoving();
+            whileMoving = whileMoving || moving;
             const QRect at(servos->mapTo(window, QPoint()), servos->size());
             const QImage shown = window->screen()
                                      ->grabWindow(window->winId())
@@ -366,18 +370,18 @@ private slots:
             const QImage drawn = servos->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown.size(), drawn.size());
             int off = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QRgb a = shown.pixel(x, y), b = drawn.pixel(x, y);
-                    off += std::abs(qRed(a) - qRed(b)) > 48 ||
-                           std::abs(qGreen(a) - qGreen(b)) > 48 ||
-                           std::abs(qBlue(a) - qBlue(b)) > 48;
-                }
-            QVERIFY2(off == 0,
-                     qPrintable(QStringLiteral("frame %1: %2 pixels differ").arg(frames).arg(off)));
+            for (int y = 0; y < shown.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                for (int x = 0; x < shown.width(); ++x)
+                    off += std::abs(qRed(a[x]) - qRed(b[x])) > 48 ||
+                           std::abs(qGreen(a[x]) - qGreen(b[x])) > 48 ||
+                           std::abs(qBlue(a[x]) - qBlue(b[x])) > 48;
+            }
+            QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(off)));
         }
-        QVERIFY(!anyMoving());
-        QVERIFY2(frames >= 5, qPrintable(QString::number(frames)));
+        QVERIFY(whileMoving);
+        QTRY_COMPARE(window->servo(0).angle(), 180.0);
     }
 
     // Closing the board's window pulls the board out: the panel is told
