@@ -9,10 +9,14 @@
 // animation's rate; once the run has stopped and the servos stand still,
 // the board should cost nothing at all.
 //
-// Last, a run of empty steps by the panel alone: what a tick costs when it
-// has nothing to send.
+// Last, runs of empty steps: what a tick costs the panel alone when it has
+// nothing to send, beside two minimal Qt programs showing the same form
+// (minimal_tick), all three taking turns: the tick as it was while the step
+// list's size followed its contents (the reference), and a tick that only
+// reads the step file and repaints one label (the floor).
 //
-//   bench_board [seconds [pairs]]    of each run, 10 by default; 5 pairs
+//   bench_board [seconds [pairs]]    of each run, 10 by default (the empty
+//                                    steps' runs half as long); 5 pairs
 
 #include "harness.h"
 #include "steps.h"
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/wait.h>
+#include <utility>
 
 using namespace bench;
 
@@ -278,7 +283,29 @@ int main(int argc, char* argv[]) {
         stillEvents = std::max(stillEvents, w.at("stillevents"));
         stillWakes = std::max(stillWakes, w.at("stillwakes"));
     }
-    const auto empty = runChild({self, "--child", "empty", s});
+    // The empty ticks: the panel, the tick as it was and the floor take
+    // turns. The minimal programs read the steps of this folder.
+    const std::string half = std::to_string(std::max(1, seconds / 2));
+    struct TickRun {
+        explicit TickRun(std::vector<std::string> c) : command(std::move(c)) {}
+        std::vector<std::string> command;
+        double seconds = 0; // of the thread, from the first tick to the last
+        double ticks = 0;
+        std::vector<double> perTick; // ms, run by run
+    };
+    TickRun panelTicks({self, "--child", "empty", half});
+    TickRun asItWas({MINIMAL_TICK, KESTRAP_FORM, "list", half});
+    TickRun floorTicks({MINIMAL_TICK, KESTRAP_FORM, "label", half});
+    {
+        const StepFolder emptySteps(std::vector<std::string>(20));
+        for (int k = 0; k < pairs; ++k)
+            for (TickRun* run : {&panelTicks, &asItWas, &floorTicks}) {
+                const auto r = runChild(run->command);
+                run->seconds += r.at("tickthread");
+                run->ticks += r.at("ticks");
+                run->perTick.push_back(r.at("tickthread") / r.at("ticks") * 1000);
+            }
+    }
 
     std::printf("The board's window during the fastest run: twenty moving steps every 0.05 s "
                 "for %d s, the whole program on its simulated board with the window up, and the "
@@ -309,10 +336,30 @@ int main(int argc, char* argv[]) {
                 still, (fixed(whole.at("stillboard") / pairs * 1000, 2) + " ms").c_str(), stillEvents,
                 (fixed(whole.at("stillcpu") / (still * pairs) * 100, 4) + " %").c_str(),
                 stillWakes);
-    const double perTick = empty.at("tickthread") / empty.at("ticks") * 1000;
-    std::printf("A run of empty steps every 0.05 s for %d s, the panel alone: %s ms of the "
-                "user-interface thread a tick, from the first tick to the last (%.0f ticks)\n",
-                seconds, fixed(perTick, 3).c_str(), empty.at("ticks"));
+    std::printf("\nRuns of empty steps every 0.05 s for %s s, taking turns, %d runs of each: "
+                "the user-interface thread's CPU time a tick, from the first tick to the last\n",
+                half.c_str(), pairs);
+    std::printf("(the tick as it was and the floor: minimal Qt programs showing the same form; "
+                "as it was, the step list's size followed its contents, so that moving its mark "
+                "laid the window out again and drew every item)\n");
+    Table ticks({"program", "a tick", "run by run", "ticks"});
+    const auto perTickOf = [](const TickRun& run) { return run.seconds / run.ticks * 1000; };
+    for (const auto& [name, run] :
+         {std::pair<const char*, const TickRun*>{"panel alone", &panelTicks},
+          {"the tick as it was (reference)", &asItWas},
+          {"floor: reads the step file, repaints a label", &floorTicks}}) {
+        const auto [low, high] = std::minmax_element(run->perTick.begin(), run->perTick.end());
+        ticks.add({name, fixed(perTickOf(*run), 3) + " ms",
+                   fixed(*low, 3) + " to " + fixed(*high, 3) + " ms", fixed(run->ticks, 0)});
+    }
+    ticks.print();
+    const double perTick = perTickOf(panelTicks);
+    const double target = perTickOf(asItWas) / 10;
+    // The figure first set as the target: a tenth of what the tick cost on
+    // another machine, measured from outside.
+    std::printf("A tenth of the tick as it was: %s ms; the floor %s ms (the target once taken "
+                "from another machine: 0.28 ms)\n",
+                fixed(target, 3).c_str(), fixed(perTickOf(floorTicks), 3).c_str());
 
     const double ratio = whole.at("process") / alone.at("process");
     verdict("fastest run: the whole program within 2 times the panel alone on a bare port",
@@ -326,8 +373,9 @@ int main(int argc, char* argv[]) {
     verdict("once the servos stand still the board costs nothing",
             stillEvents == 0 && stillWakes <= 2,
             fixed(stillEvents, 0) + " events, " + fixed(stillWakes, 0) + " wake-ups at most");
-    // Laying the window out and drawing every item again made 2.8 ms a tick.
-    verdict("a run tick with an empty step costs at most 0.28 ms of the user-interface thread",
-            perTick <= 0.28, fixed(perTick, 3) + " ms");
+    verdict("a run tick with an empty step costs at most a tenth of the tick as it was",
+            perTick <= target,
+            fixed(perTick, 3) + " ms against " + fixed(target, 3) + " ms (floor " +
+                fixed(perTickOf(floorTicks), 3) + " ms)");
     return 0;
 }
