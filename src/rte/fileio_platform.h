@@ -6,10 +6,10 @@
 // status (status.h) and puts the system's reason, UTF-8, in *reason.
 
 #include <cstdint>
-
-struct FileStamp;
 #include <string>
 #include <vector>
+
+struct FileStamp; // fileio.h
 
 namespace rte::fs {
 

@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <ctime>
 #include <unistd.h>
 
 extern const char kPathSeparator = '/';
@@ -183,8 +183,8 @@ FileStamp stampFrom(const struct stat& st) {
 }
 
 bool same(const FileStamp& a, const FileStamp& b) {
-    return a.device == b.device && a.inode == b.inode && a.mode == b.mode &&
-           a.owner == b.owner && a.group == b.group && a.links == b.links && a.size == b.size &&
+    return a.device == b.device && a.inode == b.inode && a.mode == b.mode && a.owner == b.owner &&
+           a.group == b.group && a.links == b.links && a.size == b.size &&
            a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
 }
 
