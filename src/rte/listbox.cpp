@@ -108,11 +108,17 @@ public:
         // added or removed).
         QAbstractItemModel* m = model();
         const auto forget = [this] { checkedKnown_ = false; };
-        connect(m, &QAbstractItemModel::rowsInserted, this, forget);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, forget);
-        connect(m, &QAbstractItemModel::rowsMoved, this, forget);
-        connect(m, &QAbstractItemModel::modelReset, this, forget);
-        connect(m, &QAbstractItemModel::layoutChanged, this, forget);
+        rowChanges_ = {connect(m, &QAbstractItemModel::rowsInserted, this, forget),
+                       connect(m, &QAbstractItemModel::rowsRemoved, this, forget),
+                       connect(m, &QAbstractItemModel::rowsMoved, this, forget),
+                       connect(m, &QAbstractItemModel::modelReset, this, forget),
+                       connect(m, &QAbstractItemModel::layoutChanged, this, forget)};
+    }
+    // The list's items go after this part of it is gone: they tell it
+    // nothing more.
+    ~CheckList() override {
+        for (const QMetaObject::Connection& c : rowChanges_)
+            disconnect(c);
     }
 
     // The first checked row, -1 for none. Kept as the marks change: a run
@@ -152,6 +158,7 @@ private:
     }
     std::vector<bool> checked_;
     bool checkedKnown_ = false;
+    std::vector<QMetaObject::Connection> rowChanges_;
 };
 
 bool exclusive(const QListWidget* list) { return list->property("exclusiveCheck").toBool(); }
