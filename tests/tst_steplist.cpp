@@ -379,6 +379,39 @@ private slots:
             fixture::widget(PANEL_CODEBOX)->setFocus();
         }
     }
+
+    // The program moves the highlight and the mark by repainting only the
+    // rows they leave and reach: what the screen shows after each move (in
+    // a run's order, and jumps back and forth) is the list drawn whole.
+    void screenFollowsTheHighlight() {
+        fixture::startPanel();
+        auto* list = static_cast<QListWidget*>(fixture::widget(PANEL_STEPLIST));
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        QWidget* rows = list->viewport();
+        const auto shown = [rows] {
+            const QPoint at = rows->mapTo(rows->window(), QPoint());
+            return rows->screen()
+                ->grabWindow(rows->window()->winId(), at.x(), at.y(), rows->width(),
+                             rows->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto whole = [rows] {
+            return rows->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawnWhole = [&] {
+            fixture::runQueuedEvents();
+            QTest::qWait(20);
+            return shown() == whole();
+        };
+        for (const int item : {1, 2, 19, 0, 7, 6, 6}) {
+            // The highlight alone, then the mark after it, as a step does.
+            SetCtrlIndex(panelHandle, PANEL_STEPLIST, item);
+            QVERIFY2(drawnWhole(), qPrintable(QString::number(item)));
+            CheckListItem(panelHandle, PANEL_STEPLIST, item, 1);
+            QVERIFY2(drawnWhole(), qPrintable(QString::number(item)));
+        }
+    }
 };
 
 QTEST_MAIN(StepListTest)

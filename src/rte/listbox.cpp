@@ -6,10 +6,12 @@
 #include "registry.h"
 #include "shown.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -135,7 +137,79 @@ public:
         return first == checked_.end() ? -1 : static_cast<int>(first - checked_.begin());
     }
 
+    // As setCurrentRow, for the program's own moves of the highlight (every
+    // step of a run makes one): the rows it leaves and reaches are repainted
+    // here, once each. The view's own way asks for the region of each
+    // selection range and again for each row, and looks for an editor to
+    // open, which costs more than the rest of the step. Where that way does
+    // more than repaint (an editor, a view read by assistive technology),
+    // it is taken as it is.
+    void highlight(int row) {
+        moving_ = isVisible() && updatesEnabled() && state() == NoState &&
+                  !(editTriggers() & CurrentChanged) && !QAccessible::isActive();
+        touched_.clear();
+        setCurrentRow(row);
+        moving_ = false;
+        const QRect shown = viewport()->rect();
+        for (int r : touched_) {
+            const QModelIndex index = model()->index(r, 0, rootIndex());
+            QRect rect = visualRect(index);
+            if (r == row && hasAutoScroll() && !shown.contains(rect)) {
+                scrollTo(index);
+                rect = visualRect(index);
+            }
+            viewport()->update(rect);
+        }
+    }
+
 protected:
+    // The view draws every row inside the rectangle around all it is asked
+    // to repaint: a run's move from the last step back to the first would
+    // draw all twenty rows for the two that changed. A few parts far apart
+    // are drawn one by one.
+    void paintEvent(QPaintEvent* event) override {
+        const QRegion& region = event->region();
+        const QRect around = region.boundingRect();
+        long inside = 0;
+        for (const QRect& r : region)
+            inside += long(r.width()) * r.height();
+        if (region.rectCount() < 2 || region.rectCount() > 4 || state() != NoState ||
+            inside * 2 > long(around.width()) * around.height()) {
+            QListWidget::paintEvent(event);
+            return;
+        }
+        for (const QRect& r : region) {
+            QPaintEvent part(r);
+            QListWidget::paintEvent(&part);
+        }
+    }
+
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (!moving_) {
+            QListWidget::selectionChanged(selected, deselected);
+            return;
+        }
+        for (const QItemSelection* ranges : {&deselected, &selected})
+            for (const QItemSelectionRange& range : *ranges)
+                if (range.parent() == rootIndex())
+                    for (int r = range.top(); r <= range.bottom(); ++r)
+                        touch(r);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (!moving_) {
+            QListWidget::currentChanged(current, previous);
+            return;
+        }
+        if (previous.isValid())
+            touch(previous.row());
+        if (current.isValid())
+            touch(current.row());
+        setAttribute(Qt::WA_InputMethodEnabled,
+                     current.isValid() && (current.flags() & Qt::ItemIsEditable));
+    }
+
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override {
         // Here, before the list tells of the changed item: whoever is told
@@ -156,10 +230,24 @@ private:
         if (row >= 0 && row < static_cast<int>(checked_.size()))
             checked_[static_cast<std::size_t>(row)] = item(row)->checkState() == Qt::Checked;
     }
+    void touch(int row) {
+        if (std::find(touched_.begin(), touched_.end(), row) == touched_.end())
+            touched_.push_back(row);
+    }
     std::vector<bool> checked_;
     bool checkedKnown_ = false;
     std::vector<QMetaObject::Connection> rowChanges_;
+    bool moving_ = false;
+    std::vector<int> touched_; // the rows a move of the highlight changed
 };
+
+// Moves the highlight as setCurrentRow does, and no dearer than it needs to.
+void highlight(QListWidget* list, int row) {
+    if (auto* checkList = dynamic_cast<CheckList*>(list))
+        checkList->highlight(row);
+    else
+        list->setCurrentRow(row);
+}
 
 bool exclusive(const QListWidget* list) { return list->property("exclusiveCheck").toBool(); }
 
@@ -303,7 +391,7 @@ int CheckListItem(int panel, int control, int index, int checked) {
             // there already: selecting the same row again costs as much as
             // moving it).
             if (list->currentRow() != index || !list->item(index)->isSelected())
-                list->setCurrentRow(index);
+                highlight(list, index);
         }
         return RTE_OK;
     });
@@ -314,7 +402,7 @@ int SetCtrlIndex(int panel, int control, int index) {
         if (index < 0 || index >= list->count())
             return RTE_ERR_BAD_INDEX;
         const QSignalBlocker block(list);
-        list->setCurrentRow(index);
+        highlight(list, index);
         return RTE_OK;
     });
 }

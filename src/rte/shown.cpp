@@ -25,8 +25,13 @@ QByteArray keptName(const char* property) { return QByteArray(kPrefix) + propert
 // the label's marked letter: a shortcut of its own (Ctrl+O, which no label
 // marks) stays through every change of label, and of language.
 void setTextProperty(QObject* object, const char* property, const QString& text) {
-    auto* button =
-        qstrcmp(property, "text") == 0 ? qobject_cast<QAbstractButton*>(object) : nullptr;
+    const bool isText = qstrcmp(property, "text") == 0;
+    // A label's text is set at every step of a run: straight, not by name.
+    if (auto* label = isText ? qobject_cast<QLabel*>(object) : nullptr) {
+        label->setText(text);
+        return;
+    }
+    auto* button = isText ? qobject_cast<QAbstractButton*>(object) : nullptr;
     if (!button) {
         object->setProperty(property, text);
         return;
