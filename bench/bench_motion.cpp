@@ -59,7 +59,11 @@ double play(Board& board, int step, std::size_t total) {
     spin(20); // nothing more may follow
     if (board.received() != total)
         fail("more bytes came than the move has");
-    return toMs(board.byteTimes()[total - 1] - t0);
+    // Looked up, not copied out with every time before it: what the
+    // benchmark does here is inside the window counted as the panel's.
+    Clock::time_point last;
+    board.waitFor(total, 0, &last);
+    return toMs(last - t0);
 }
 
 struct Figures {
@@ -189,6 +193,7 @@ struct MoveCost {
     double seconds = 0;                 // of the moves, press to last byte, summed
     std::size_t updates = 0;            // the writes of one move
     int periodMs = 0;
+    std::vector<double> ratios;         // panel / bare writer, each pair of moves
 };
 
 MoveCost moveCost(Board& board, int moves) {
@@ -207,6 +212,10 @@ MoveCost moveCost(Board& board, int moves) {
         writeSettings(0);
         play(board, 0, board.received() + kAllAtZero.size() + 1);
         writeSettings(speed);
+        // The step is chosen, and the list drawn so, before the press: the
+        // window counted is the move's, from the press on, as the bare
+        // writer's is the move's alone.
+        CheckListItem(panelHandle, PANEL_STEPLIST, 1, 1);
         spin(100);
         const std::size_t start = board.received();
         ProcessWatch watch(::getpid());
@@ -214,7 +223,8 @@ MoveCost moveCost(Board& board, int moves) {
         const double ms = play(board, 1, start + moveBytes); // and 20 ms more
         spin(kTailMs - 20);
         const Usage used = watch.sinceStart({board.readerThread(), bare.readerThread()});
-        cost.panelCpu += used.cpuSeconds;
+        const double panelCpu = used.cpuSeconds;
+        cost.panelCpu += panelCpu;
         cost.panelWakes += static_cast<double>(used.voluntarySwitches);
         cost.seconds += ms / 1000.0;
         // The same bytes at the same moments: each update and the pose's
@@ -246,6 +256,8 @@ MoveCost moveCost(Board& board, int moves) {
         const auto f = figures(r[0].output);
         cost.bareCpu += f.at("cpu");
         cost.bareWakes += f.at("wakes");
+        if (f.at("cpu") > 0)
+            cost.ratios.push_back(panelCpu / f.at("cpu"));
     }
     bare.stopReading();
     std::remove(schedule.c_str());
@@ -313,9 +325,20 @@ int main(int argc, char* argv[]) {
     costRow("panel", cost.panelCpu, cost.panelWakes);
     costRow("bare writer", cost.bareCpu, cost.bareWakes);
     costs.print();
-    const double costRatio = cost.panelCpu / cost.bareCpu;
+    // Each move of the panel is followed by the bare writer's, so both meet
+    // the machine as it is then; the median of the pairs' ratios is not
+    // swayed by one pair that met it busy.
+    if (cost.ratios.empty())
+        fail("the bare writer used no CPU time that could be measured");
+    const Summary ratio = summarize(cost.ratios);
+    const double lowest = *std::min_element(cost.ratios.begin(), cost.ratios.end());
+    std::printf("panel / bare writer, move by move: median %s, from %s to %s\n",
+                fixed(ratio.median, 2).c_str(), fixed(lowest, 2).c_str(),
+                fixed(ratio.max, 2).c_str());
     verdict("motion: the fastest paced move within 2 times the bare writer's CPU",
-            costRatio <= 2.0, fixed(costRatio, 2) + " times");
+            ratio.median <= 2.0,
+            fixed(ratio.median, 2) + " times (median of " + std::to_string(ratio.count) +
+                " alternated pairs)");
     click(PANEL_LINK);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "ui.h"
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -90,10 +91,13 @@ int withWidget(int panel, int control, Operation operation) {
 
 // The program's own control classes (controlclasses.h): a new widget of a
 // registered class, or null; the kind of a widget of one (false for any
-// other widget); the property behind one of its attributes, or null.
+// other widget); the name of the property behind one of its attributes, or
+// null; that property as the widget's class has it, invalid where it has
+// none of that name.
 QWidget* makeProgramControl(const QString& className, QWidget* parent);
 bool programControlKind(const QWidget* w, Kind* kind);
 const char* programAttribute(const QWidget* w, int attribute);
+QMetaProperty programProperty(const QWidget* w, int attribute);
 
 // Calls the control's callback (if it has one) through the dispatcher.
 void deliver(int panel, int control, int event, int data1 = 0, int data2 = 0);

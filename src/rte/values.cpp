@@ -207,6 +207,9 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
             static_cast<TimerControl*>(c.widget.data())->setTimerEnabled(value != 0);
             return RTE_OK;
         default:
+            if (const QMetaProperty property = rte::programProperty(c.widget, attribute);
+                property.isValid())
+                return property.write(c.widget, value) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
             if (const char* property = rte::programAttribute(c.widget, attribute))
                 return c.widget->setProperty(property, value) ? RTE_OK : RTE_ERR_BAD_VALUE_TYPE;
             return wrongType(attribute);

@@ -398,7 +398,7 @@ QLineF Knob::markAt(const Layout& l, int v) const {
 // What a new value or second mark changes on the screen since the knob was
 // last drawn: the needle where it was and where it is, the angle, the mark
 // where it was and where it is; the whole knob until it has been drawn. Only
-// these parts are drawn again (and copied to the screen).
+// the rectangle round these parts is drawn again (and copied to the screen).
 QRegion Knob::changedParts() const {
     if (!drawn_.valid)
         return rect();
@@ -424,7 +424,11 @@ QRegion Knob::changedParts() const {
         if (markNow)
             parts += markRect(mark_);
     }
-    return parts;
+    // One rectangle round them all: every drawing of the knob is clipped to
+    // what is drawn again, and the toolkit draws into a plain rectangle and
+    // copies it to the screen for much less than into several pieces; what
+    // lies between them comes out as it was.
+    return parts.boundingRect();
 }
 
 // The angle beside the scale. Laying a text out costs more than all the rest
