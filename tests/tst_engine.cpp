@@ -699,16 +699,28 @@ private slots:
         QCOMPARE(checked, 1);
         IsListItemChecked(panel, PANEL_STEPLIST, 0, &checked);
         QCOMPARE(checked, 0);
+        const auto first = [&] {
+            int item = -2;
+            return GetFirstCheckedItem(panel, PANEL_STEPLIST, &item) == 0 ? item : -3;
+        };
+        QCOMPARE(first(), 6);
         // The operator checking another item moves the mark too.
         list->item(9)->setCheckState(Qt::Checked);
         IsListItemChecked(panel, PANEL_STEPLIST, 6, &checked);
         QCOMPARE(checked, 0);
+        QCOMPARE(first(), 9);
+        // Rows coming and going move the checked row with them.
+        list->insertItem(0, QStringLiteral("new"));
+        QCOMPARE(first(), 10);
+        delete list->takeItem(0);
+        QCOMPARE(first(), 9);
         // And may remove the last mark, leaving none.
         list->item(9)->setCheckState(Qt::Unchecked);
         for (int i = 0; i < 20; ++i) {
             IsListItemChecked(panel, PANEL_STEPLIST, i, &checked);
             QCOMPARE(checked, 0);
         }
+        QCOMPARE(first(), -1);
         QCOMPARE(SetCtrlIndex(panel, PANEL_STEPLIST, 12), 0);
         int index = -1;
         GetCtrlIndex(panel, PANEL_STEPLIST, &index);

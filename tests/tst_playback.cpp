@@ -24,8 +24,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -261,6 +267,60 @@ private slots:
         QCOMPARE(fixture::checkedItems(), QList<int>{7});
         QCOMPARE(highlightedItem(), 7);
         QCOMPARE(QFileInfo::exists(stepPath(6)), as != "nothing"); // reading never creates it
+    }
+
+    // A step file read before is read again as it stands now, however soon
+    // after that reading it changed: rewritten in place with as many bytes,
+    // replaced by another file or by a FIFO, removed.
+    void stepFileChangedSinceItWasRead() {
+        const QByteArray before = "#0P10 #1P20 ", after = "#0P30 #1P40 ";
+        struct Change {
+            int step;
+            std::function<void()> make;
+            QByteArray bytes;
+            int fault;
+        };
+        const std::vector<Change> changes = {
+            {1,
+             [] {
+                 QFile f(stepPath(1));
+                 QVERIFY(f.open(QIODevice::ReadWrite)); // in place, not emptied
+                 QCOMPARE(f.write("#0P30 #1P40 "), qint64(12));
+             },
+             after + "\r", 0},
+            {2,
+             [] {
+                 QFile f(QStringLiteral("CODE/new"));
+                 QVERIFY(f.open(QIODevice::WriteOnly));
+                 QCOMPARE(f.write("#0P30 #1P40 "), qint64(12));
+                 f.close();
+                 QCOMPARE(std::rename("CODE/new", stepPath(2).toLocal8Bit().constData()), 0);
+             },
+             after + "\r", 0},
+#ifndef Q_OS_WIN
+            {3,
+             [] {
+                 QVERIFY(QFile::remove(stepPath(3)));
+                 QCOMPARE(::mkfifo(stepPath(3).toLocal8Bit().constData(), 0600), 0);
+             },
+             QByteArray(), int(RTE_ERR_NOT_REGULAR_FILE)},
+#endif
+            {4, [] { QVERIFY(QFile::remove(stepPath(4))); }, QByteArray(), 0},
+        };
+        QDir().mkpath("CODE");
+        for (const Change& c : changes)
+            writeStep(c.step, before);
+        // Long enough for the files' times to tell any later change.
+        QTest::qWait(2200);
+        for (const Change& c : changes) {
+            selectStep(c.step, c.step);
+            QCOMPARE(StepByStep().status, 0);
+            QCOMPARE(sent(), before + "\r");
+            c.make();
+            selectStep(c.step, c.step);
+            QCOMPARE(StepByStep().status, c.fault);
+            QCOMPARE(sent(), c.bytes);
+        }
     }
 
     void returns_data() {

@@ -3,6 +3,7 @@
 #include "panel/controls.h"
 #include "panel/groups.h"
 #include "panel/state.h"
+#include "rte/dispatch.h"
 #include "rte/ui.h"
 #include "steps/history.h"
 #include "steps/store.h"
@@ -34,9 +35,11 @@ public:
         SetCtrlIndex(panelHandle, PANEL_STEPLIST, item);
         CheckListItem(panelHandle, PANEL_STEPLIST, item, 1);
         ShowSaveTarget();
+        emptyNoticeLine();
     }
 
     void runStarted() override {
+        emptyNoticeLine();
         SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "S__TOP"));
         SetCtrlVal(panelHandle, PANEL_GOLED, 1);
         setRunGroupDimmed(1);
@@ -44,29 +47,49 @@ public:
     }
 
     void runStopped() override {
+        emptyNoticeLine();
         SetCtrlAttribute(panelHandle, PANEL_GO, ATTR_LABEL_TEXT, TR("playback", "__GO"));
         SetCtrlVal(panelHandle, PANEL_GOLED, 0);
         setRunGroupDimmed(0);
         SetCtrlAttribute(panelHandle, PANEL_SETTINGS, ATTR_DIMMED, 0);
     }
 
-    // The notice line holds the notices said since it was emptied, one a line.
+    // The notice line holds the notices said since it was emptied, one a
+    // line. It is emptied with the next thing the view is told (a step's
+    // mark, a notice, a message, a run's start or stop), at the latest when
+    // the callback returns: a step's bytes go first, and nothing is painted
+    // before the callback returns.
     void clearNotices() override {
         notices_.clear();
-        SetCtrlVal(panelHandle, PANEL_NOTICE, "");
+        if (clearDue_)
+            return;
+        clearDue_ = true;
+        rte::afterCallbacks([this] { emptyNoticeLine(); });
     }
 
     void notice(const Text& text) override {
+        clearDue_ = false; // the line is written whole here
         if (!notices_.empty())
             notices_.push_back(Text::verbatim("\n"));
         notices_.push_back(text);
         SetCtrlVal(panelHandle, PANEL_NOTICE, Text::joined(notices_));
     }
 
-    void message(const Text& title, const Text& text) override { MessagePopup(title, text); }
+    void message(const Text& title, const Text& text) override {
+        emptyNoticeLine();
+        MessagePopup(title, text);
+    }
 
 private:
+    void emptyNoticeLine() {
+        if (!clearDue_)
+            return;
+        clearDue_ = false;
+        SetCtrlVal(panelHandle, PANEL_NOTICE, "");
+    }
+
     std::vector<Text> notices_;
+    bool clearDue_ = false;
 };
 
 PanelView panelView;

@@ -148,6 +148,15 @@ int ReadLine(int handle, char* buffer, int maxChars) {
     return stored;
 }
 
+FileStamp GetFileStamp(int handle) {
+    const OpenFileEntry* e = entry(handle);
+    return e && !e->replacing ? fs::stampOf(e->file) : FileStamp{};
+}
+
+bool FileUnchangedSince(const char* path, const FileStamp& stamp) {
+    return path && *path && stamp.trusted && fs::stillStamped(path, stamp);
+}
+
 int CloseFile(int handle) {
     auto it = files.find(handle);
     if (it == files.end())

@@ -7,6 +7,7 @@
 
 #include "status.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ int WriteFile(int handle, const char* buffer, int count);
 // on the same handle, which reads through it to the line feed; a caller that
 // reads one line never pays for the rest of the file.
 int ReadLine(int handle, char* buffer, int maxChars);
+
+// What a file was when it was opened, to tell later by one look at its path
+// (no opening, no reading) that its contents are still those read then.
+// Trusted only where any later change of the file must change it: a file
+// system on this machine whose times tell changes apart, and a file whose
+// last change lies further back than those times can blur.
+struct FileStamp {
+    bool trusted = false;
+    std::uint64_t device = 0, inode = 0, mode = 0, owner = 0, group = 0, links = 0;
+    std::int64_t size = 0, modifiedNs = 0, changedNs = 0;
+};
+// Taken before the file is read, so that a change during the read shows.
+FileStamp GetFileStamp(int handle);
+// Whether the file at path is the stamped one, unchanged since; false for a
+// stamp that is not trusted, or a path that no longer names that file.
+bool FileUnchangedSince(const char* path, const FileStamp& stamp);
 
 // Closes the file. For a file opened for replacing, this is where it is
 // written to disk: RTE_ERR_FILE_IO then means the old contents were kept.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct FileStamp; // fileio.h
+
 namespace rte::fs {
 
 using Native = std::intptr_t; // a descriptor or handle; kNone when there is none
@@ -30,6 +32,11 @@ int readAt(Native file, std::int64_t offset, char* buffer, int count, std::strin
 // Writes all count bytes at offset; returns count or RTE_ERR_FILE_IO.
 int writeAt(Native file, std::int64_t offset, const char* buffer, int count, std::string* reason);
 int close(Native file);
+
+// The stamp of an open file (fileio.h FileStamp), and whether the file at
+// path still matches it. Where the system cannot tell, never trusted.
+::FileStamp stampOf(Native file);
+bool stillStamped(const char* path, const ::FileStamp& stamp);
 
 // A replacing write: the new contents go to a temporary file beside the
 // target, named "<target>.saving-XXXXXX", that the writer holds locked while

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 extern const char kPathSeparator = '/';
@@ -93,9 +95,14 @@ int openRegular(const char* path, bool write, bool create, bool truncate, Native
         ::close(fd);
         return status;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A regular file's reads never wait, whatever the flag says: only a
+    // file opened for writing has it taken off, and a read costs no more
+    // system calls than it must (a played step reads one before it sends).
+    if (write) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     if (write && truncate && ::ftruncate(fd, 0) != 0) {
         const int status = fail(reason);
         ::close(fd);
@@ -127,6 +134,79 @@ int writeAt(Native file, std::int64_t offset, const char* buffer, int count, std
         done += static_cast<int>(n);
     }
     return count;
+}
+
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// File systems on this machine's own disks and memory, whose files change
+// only by calls on this machine, each of which sets the file's change time.
+// A network or user-space file system may change a file behind the cached
+// look a path gives; FAT keeps times to two seconds.
+bool localTimes(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x01021994UL: // tmpfs
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0xF2F52010UL: // f2fs
+    case 0x2FC12FC1UL: // zfs
+    case 0x794C7630UL: // overlayfs
+        return true;
+    default: return false;
+    }
+}
+
+// Changes less than this long ago may share their time with one still to
+// come: file times advance in steps (a clock tick; a whole second on some
+// disks).
+constexpr std::int64_t kTimeBlurNs = 2000000000;
+
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.mode = st.st_mode;
+    s.owner = st.st_uid;
+    s.group = st.st_gid;
+    s.links = st.st_nlink;
+    s.size = st.st_size;
+    s.modifiedNs = nanoseconds(st.st_mtim);
+    s.changedNs = nanoseconds(st.st_ctim);
+    return s;
+}
+
+bool same(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.mode == b.mode && a.owner == b.owner &&
+           a.group == b.group && a.links == b.links && a.size == b.size &&
+           a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
+} // namespace
+
+FileStamp stampOf(Native file) {
+    const int fd = static_cast<int>(file);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !localTimes(fd))
+        return {};
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return {};
+    FileStamp s = stampFrom(st);
+    const std::int64_t settled = nanoseconds(now) - kTimeBlurNs;
+    s.trusted = s.changedNs < settled && s.modifiedNs < settled;
+    return s;
+}
+
+bool stillStamped(const char* path, const FileStamp& stamp) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && same(stampFrom(st), stamp);
 }
 
 int close(Native file) { return ::close(static_cast<int>(file)) == 0 ? RTE_OK : RTE_ERR_FILE_IO; }

@@ -122,6 +122,11 @@ int writeAt(Native file, std::int64_t offset, const char* buffer, int count, std
     return count;
 }
 
+// Never trusted here: a file is opened and read each time.
+FileStamp stampOf(Native) { return {}; }
+
+bool stillStamped(const char*, const FileStamp&) { return false; }
+
 int close(Native file) { return CloseHandle(handleOf(file)) ? RTE_OK : RTE_ERR_FILE_IO; }
 
 int beginReplace(const char* target, Replacement* r, std::string* reason) {

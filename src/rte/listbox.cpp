@@ -105,6 +105,36 @@ class CheckList : public QListWidget {
 public:
     explicit CheckList(QWidget* parent) : QListWidget(parent) {
         setItemDelegate(new RowPictures(this));
+        // Rows added, removed, moved or put in another order make the marks
+        // be read again (and until these are told, the count tells rows
+        // added or removed).
+        QAbstractItemModel* m = model();
+        const auto forget = [this] { checkedKnown_ = false; };
+        rowChanges_ = {connect(m, &QAbstractItemModel::rowsInserted, this, forget),
+                       connect(m, &QAbstractItemModel::rowsRemoved, this, forget),
+                       connect(m, &QAbstractItemModel::rowsMoved, this, forget),
+                       connect(m, &QAbstractItemModel::modelReset, this, forget),
+                       connect(m, &QAbstractItemModel::layoutChanged, this, forget)};
+    }
+    // The list's items go after this part of it is gone: they tell it
+    // nothing more.
+    ~CheckList() override {
+        for (const QMetaObject::Connection& c : rowChanges_)
+            disconnect(c);
+    }
+
+    // The first checked row, -1 for none. Kept as the marks change: a run
+    // asks at every step, and reading every item's mark costs far more than
+    // reading the one that changed.
+    int firstChecked() {
+        if (!checkedKnown_ || checked_.size() != static_cast<std::size_t>(count())) {
+            checked_.assign(static_cast<std::size_t>(count()), false);
+            checkedKnown_ = true;
+            for (int row = 0; row < count(); ++row)
+                readChecked(row);
+        }
+        const auto first = std::find(checked_.begin(), checked_.end(), true);
+        return first == checked_.end() ? -1 : static_cast<int>(first - checked_.begin());
     }
 
     // As setCurrentRow, for the program's own moves of the highlight (every
@@ -182,6 +212,11 @@ protected:
 
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override {
+        // Here, before the list tells of the changed item: whoever is told
+        // may ask which row is checked.
+        if (checkedKnown_ && (roles.isEmpty() || roles.contains(Qt::CheckStateRole)))
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                readChecked(row);
         // The list view lays all its items out again on any change of data;
         // a check mark keeps every size, so only the rows are repainted.
         if (roles == QList<int>{Qt::CheckStateRole})
@@ -191,10 +226,17 @@ protected:
     }
 
 private:
+    void readChecked(int row) {
+        if (row >= 0 && row < static_cast<int>(checked_.size()))
+            checked_[static_cast<std::size_t>(row)] = item(row)->checkState() == Qt::Checked;
+    }
     void touch(int row) {
         if (std::find(touched_.begin(), touched_.end(), row) == touched_.end())
             touched_.push_back(row);
     }
+    std::vector<bool> checked_;
+    bool checkedKnown_ = false;
+    std::vector<QMetaObject::Connection> rowChanges_;
     bool moving_ = false;
     std::vector<int> touched_; // the rows a move of the highlight changed
 };
@@ -313,6 +355,24 @@ int IsListItemChecked(int panel, int control, int index, int* checked) {
         if (index < 0 || index >= list->count())
             return RTE_ERR_BAD_INDEX;
         *checked = list->item(index)->checkState() == Qt::Checked ? 1 : 0;
+        return RTE_OK;
+    });
+}
+
+int GetFirstCheckedItem(int panel, int control, int* index) {
+    return withWidget<QListWidget>(panel, control, [&](QListWidget* list) -> int {
+        if (!index)
+            return RTE_ERR_BAD_ARGUMENT;
+        if (auto* kept = dynamic_cast<CheckList*>(list)) {
+            *index = kept->firstChecked();
+            return RTE_OK;
+        }
+        *index = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked) {
+                *index = i;
+                break;
+            }
         return RTE_OK;
     });
 }

@@ -233,6 +233,9 @@ int GetTextBoxLine(int panel, int control, int line, char* buffer, int bufferSiz
 // the list's callback.
 int IsListItemChecked(int panel, int control, int index, int* checked);
 int CheckListItem(int panel, int control, int index, int checked);
+// The first checked item, -1 when none is: one call, where asking item by
+// item costs a look-up of the control for each.
+int GetFirstCheckedItem(int panel, int control, int* index);
 int SetCtrlIndex(int panel, int control, int index);  // the item becomes current
 int GetCtrlIndex(int panel, int control, int* index); // -1 when no item is current
 int GetNumListItems(int panel, int control, int* count);

@@ -33,11 +33,32 @@ void RemoveInterruptedSaves() {
     }
 }
 
+namespace {
+
+// The last reading of each step's file, with the file's stamp: a played
+// step reads its file just before its bytes go, and one look at an
+// unchanged file costs a fraction of opening and reading it again.
+struct KeptReading {
+    char path[STEP_PATH_SIZE] = {};
+    FileStamp stamp;
+    StepFileRead read;
+    char text[MAX_STEP_TEXT + 1] = {};
+};
+KeptReading kept[NO_STEP_CHECKED + 1];
+
+} // namespace
+
 StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
     StepFileRead read;
     char path[STEP_PATH_SIZE];
     StepFilePath(step, path);
     std::memset(text, 0, DICT_BUFFER_SIZE);
+    KeptReading* last = step >= 0 && step <= NO_STEP_CHECKED ? &kept[step] : nullptr;
+    if (last && last->stamp.trusted && std::strcmp(last->path, path) == 0 &&
+        FileUnchangedSince(path, last->stamp)) {
+        std::strcpy(text, last->text);
+        return last->read;
+    }
     const int file = OpenFile(path, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
     if (file <= 0) {
         read.missing = file == RTE_ERR_NO_SUCH_FILE;
@@ -47,6 +68,7 @@ StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
         }
         return read;
     }
+    const FileStamp stamp = GetFileStamp(file);
     // One byte more than is kept tells a longer line from one that fits.
     const int n = ReadLine(file, text, MAX_STEP_TEXT + 1);
     if (n < 0 && n != RTE_ERR_EOF) {
@@ -61,5 +83,13 @@ StepFileRead ReadStepText(int step, char text[DICT_BUFFER_SIZE]) {
     }
     const std::size_t length = n > 0 ? std::strlen(text) : 0;
     std::memset(text + length, 0, DICT_BUFFER_SIZE - length);
+    if (last) {
+        // Only a reading that went well is kept; a failing file is tried
+        // again each time.
+        last->stamp = read.status == 0 ? stamp : FileStamp{};
+        std::memcpy(last->path, path, STEP_PATH_SIZE);
+        last->read = read;
+        std::memcpy(last->text, text, length + 1);
+    }
     return read;
 }

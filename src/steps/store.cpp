@@ -96,13 +96,11 @@ StepSavedHook savedHook = nullptr;
 void SetStepSavedHook(StepSavedHook hook) { savedHook = hook; }
 
 int CurrentStep() {
-    for (int i = 0; i < STEP_COUNT; ++i) {
-        int checked = 0;
-        IsListItemChecked(panelHandle, PANEL_STEPLIST, i, &checked);
-        if (checked)
-            return i;
-    }
-    return NO_STEP_CHECKED;
+    int item = -1;
+    if (GetFirstCheckedItem(panelHandle, PANEL_STEPLIST, &item) < 0 || item < 0 ||
+        item >= STEP_COUNT)
+        return NO_STEP_CHECKED;
+    return item;
 }
 
 int SaveCBK(int, int, int event, void*, int, int) {
