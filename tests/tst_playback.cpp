@@ -294,6 +294,10 @@ private slots:
                  QVERIFY(f.open(QIODevice::WriteOnly));
                  QCOMPARE(f.write("#0P30 #1P40 "), qint64(12));
                  f.close();
+#ifdef Q_OS_WIN
+                 // Windows renames onto no existing file.
+                 QVERIFY(QFile::remove(stepPath(2)));
+#endif
                  QCOMPARE(std::rename("CODE/new", stepPath(2).toLocal8Bit().constData()), 0);
              },
              after + "\r", 0},
