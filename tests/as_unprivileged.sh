@@ -37,17 +37,19 @@ cd "$work" || exit 1
 # child, killed) leaves its lock file behind. Whoever opens the terminal next
 # removes such a stale lock, but an ordinary user may not remove root's file
 # from the lock folder and would find the terminal held. So the stale locks
-# of pseudo-terminals go first: those naming this machine and a process that
-# is gone.
+# of pseudo-terminals go first: those left for over a minute, naming this
+# machine and a process that is gone, and locked by no one (tests running
+# beside this one keep such locks on purpose, held or just written).
 host=$(uname -n)
-for lock in /run/lock/LCK..pts_* /var/lock/LCK..pts_*; do
-    [ -f "$lock" ] || continue
-    pid=$(sed -n 1p "$lock" 2>/dev/null)
-    case "$pid" in '' | *[!0-9]*) continue ;; esac
-    written_on=$(sed -n 3p "$lock" 2>/dev/null)
-    [ -z "$written_on" ] || [ "$written_on" = "$host" ] || continue
-    kill -0 "$pid" 2>/dev/null || rm -f "$lock"
-done
+find /run/lock /var/lock -maxdepth 1 -name 'LCK..pts_*' -type f -mmin +1 2>/dev/null |
+    while read -r lock; do
+        pid=$(sed -n 1p "$lock" 2>/dev/null)
+        case "$pid" in '' | *[!0-9]*) continue ;; esac
+        written_on=$(sed -n 3p "$lock" 2>/dev/null)
+        [ -z "$written_on" ] || [ "$written_on" = "$host" ] || continue
+        kill -0 "$pid" 2>/dev/null && continue
+        flock -n "$lock" rm -f "$lock" 2>/dev/null
+    done
 as_user="setpriv --reuid=$nobody --regid=$nobody --clear-groups"
 if ! $as_user test -x "$copy"; then
     echo "an ordinary user cannot run programs from ${TMPDIR:-/tmp} here"
