@@ -2,6 +2,8 @@
 
 #include "window.h"
 
+#include "rte/underparent.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -228,12 +230,13 @@ QRect ServoView::markRect(int target) const {
 }
 
 void ServoView::drawBackground(qreal ratio) {
-    background_ = QPixmap(size() * ratio);
-    background_.setDevicePixelRatio(ratio);
-    background_.fill(palette().color(QPalette::Window));
+    background_ = rte::pictureUnder(this);
+    if (background_.isNull()) {
+        background_ = QPixmap(size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(palette().color(QPalette::Window));
+    }
     QPainter p(&background_);
-    if (QWidget* parent = parentWidget())
-        parent->render(&p, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
     const int textH = textHeight();

@@ -5,6 +5,7 @@
 #include "rte/placement.h"
 #include "rte/status.h"
 #include "rte/testing.h"
+#include "rte/underparent.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,16 +122,10 @@ protected:
     }
     void paintEvent(QPaintEvent* event) override {
         const qreal ratio = devicePixelRatioF();
-        QWidget* parent = parentWidget();
-        if (!parent)
+        if (!parentWidget())
             return;
-        if (under_.isNull() || under_.size() != size() * ratio) {
-            under_ = QPixmap(size() * ratio);
-            under_.setDevicePixelRatio(ratio);
-            under_.fill(parent->palette().color(QPalette::Window));
-            QPainter p(&under_);
-            parent->render(&p, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-        }
+        if (under_.isNull() || under_.size() != size() * ratio)
+            under_ = rte::pictureUnder(this);
         QPainter p(this);
         for (const QRect& r : event->region())
             p.drawPixmap(r, under_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));

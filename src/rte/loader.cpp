@@ -16,6 +16,7 @@
 #include "testing.h"
 #include "thread.h"
 #include "timercontrol.h"
+#include "underparent.h"
 #include "values.h"
 
 #include <QAction>
@@ -371,16 +372,10 @@ private:
     // Whether the paint event was answered here; false lets the label draw
     // itself over the parent's picture.
     bool paint() {
-        QWidget* parent = label_->parentWidget();
-        if (!parent)
+        if (!label_->parentWidget())
             return false;
-        const qreal ratio = label_->devicePixelRatioF();
-        if (under_.isNull() || under_.devicePixelRatio() != ratio) {
-            under_ = QPixmap(label_->size() * ratio);
-            under_.setDevicePixelRatio(ratio);
-            under_.fill(parent->palette().color(QPalette::Window));
-            parent->render(&under_, QPoint(), QRegion(label_->geometry()),
-                           QWidget::DrawWindowBackground);
+        if (under_.isNull() || under_.devicePixelRatio() != label_->devicePixelRatioF()) {
+            under_ = rte::pictureUnder(label_);
             pictures_.clear();
         }
         // Only a plain text drawn in the program's style has a twin that

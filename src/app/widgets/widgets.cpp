@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include "panel/controls.h"
+#include "rte/underparent.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -263,22 +264,12 @@ void Knob::changeEvent(QEvent* event) {
 }
 
 void Knob::paintBackground(QPainter& p) {
-    QWidget* parent = parentWidget();
-    if (!parent) {
+    if (!parentWidget()) {
         p.fillRect(rect(), palette().window());
         return;
     }
-    const qreal ratio = devicePixelRatioF();
-    if (background_.isNull() || background_.devicePixelRatio() != ratio) {
-        background_ = QPixmap(size() * ratio);
-        background_.setDevicePixelRatio(ratio);
-        // Opaque, as the parent's background is: a picture without an alpha
-        // channel is copied, not blended, on every drawing.
-        background_.fill(parent->palette().color(QPalette::Window));
-        // The parent alone, its siblings and children left out: only its own
-        // background and frame stand under the knob.
-        parent->render(&background_, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-    }
+    if (background_.isNull() || background_.devicePixelRatio() != devicePixelRatioF())
+        background_ = rte::pictureUnder(this);
     p.drawPixmap(0, 0, background_);
 }
 
@@ -296,7 +287,7 @@ void Knob::paintFace(QPainter& p, const Layout& l) {
     }
     face_ = QPixmap(size() * look.ratio);
     face_.setDevicePixelRatio(look.ratio);
-    face_.fill(palette().color(QPalette::Window)); // opaque: see paintBackground
+    face_.fill(palette().color(QPalette::Window)); // opaque: see rte::pictureUnder
     faceLook_ = look;
     QPainter f(&face_);
     paintBackground(f);
